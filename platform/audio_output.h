@@ -1,0 +1,32 @@
+#pragma once
+// The sound output a host offers the sound engine: a device that pulls
+// interleaved 16-bit frames from the engine and counts what was really heard.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace pc {
+
+struct AudioFormat {
+  int rate = 44100;   // frames per second
+  int channels = 2;   // 1 or 2
+  int bits = 16;      // depth the device plays at: 8 or 16
+};
+
+// Fills `frames` interleaved frames of `channels` samples each. Called on the
+// host's audio thread (SDL) or from the clock (headless).
+using AudioPull = std::function<void(std::int16_t* out, std::size_t frames)>;
+
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  // False when the device cannot be opened ("does not respond").
+  virtual bool Open(const AudioFormat& format, AudioPull pull) = 0;
+  virtual void Close() = 0;
+  virtual bool IsOpen() const = 0;
+  // Frames that have reached the listener since Open: rendered frames minus
+  // what still sits in the device's buffers.
+  virtual std::uint64_t FramesPlayed() const = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,115 @@
+#include "platform/headless/headless_host.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/program.h"
+
+namespace pc {
+
+std::vector<ScriptedKey> ParseKeyScript(std::string_view text) {
+  std::vector<ScriptedKey> keys;
+  std::istringstream in{std::string(text)};
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    std::istringstream fields(line.substr(first));
+    std::string seconds_text, name, rest;
+    fields >> seconds_text >> name;
+    std::getline(fields, rest);
+    double seconds = -1;
+    const auto [end, ec] = std::from_chars(seconds_text.data(),
+                                           seconds_text.data() + seconds_text.size(), seconds);
+    const std::string key = KeyFromName(name);
+    if (ec != std::errc{} || end != seconds_text.data() + seconds_text.size() || seconds < 0 ||
+        key.empty() || rest.find_first_not_of(" \t") != std::string::npos) {
+      throw std::invalid_argument("key script line " + std::to_string(number) +
+                                  ": expected \"SECONDS KEY\", got \"" + line + "\"");
+    }
+    keys.push_back({SecondsToTicks(seconds), key});
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
+  return keys;
+}
+
+bool HeadlessAudio::Open(const AudioFormat& format, AudioPull pull) {
+  if (!available) return false;
+  format_ = format;
+  pull_ = std::move(pull);
+  opened_at_ = now_;
+  frames_ = 0;
+  open_ = true;
+  return true;
+}
+
+void HeadlessAudio::Close() {
+  open_ = false;
+  pull_ = nullptr;
+}
+
+void HeadlessAudio::RenderUntil(Ticks t) {
+  now_ = t;
+  if (!open_) return;
+  const auto due = static_cast<std::uint64_t>((t - opened_at_) * format_.rate / kTicksPerSecond);
+  while (frames_ < due) {
+    const std::size_t n = std::min<std::uint64_t>(due - frames_, 4096);
+    buffer_.resize(n * static_cast<std::size_t>(format_.channels));
+    pull_(buffer_.data(), n);
+    if (sink) sink(buffer_.data(), n, format_);
+    frames_ += n;
+  }
+}
+
+HeadlessHost::HeadlessHost(std::vector<ScriptedKey> script) : script_(std::move(script)) {}
+
+void HeadlessHost::Advance(Ticks t) {
+  while (now_ < t) {
+    const Ticks next_retrace = (now_ / kTicksPerRetrace + 1) * kTicksPerRetrace;
+    const Ticks step = std::min(t, next_retrace);
+    audio_.RenderUntil(step);
+    now_ = step;
+    if (now_ % kTicksPerRetrace == 0 && on_retrace) on_retrace(now_ / kTicksPerRetrace);
+  }
+}
+
+void HeadlessHost::SleepUntil(Ticks t) { Advance(t); }
+
+void HeadlessHost::PollKeys(KeyQueue& queue) {
+  while (next_key_ < script_.size() && script_[next_key_].at <= now_) {
+    queue.push_back(script_[next_key_++].key);
+  }
+}
+
+void HeadlessHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
+  if (next_key_ < script_.size() && script_[next_key_].at <= now_) {
+    PollKeys(queue);
+    return;
+  }
+  if (next_key_ >= script_.size()) {
+    if (deadline == kForever) {
+      throw HostStop("the demo waits for a key at " + std::to_string(TicksToSeconds(now_)) +
+                     " s, and the key script has no more keys");
+    }
+    Advance(deadline);
+    return;
+  }
+  Advance(std::min(deadline, script_[next_key_].at));
+  PollKeys(queue);
+}
+
+bool HeadlessHost::WaitForAnyKey(KeyQueue& queue) {
+  PollKeys(queue);
+  if (queue.empty()) {
+    if (next_key_ >= script_.size()) return false;
+    WaitForKey(queue, kForever);
+  }
+  queue.pop_front();
+  return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,75 @@
+#pragma once
+// The headless host: virtual time, scripted keys, audio pulled in step with
+// the clock. Time passes only when the demo waits, so the same key script
+// gives the same frames and the same audio on every run.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace pc {
+
+struct ScriptedKey {
+  Ticks at = 0;
+  std::string key;
+};
+
+// A key script: one key a line, "SECONDS KEY", seconds of virtual time from
+// program start, KEY one character or a name (Enter, Esc, Space, Up, F1, ...).
+// Blank lines and lines starting with '#' are skipped. Throws
+// std::invalid_argument naming the line on anything else.
+std::vector<ScriptedKey> ParseKeyScript(std::string_view text);
+
+class HeadlessAudio : public AudioOutput {
+ public:
+  bool Open(const AudioFormat& format, AudioPull pull) override;
+  void Close() override;
+  bool IsOpen() const override { return open_; }
+  std::uint64_t FramesPlayed() const override { return frames_; }
+
+  // Pulls every frame due by time t. `sink` sees each rendered block.
+  void RenderUntil(Ticks t);
+  std::function<void(const std::int16_t* samples, std::size_t frames, const AudioFormat&)> sink;
+  // False makes Open fail, as a device that does not respond.
+  bool available = true;
+
+ private:
+  bool open_ = false;
+  AudioFormat format_;
+  AudioPull pull_;
+  Ticks opened_at_ = 0;
+  std::uint64_t frames_ = 0;
+  std::vector<std::int16_t> buffer_;
+  friend class HeadlessHost;
+  Ticks now_ = 0;
+};
+
+class HeadlessHost : public Host {
+ public:
+  explicit HeadlessHost(std::vector<ScriptedKey> script = {});
+
+  Ticks Now() override { return now_; }
+  void SleepUntil(Ticks t) override;
+  void PollKeys(KeyQueue& queue) override;
+  void WaitForKey(KeyQueue& queue, Ticks deadline) override;
+  bool WaitForAnyKey(KeyQueue& queue) override;
+  AudioOutput& Audio() override { return audio_; }
+  HeadlessAudio& HeadlessAudioOutput() { return audio_; }
+
+  // Called at every retrace start that time passes, with its index.
+  std::function<void(std::int64_t retrace)> on_retrace;
+  // Keys not yet delivered.
+  std::size_t PendingKeys() const { return script_.size() - next_key_; }
+
+ private:
+  void Advance(Ticks t);
+
+  Ticks now_ = 0;
+  std::vector<ScriptedKey> script_;
+  std::size_t next_key_ = 0;
+  HeadlessAudio audio_;
+};
+
+}  // namespace pc

@@ -1,0 +1,56 @@
+#include "platform/ports.h"
+
+#include "platform/machine.h"
+
+namespace pc {
+namespace {
+
+std::uint8_t ReadRetraceStatus(Machine& m) {
+  // A poll that sees the same value as the last one would only spin on real
+  // hardware: let time run to the next edge instead.
+  Ticks now = m.host->Now();
+  bool bit = InRetrace(now);
+  if (bit == m.last_retrace_bit) {
+    m.host->SleepUntil(NextRetraceEdge(now));
+    bit = InRetrace(m.host->Now());
+  }
+  m.last_retrace_bit = bit;
+  return bit ? kRetraceBit : 0;
+}
+
+}  // namespace
+
+std::uint8_t InPort(std::uint16_t port) {
+  Machine& m = TheMachine();
+  switch (port) {
+    case kDacData: {
+      const std::uint8_t v = m.dac.rgb[static_cast<std::size_t>(m.dac.read_position)];
+      m.dac.read_position = (m.dac.read_position + 1) % 768;
+      return v;
+    }
+    case kInputStatus:
+      return ReadRetraceStatus(m);
+    default:
+      return 0xFF;  // nothing answers on other ports
+  }
+}
+
+void OutPort(std::uint16_t port, std::uint8_t value) {
+  Dac& dac = TheMachine().dac;
+  switch (port) {
+    case kDacReadIndex:
+      dac.read_position = value * 3;
+      break;
+    case kDacWriteIndex:
+      dac.write_position = value * 3;
+      break;
+    case kDacData:
+      dac.rgb[static_cast<std::size_t>(dac.write_position)] = value & 63;
+      dac.write_position = (dac.write_position + 1) % 768;
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace pc

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "video/pages.h"
+
+namespace {
+
+struct Pages {
+  std::unique_ptr<pc::Space> a = std::make_unique<pc::Space>();
+  std::unique_ptr<pc::Space> b = std::make_unique<pc::Space>();
+  Address A(int offset = 0) { return {a.get(), static_cast<pc::Offset>(offset)}; }
+  Address B(int offset = 0) { return {b.get(), static_cast<pc::Offset>(offset)}; }
+};
+
+int At(int x, int y) { return y * 320 + x; }
+
+TEST(BlurPage, ZeroPageStaysZero) {
+  Pages p;
+  (*p.b)[100] = 9;
+  BlurPage(p.A(), p.B());
+  for (int i = 0; i < kPageBytes; ++i) ASSERT_EQ((*p.b)[static_cast<pc::Offset>(i)], 0) << i;
+}
+
+TEST(BlurPage, UniformPageFadesOneStepAndEdgesSeeTheMargin) {
+  Pages p;
+  for (int i = 0; i < kPageBytes; ++i) (*p.a)[static_cast<pc::Offset>(i)] = 63;
+  BlurPage(p.A(), p.B());
+  const auto out = [&](int x, int y) { return (*p.b)[static_cast<pc::Offset>(At(x, y))]; };
+  EXPECT_EQ(out(0, 0), 30);     // outside above and to the left (offset 65535)
+  EXPECT_EQ(out(1, 0), 46);     // outside above only
+  EXPECT_EQ(out(319, 0), 46);
+  EXPECT_EQ(out(160, 100), 62);
+  EXPECT_EQ(out(0, 100), 62);   // the left neighbour is the row above's last byte
+  EXPECT_EQ(out(5, 199), 46);
+  EXPECT_EQ(out(319, 199), 30); // below and right both in the margin
+  for (int y = 1; y < 199; ++y)
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(out(x, y), 62) << x << "," << y;
+}
+
+TEST(BlurPage, SinglePixelSpreadsToItsFourNeighbours) {
+  Pages p;
+  (*p.a)[At(100, 50)] = 255;
+  BlurPage(p.A(), p.B());
+  for (auto [x, y] : {std::pair{99, 50}, {101, 50}, {100, 49}, {100, 51}})
+    EXPECT_EQ((*p.b)[At(x, y)], 62);
+  EXPECT_EQ((*p.b)[At(100, 50)], 0);
+}
+
+TEST(BlurPage, TopRowReadsTheEndOfTheSpace) {
+  Pages p;
+  (*p.a)[65216 + 7] = 200;  // above pixel (7, 0)
+  (*p.a)[65535] = 80;       // left of pixel (0, 0)
+  BlurPage(p.A(), p.B());
+  EXPECT_EQ((*p.b)[7], 49);  // 200 / 4 - 1
+  EXPECT_EQ((*p.b)[0], 19);  // 80 / 4 - 1
+}
+
+TEST(BlurRows, StopsAfterTwoNBytes) {
+  Pages p;
+  for (int i = 0; i < kPageBytes; ++i) (*p.a)[static_cast<pc::Offset>(i)] = 40;
+  for (int i = 0; i < kPageBytes; ++i) (*p.b)[static_cast<pc::Offset>(i)] = 7;
+  BlurRows(p.A(), p.B(), 28800);
+  EXPECT_EQ((*p.b)[At(10, 179)], 39);
+  EXPECT_EQ((*p.b)[At(0, 180)], 7);
+}
+
+TEST(BlurRows, MatchesTheByteRuleAtAnyOffset) {
+  // Offsets where the page's neighbours and destination wrap mid-way.
+  for (int src_offset : {0, 100, 65000}) {
+    Pages p;
+    for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
+    BlurRows(p.A(src_offset), p.B(1000), 32767);
+    for (int i = 0; i < 65534; ++i) {
+      auto s = [&](int d) { return (*p.a)[static_cast<pc::Offset>(src_offset + i + d)]; };
+      const unsigned v = (s(-320) + s(-1) + s(1) + s(320)) >> 2;
+      ASSERT_EQ((*p.b)[static_cast<pc::Offset>(1000 + i)], v ? v - 1 : 0) << src_offset << " " << i;
+    }
+  }
+}
+
+TEST(Copies, OneRowUpOnTheSamePageReadsBeforeWriting) {
+  Pages p;
+  for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i / 320);
+  CopyPage(p.A(320), p.A(0));
+  for (int y = 0; y < 199; ++y) ASSERT_EQ((*p.a)[At(3, y)], static_cast<std::uint8_t>(y + 1));
+  EXPECT_EQ((*p.a)[At(3, 199)], 200);  // from the first margin row
+}
+
+TEST(Copies, FromBackPageRowOneFillsLastRowFromItsMargin) {
+  Pages p;
+  for (int i = 0; i < 320; ++i) (*p.b)[static_cast<pc::Offset>(kPageBytes + i)] = 5;
+  CopyPage(p.B(320), p.A(0));
+  EXPECT_EQ((*p.a)[At(0, 199)], 5);
+  EXPECT_EQ((*p.a)[At(319, 199)], 5);
+}
+
+TEST(Copies, UnitsAscendWhenTheDestinationLiesAhead) {
+  Pages p;
+  for (int i = 0; i < 8; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i + 1);
+  CopyDwords(p.A(0), p.A(4), 2);  // the second unit reads what the first wrote
+  const std::uint8_t expect[12] = {1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ((*p.a)[static_cast<pc::Offset>(i)], expect[i]) << i;
+}
+
+TEST(Copies, CountsAndWrap) {
+  Pages p;
+  (*p.a)[65535] = 9;
+  (*p.a)[0] = 8;
+  CopyDwords(p.A(65534), p.B(10), 1);  // reads 65534, 65535, 0, 1
+  EXPECT_EQ((*p.b)[11], 9);
+  EXPECT_EQ((*p.b)[12], 8);
+  CopyDwords(p.A(), p.B(100), 0);
+  EXPECT_EQ((*p.b)[100], 0);
+}
+
+TEST(Clears, ClearDwordsCountsWholeWordPairs) {
+  struct Case { std::uint16_t n; int cleared; };
+  for (Case c : {Case{0, 0}, {1, 0}, {2, 4}, {7, 12}, {28800, 57600}}) {
+    Pages p;
+    for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = 1;
+    ClearDwords(p.A(), c.n);
+    if (c.cleared) {
+      EXPECT_EQ((*p.a)[static_cast<pc::Offset>(c.cleared - 1)], 0) << c.n;
+    }
+    EXPECT_EQ((*p.a)[static_cast<pc::Offset>(c.cleared)], 1) << c.n;
+  }
+  Pages p;
+  for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = 1;
+  ClearPage(p.A());
+  EXPECT_EQ((*p.a)[63999], 0);
+  EXPECT_EQ((*p.a)[64000], 1);
+}
+
+TEST(Small, ShiftLeftAndPokeByteAre16And8Bit) {
+  EXPECT_EQ(static_cast<std::uint16_t>(ShiftLeft(199, 6) + ShiftLeft(199, 8)), 199 * 320);
+  EXPECT_EQ(ShiftLeft(0x4001, 2), 4);
+  Pages p;
+  PokeByte(p.A(65535), 0x1234);
+  EXPECT_EQ((*p.a)[65535], 0x34);
+}
+
+TEST(VLine, DrawsFromTheSmallerRowUpToButNotIncludingTheLarger) {
+  struct Case { std::int16_t y1, y2; int first, count; };
+  for (Case c : {Case{5, 5, 0, 0}, {10, 11, 10, 1}, {11, 10, 10, 1}, {170, 180, 170, 10},
+                 {180, 170, 170, 10}}) {
+    Pages p;
+    VLine(p.A(), 7, c.y1, c.y2, 0x163);
+    for (int y = 0; y < 200; ++y) {
+      const bool in = y >= c.first && y < c.first + c.count;
+      ASSERT_EQ((*p.a)[At(7, y)], in ? 0x63 : 0) << c.y1 << "-" << c.y2 << " row " << y;
+    }
+  }
+}
+
+TEST(BlitMasked, SkipsZeroBytesAndCopiesTheRest) {
+  Pages p;
+  for (int i = 0; i < 6; ++i) (*p.b)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i % 2 ? i : 0);
+  for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = 200;
+  BlitMasked(p.A(), p.B(), 10, 20, 3, 2);  // rows: 0 1 0 / 3 0 5
+  EXPECT_EQ((*p.a)[At(10, 20)], 200);
+  EXPECT_EQ((*p.a)[At(11, 20)], 1);
+  EXPECT_EQ((*p.a)[At(12, 20)], 200);
+  EXPECT_EQ((*p.a)[At(10, 21)], 3);
+  EXPECT_EQ((*p.a)[At(11, 21)], 200);
+  EXPECT_EQ((*p.a)[At(12, 21)], 5);
+  EXPECT_EQ((*p.a)[At(13, 21)], 200);
+
+  Pages zero;
+  BlitMasked(zero.A(), zero.B(), 0, 0, 15, 15);  // all-zero source: nothing changes
+  for (int i = 0; i < 65536; ++i) ASSERT_EQ((*zero.a)[static_cast<pc::Offset>(i)], 0);
+}
+
+}  // namespace
