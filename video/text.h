@@ -1,0 +1,21 @@
+#pragma once
+// The proportional font sheet and text drawing. The sheet (Times.bsv) holds
+// the highest character code at position 0, then glyph records for codes 33
+// upward: width W, height H, then W*H pixel bytes column after column, 0 ink.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/memory.h"
+
+constexpr int kLineHeight = 18;
+constexpr int kLeftMargin = 5;
+constexpr int kSpaceAdvance = 5;
+
+// Loads Times.bsv into the FontSheet table.
+void LoadFontSheet();
+// The sheet byte at `position` (0..255).
+std::uint8_t FontByte(std::int16_t position);
+// Draws `text` at the cursor (x, y = top of the glyphs) into the page and
+// leaves the cursor behind the last character.
+void DrawText(pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text,
+              std::int16_t colour);
