@@ -1,0 +1,15 @@
+// Arbitrary bytes as a memory image and as a palette file.
+#include "fuzz_machine.h"
+#include "platform/vga.h"
+#include "video/pictures.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::RunOnFile("FUZZ.BSV", data, size, [] {
+    pc::SetVideoMode(pc::VideoMode::Graphics);
+    LoadMemoryImage("fuzz.bsv", {&Shared().FontSheet, 40000});
+    std::filesystem::copy_file(fuzz::Directory() / "FUZZ.BSV", fuzz::Directory() / "FUZZ.PAL",
+                               std::filesystem::copy_options::overwrite_existing);
+    ShowPicture("fuzz.bsv", "fuzz.pal", 2);
+  });
+  return 0;
+}
