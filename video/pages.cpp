@@ -15,12 +15,31 @@ void BlurOne(Address source, Address destination, int p) {
   destination[p] = BlurByte(source[p - kRowBytes], source[p - 1], source[p + 1], source[p + kRowBytes]);
 }
 
+// floor((a + b + c + d) / 4) without leaving 8 bits, so the vector loop
+// keeps 16 or 32 bytes to a register. RoundUpHalf is the rounding average
+// the vector units have; floor((a + b) / 2) is that minus the dropped bit.
+// The quarter is then the rounding average of the two halves, less one when
+// their sum is odd and the pairs' dropped bits do not make up for it.
+inline std::uint8_t RoundUpHalf(unsigned x, unsigned y) {
+  return static_cast<std::uint8_t>((x + y + 1) >> 1);
+}
+
+inline std::uint8_t QuarterSum(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) {
+  const std::uint8_t l1 = (a ^ b) & 1;
+  const std::uint8_t l2 = (c ^ d) & 1;
+  const std::uint8_t h1 = static_cast<std::uint8_t>(RoundUpHalf(a, b) - l1);
+  const std::uint8_t h2 = static_cast<std::uint8_t>(RoundUpHalf(c, d) - l2);
+  const std::uint8_t odd = (h1 ^ h2) & 1 & ~(l1 & l2);
+  return static_cast<std::uint8_t>(RoundUpHalf(h1, h2) - odd);
+}
+
 // The inner loop, on plain pointers where nothing wraps; written so that the
-// compiler turns it into vector code.
+// compiler turns it into vector code (the final step is a saturating
+// subtract). Built twice, for AVX2 and for the baseline, picked at run time.
+__attribute__((target_clones("avx2", "default")))
 void BlurSpan(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    const unsigned sum = src[i - kRowBytes] + src[i - 1] + src[i + 1] + src[i + kRowBytes];
-    const std::uint8_t v = static_cast<std::uint8_t>(sum >> 2);
+    const std::uint8_t v = QuarterSum(src[i - kRowBytes], src[i - 1], src[i + 1], src[i + kRowBytes]);
     dst[i] = v > 0 ? static_cast<std::uint8_t>(v - 1) : 0;
   }
 }
