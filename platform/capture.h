@@ -21,4 +21,16 @@ constexpr std::uint8_t ExpandComponent(std::uint8_t six_bit) {
 // The 320x200 graphics screen through the current DAC.
 RgbFrame CaptureGraphics();
 
+constexpr int kTextPixelWidth = 640;
+constexpr int kTextPixelHeight = 400;
+
+// The 80x25 text screen as 640x400 pixels, 8x16 cells in the console font:
+// foreground and background colours go through the attribute mapping and the
+// current DAC, so text-mode fades show. In 40-column width each character is
+// drawn twice as wide. Blinking is not shown.
+RgbFrame CaptureText();
+
+// The screen of the current mode, as the window shows it.
+RgbFrame CaptureScreen();
+
 }  // namespace pc
