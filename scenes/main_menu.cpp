@@ -1,0 +1,95 @@
+// The main menu: one picture per entry, Up and Down to move, Enter to start
+// a carol or, on the fourth entry, the end credits.
+#include <array>
+#include <string>
+
+#include "platform/keyboard.h"
+#include "platform/vga.h"
+#include "scenes/lyric_file.h"
+#include "scenes/scenes.h"
+#include "sound/music.h"
+#include "video/palette.h"
+#include "video/pictures.h"
+
+namespace {
+
+constexpr char kUpScanCode = 72;
+constexpr char kDownScanCode = 80;
+constexpr char kEnter = 13;
+constexpr std::int16_t kFirstEntry = 1;
+constexpr std::int16_t kLastEntry = 4;
+
+struct MenuState {
+  std::array<std::string, 4> LyricFiles;   // by entry; index 0 stays empty
+  std::array<std::string, 4> ModuleFiles;
+  std::int16_t MenuChoice = kFirstEntry;
+  std::int16_t EffectMode = 0;
+  std::int16_t LastLyricOrder = 0;
+  bool Start = false;
+};
+
+// Only the picture name has the capital M.
+std::string MenuPicture(std::int16_t entry) { return "Menu00" + IntToText(entry) + ".bsv"; }
+std::string MenuPalette(std::int16_t entry) { return "menu00" + IntToText(entry) + ".pal"; }
+
+void ShowMenuEntry(std::int16_t entry) {
+  ShowPicture(MenuPicture(entry), MenuPalette(entry), 2);
+  FadePalette(3);
+}
+
+// Up and Down swap the picture alone: the palette stays the last shown one.
+void MoveChoice(MenuState& menu, int step) {
+  menu.MenuChoice = static_cast<std::int16_t>(menu.MenuChoice + step);
+  if (menu.MenuChoice < kFirstEntry) menu.MenuChoice = kFirstEntry;
+  if (menu.MenuChoice > kLastEntry) menu.MenuChoice = kLastEntry;
+  LoadMemoryImage(MenuPicture(menu.MenuChoice), pc::VideoMemory());
+  menu.Start = false;
+}
+
+// The words are read while the menu picture and music stay on; then the
+// menu goes dark and quiet, the carol plays, and the menu comes back with
+// its music from the beginning.
+void PlayCarol(MenuState& menu) {
+  const std::size_t carol = static_cast<std::size_t>(menu.MenuChoice);
+  ReadLyricFile(menu.LyricFiles[carol], menu.LastLyricOrder);
+  FadeMusicOut();
+  FadePalette(2);
+  StopSequence();
+  PlayModule(menu.ModuleFiles[carol], 1);
+  SongScene(menu.EffectMode, menu.LastLyricOrder);
+  FadeMusicOut();
+  StopSequence();
+  PlayModule("Mainmenu.gdm", 1);
+  ShowMenuEntry(menu.MenuChoice);
+}
+
+// The read never waits; an empty read lets the machine wait for the next
+// key instead of spinning.
+std::string WaitForKey() {
+  std::string key;
+  while (key.empty()) key = pc::ReadKey();
+  return key;
+}
+
+}  // namespace
+
+std::string IntToText(std::int16_t n) { return std::to_string(n); }
+
+void MainMenu() {
+  MenuState menu;
+  menu.LyricFiles = {"", "deck.txt", "hark.txt", "jingle.txt"};
+  menu.ModuleFiles = {"", "deck.gdm", "hark.gdm", "jingle.gdm"};
+  ShowMenuEntry(menu.MenuChoice);
+  for (;;) {
+    // An extended key ends in its scan code, so the plain "H" and "P" move
+    // the choice as Up and Down do.
+    const char c = WaitForKey().back();
+    if (c == kUpScanCode) MoveChoice(menu, -1);
+    else if (c == kDownScanCode) MoveChoice(menu, +1);
+    else menu.Start = c == kEnter;
+    if (!menu.Start) continue;
+    if (menu.MenuChoice == kLastEntry) EndCredits();
+    PlayCarol(menu);
+    menu.Start = false;
+  }
+}
