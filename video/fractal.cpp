@@ -1,0 +1,92 @@
+#include "video/fractal.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int kSamples = 107;  // columns 0, 3, ..., 318
+// Lanes padded to a multiple of the widest vector, so the vector loop needs
+// no scalar remainder; the padding lanes are computed and thrown away.
+constexpr int kLanes = 112;
+constexpr int kMaxIterations = 20;
+constexpr std::uint32_t kEscapeSquare = 1000000;
+constexpr int kFirstColumnX = -800;
+constexpr int kRowBytes = 320;
+constexpr int kBufferBytes = 3 * kSamples;  // 321: byte 320 is written, never shown
+
+// The escape counts of one row of samples, every lane stepped together so the
+// compiler can put several samples in one register. Products are taken as
+// unsigned 32-bit values, as the fixed-point rules say, which also keeps the
+// lanes that have already escaped (and run on with garbage) free of overflow.
+// A lane's `alive` mask drops to 0 at its first failed test and never comes
+// back, so its count is frozen exactly where the scalar loop would stop.
+__attribute__((target_clones("avx2", "default")))
+void IterateRow(std::int32_t y, std::int32_t a_prime, std::int32_t b,
+                std::array<std::uint32_t, kLanes>& count) {
+  alignas(64) std::array<std::uint32_t, kLanes> zr, zi, cr, alive;
+  const auto ci = static_cast<std::uint32_t>(y - a_prime);
+  for (int k = 0; k < kLanes; ++k) {
+    const std::int32_t x = kFirstColumnX + 3 * k;
+    zr[k] = static_cast<std::uint32_t>(x);
+    zi[k] = static_cast<std::uint32_t>(y);
+    cr[k] = static_cast<std::uint32_t>(x - b);
+    alive[k] = ~0u;
+    count[k] = 1;
+  }
+  for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+    std::uint32_t any = 0;
+    for (int k = 0; k < kLanes; ++k) {
+      const std::uint32_t sr = zr[k] * zr[k];
+      const std::uint32_t si = zi[k] * zi[k];
+      const std::uint32_t still = alive[k] & (sr + si < kEscapeSquare ? ~0u : 0u);
+      alive[k] = still;
+      count[k] -= still;  // still is 0 or all ones: adds 1 while the sample lives
+      any |= still;
+      const std::uint32_t product = zr[k] * zi[k];
+      zi[k] = static_cast<std::uint32_t>(static_cast<std::int32_t>(product) >> 8) + ci;
+      zr[k] = static_cast<std::uint32_t>(static_cast<std::int32_t>(sr - si) >> 9) + cr[k];
+    }
+    if (any == 0) break;
+  }
+}
+
+// Copies `bytes` bytes with every offset wrapping inside its own space.
+void CopyBytes(pc::Address from, pc::Address to, int bytes) {
+  const auto n = static_cast<std::size_t>(bytes);
+  if (from.Contiguous(n) && to.Contiguous(n)) {
+    std::memmove(to.Pointer(), from.Pointer(), n);
+    return;
+  }
+  for (int i = 0; i < bytes; ++i) to[i] = from[i];
+}
+
+void StoreRowBuffer(pc::Address row_buffer, const std::array<std::uint32_t, kLanes>& count) {
+  std::array<std::uint8_t, kBufferBytes> row{};
+  for (int k = 0; k < kSamples; ++k) {
+    const auto value = static_cast<std::uint8_t>(count[k] * 4);
+    row[3 * k] = row[3 * k + 1] = row[3 * k + 2] = value;
+  }
+  if (row_buffer.Contiguous(row.size())) {
+    std::memcpy(row_buffer.Pointer(), row.data(), row.size());
+    return;
+  }
+  for (int i = 0; i < kBufferBytes; ++i) row_buffer[i] = row[static_cast<std::size_t>(i)];
+}
+
+}  // namespace
+
+void RenderFractal(pc::Address page, pc::Address row_buffer, std::int16_t a, std::int16_t b) {
+  // Only the low 8 bits of a >> 3, read as a signed byte, move the picture.
+  const auto a_prime = static_cast<std::int8_t>(static_cast<std::uint16_t>(a) >> 3);
+  std::array<std::uint32_t, kLanes> count{};
+  for (int y = -99; y <= 0; y += 3) {
+    const int r = y + 100;
+    const int m = 198 - r;
+    IterateRow(y, a_prime, b, count);
+    StoreRowBuffer(row_buffer, count);
+    for (int row : {r, r + 1, r + 2, m, m + 1, m + 2}) {
+      CopyBytes(row_buffer, page + row * kRowBytes, kRowBytes);
+    }
+  }
+}
