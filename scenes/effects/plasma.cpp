@@ -1,0 +1,51 @@
+// Plasma: every pixel of the effect area is the sum of five cosine terms,
+// two of the column, two of the row and one of their sum, AND 255.
+#include <cstdint>
+
+#include "scenes/effects/effects.h"
+#include "scenes/effects/frame_helpers.h"
+#include "video/pages.h"
+
+namespace {
+
+constexpr int kRows = 180;
+constexpr int kPlasmaLimit = 319;
+
+void AdvancePhases(SharedState& s) {
+  struct Set {
+    int16& phase;
+    int16& step;
+    int16& cursor;
+  };
+  const Set sets[] = {{s.PlasmaPhase1, s.PlasmaStep1, s.PlasmaCursor1},
+                      {s.PlasmaPhase2, s.PlasmaStep2, s.PlasmaCursor2},
+                      {s.PlasmaPhase3, s.PlasmaStep3, s.PlasmaCursor3},
+                      {s.PlasmaPhase4, s.PlasmaStep4, s.PlasmaCursor4}};
+  for (const Set& set : sets) {
+    effects::AdvancePhase(set.phase, set.step, set.cursor, kPlasmaLimit, s.RandomSteps);
+  }
+}
+
+}  // namespace
+
+void PlasmaFrame() {
+  SharedState& s = Shared();
+  AdvancePhases(s);
+  // The two column terms depend on x only and the two row terms on y only:
+  // both are summed once per frame (through the checked table, since the
+  // phases index it), leaving one table read per pixel.
+  std::int16_t columns[kRowBytes];
+  for (int x = 0; x < kRowBytes; ++x) {
+    columns[x] = effects::Wrap16(s.WaveCos(x + s.PlasmaPhase1) + s.WaveCos(x + s.PlasmaPhase3));
+  }
+  const std::int16_t* wave = s.WaveCos.Elements().data();  // x + y stays below 499
+  for (int y = 0; y < kRows; ++y) {
+    const int r = s.WaveCos(y + s.PlasmaPhase2) + s.WaveCos(y + s.PlasmaPhase4);
+    const std::int16_t* diagonal = wave + y;
+    effects::ForEachPageByte(s.BackPageAddress + y * kRowBytes, kRowBytes,
+                             [&](std::uint8_t& b, int x) {
+                               b = static_cast<std::uint8_t>(columns[x] + diagonal[x] + r);
+                             });
+  }
+  CopyPage(s.BackPageAddress, s.FrontPageAddress);
+}
