@@ -1,6 +1,7 @@
 #pragma once
 // Module playback control: start a piece, fade it out, stop it.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "sound/engine.h"
@@ -20,3 +21,5 @@ void FadeMusicOut();
 void StopSequence();
 // Channel-table bytes that are not 255, wherever they stand.
 int CountChannels(const ModuleHeaderRecord& header);
+// The line PlayModule prints for a LoadModule error code.
+std::string LoadErrorMessage(std::int16_t code);

@@ -1,6 +1,7 @@
 #pragma once
 // The choice of the sound device and the loading of its driver.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct SoundDeviceState {
@@ -19,3 +20,5 @@ std::int16_t EngineLoadDriver(std::string_view file_name, std::int32_t offset,
                               std::int16_t rate_setting, std::int16_t buffer_size,
                               std::int16_t& base_port, std::int16_t& interrupt_line,
                               std::int16_t& dma_channel);
+// The line LoadSoundDriver prints for a LoadDriver error code.
+std::string DriverErrorMessage(std::int16_t code);

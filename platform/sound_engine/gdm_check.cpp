@@ -1,0 +1,108 @@
+#include "platform/sound_engine/gdm_check.h"
+
+#include <algorithm>
+#include <array>
+
+namespace engine {
+namespace {
+
+constexpr std::array<std::uint8_t, 4> kMagic1 = {'G', 'D', 'M', 0xFE};
+constexpr std::array<std::uint8_t, 4> kMagic2 = {'G', 'M', 'F', 'S'};
+constexpr std::array<std::uint8_t, 3> kEndOfText = {0x0D, 0x0A, 0x1A};
+constexpr std::size_t kSampleHeaderSize = 62;
+constexpr std::uint8_t kCompressedFlag = 0x10;
+
+class Reader {
+ public:
+  explicit Reader(std::span<const std::uint8_t> file) : f_(file) {}
+
+  std::uint32_t U16(std::size_t at) const { return f_[at] | f_[at + 1] << 8u; }
+  std::uint32_t U32(std::size_t at) const {
+    return f_[at] | f_[at + 1] << 8u | f_[at + 2] << 16u | static_cast<std::uint32_t>(f_[at + 3]) << 24u;
+  }
+  std::uint8_t U8(std::size_t at) const { return f_[at]; }
+  // Whether `length` bytes from `offset` lie inside the file; 64-bit sums
+  // cannot overflow with 32-bit fields.
+  bool Inside(std::uint64_t offset, std::uint64_t length) const {
+    return offset <= f_.size() && length <= f_.size() - offset;
+  }
+  template <std::size_t N>
+  bool Equals(std::size_t at, const std::array<std::uint8_t, N>& bytes) const {
+    return std::equal(bytes.begin(), bytes.end(), f_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+
+ private:
+  std::span<const std::uint8_t> f_;
+};
+
+// Channel events of one pattern: each must end inside the pattern.
+bool PatternParses(const Reader& r, std::size_t at, std::size_t end) {
+  while (at < end) {
+    const std::uint8_t channel = r.U8(at++);
+    if (channel == 0) continue;  // end of row
+    if (channel & 0x20) {
+      if (end - at < 2) return false;
+      at += 2;
+    }
+    if (channel & 0x40) {
+      std::uint8_t effect = 0;
+      do {
+        if (end - at < 2) return false;
+        effect = r.U8(at);
+        at += 2;
+      } while (effect & 0x20);
+    }
+  }
+  return true;
+}
+
+bool PatternsInside(const Reader& r, std::uint64_t at, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!r.Inside(at, 2)) return false;
+    const std::uint32_t length = r.U16(static_cast<std::size_t>(at));
+    if (length < 2 || !r.Inside(at, length)) return false;
+    if (!PatternParses(r, static_cast<std::size_t>(at) + 2, static_cast<std::size_t>(at + length)))
+      return false;
+    at += length;
+  }
+  return true;
+}
+
+LoadCode CheckSamples(const Reader& r, std::uint64_t headers, std::uint64_t data, int count) {
+  if (!r.Inside(headers, kSampleHeaderSize * static_cast<std::uint64_t>(count))) return kCorrupt;
+  std::uint64_t total = 0;
+  for (int i = 0; i < count; ++i) {
+    const auto h = static_cast<std::size_t>(headers + kSampleHeaderSize * static_cast<std::uint64_t>(i));
+    if (r.U8(h + 57) & kCompressedFlag) return kCompressedSample;
+    total += r.U32(h + 45);
+  }
+  return r.Inside(data, total) ? kLoaded : kCorrupt;
+}
+
+// An optional block: a zero length needs no offset.
+bool OptionalBlockInside(const Reader& r, std::size_t offset_field, std::uint32_t length) {
+  return length == 0 || r.Inside(r.U32(offset_field), length);
+}
+
+}  // namespace
+
+LoadCode CheckGdm(std::span<const std::uint8_t> file) {
+  const Reader r(file);
+  if (file.size() < kMagic1.size() || !r.Equals(0, kMagic1)) return kNotGdm;
+  if (file.size() < kGdmHeaderSize) return kCorrupt;
+  if (!r.Equals(0x47, kMagic2) || r.U8(0x4B) != 1 || r.U8(0x4C) != 0) return kBadFormatId;
+  if (!r.Equals(0x44, kEndOfText)) return kCorrupt;
+
+  const int orders = r.U8(0x7A) + 1;
+  const int patterns = r.U8(0x7F) + 1;
+  const int samples = r.U8(0x88) + 1;
+  if (!r.Inside(r.U32(0x76), static_cast<std::uint64_t>(orders))) return kCorrupt;
+  if (const LoadCode c = CheckSamples(r, r.U32(0x80), r.U32(0x84), samples); c != kLoaded) return c;
+  if (!PatternsInside(r, r.U32(0x7B), patterns)) return kCorrupt;
+  if (!OptionalBlockInside(r, 0x89, r.U32(0x8D)) || !OptionalBlockInside(r, 0x91, r.U16(0x95)) ||
+      !OptionalBlockInside(r, 0x97, r.U16(0x9B)))
+    return kCorrupt;
+  return kLoaded;
+}
+
+}  // namespace engine

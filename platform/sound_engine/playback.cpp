@@ -1,0 +1,153 @@
+// Playback: the render side that fills the device, and the operations the
+// demo calls to start, stop, fade and follow the music.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sound_engine/engine_state.h"
+#include "sound/engine.h"
+
+namespace engine {
+namespace {
+
+// Rendered per lock and per position mark: small enough that a position is
+// never more than 6 ms off where a host's frame count falls inside a chunk,
+// large enough that the library's per-call cost stays out of sight.
+constexpr std::size_t kChunkFrames = 256;
+// Marks older than this are long heard: about 12 s of audio at 44.1 kHz.
+constexpr std::size_t kMaxMarks = 2048;
+constexpr int kVolumeRampsPerSecond = 100;  // a volume change takes 10 ms
+constexpr int kFullVolume = 63;
+
+std::int16_t Quantise16(float v) {
+  return static_cast<std::int16_t>(std::lrintf(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+}
+
+// The 8-bit card: its samples have only 256 steps, the host still gets 16 bits.
+std::int16_t Quantise8(float v) {
+  return static_cast<std::int16_t>(std::lrintf(std::clamp(v, -1.0f, 1.0f) * 127.0f) * 256);
+}
+
+template <std::int16_t (*Quantise)(float)>
+void Convert(Player& p, const float* in, std::int16_t* out, std::size_t frames) {
+  const auto channels = static_cast<std::size_t>(p.format.channels);
+  std::size_t i = 0;
+  for (; i < frames && p.ramp_left > 0; ++i) {
+    p.gain = --p.ramp_left == 0 ? p.target_gain : p.gain + p.gain_step;
+    for (std::size_t c = 0; c < channels; ++c) out[i * channels + c] = Quantise(in[i * channels + c] * p.gain);
+  }
+  const float gain = p.gain;
+  for (std::size_t s = i * channels; s < frames * channels; ++s) out[s] = Quantise(in[s] * gain);
+}
+
+void RenderChunk(Player& p, std::int16_t* out, std::size_t frames) {
+  const auto samples = frames * static_cast<std::size_t>(p.format.channels);
+  p.frames += frames;
+  if (!p.output_on || !p.music_on || !p.module) {
+    std::fill_n(out, samples, std::int16_t{0});
+    return;
+  }
+  p.mix.resize(samples);
+  const std::int32_t rate = p.format.rate;
+  const std::size_t got = p.format.channels == 2
+                              ? p.module->read_interleaved_stereo(rate, frames, p.mix.data())
+                              : p.module->read(rate, frames, p.mix.data());
+  std::fill(p.mix.begin() + static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(p.format.channels)),
+            p.mix.end(), 0.0f);
+  p.module_played = true;
+  if (p.format.bits == 8) {
+    Convert<Quantise8>(p, p.mix.data(), out, frames);
+  } else {
+    Convert<Quantise16>(p, p.mix.data(), out, frames);
+  }
+  p.marks.push_back({p.frames,
+                     {static_cast<std::uint8_t>(p.module->get_current_order()),
+                      static_cast<std::uint8_t>(p.module->get_current_row())}});
+  while (p.marks.size() > kMaxMarks) {
+    p.heard = p.marks.front().position;
+    p.marks.pop_front();
+  }
+}
+
+Position HeardPosition() {
+  const auto device = LiveDevice();
+  // Asked before locking: a host may lock its audio thread to answer.
+  const std::uint64_t played = device ? device->output->FramesPlayed() : 0;
+  Player& p = Engine().player;
+  std::lock_guard lock(p.mutex);
+  while (!p.marks.empty() && p.marks.front().end_frame <= played) {
+    p.heard = p.marks.front().position;
+    p.marks.pop_front();
+  }
+  return p.heard;
+}
+
+}  // namespace
+
+void PullAudio(std::int16_t* out, std::size_t frames) {
+  Player& p = Engine().player;
+  while (frames > 0) {
+    const std::size_t n = std::min(frames, kChunkFrames);
+    std::lock_guard lock(p.mutex);
+    RenderChunk(p, out, n);
+    out += n * static_cast<std::size_t>(p.format.channels);
+    frames -= n;
+  }
+}
+
+}  // namespace engine
+
+std::int32_t StartOutput(std::uint8_t /*channels*/, std::uint8_t /*setting*/) {
+  using namespace engine;
+  constexpr std::int32_t kNoDevice = 6;
+  if (!LiveDevice()) return kNoDevice;
+  Player& p = Engine().player;
+  std::lock_guard lock(p.mutex);
+  p.output_on = true;
+  return 0;
+}
+
+void StartMusic() {
+  using namespace engine;
+  LiveDevice();
+  Player& p = Engine().player;
+  std::lock_guard lock(p.mutex);
+  if (!p.module) return;
+  if (p.module_played) p.module->set_position_seconds(0.0);
+  p.module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, p.interpolation_taps);
+  p.module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, p.separation);
+  p.music_on = true;
+  p.marks.clear();
+  p.heard = {static_cast<std::uint8_t>(p.module->get_current_order()),
+             static_cast<std::uint8_t>(p.module->get_current_row())};
+}
+
+void SetMusicVolume(std::uint8_t volume) {
+  using namespace engine;
+  LiveDevice();
+  Player& p = Engine().player;
+  std::lock_guard lock(p.mutex);
+  p.target_gain = static_cast<float>(std::min<int>(volume, kFullVolume)) / kFullVolume;
+  p.ramp_left = std::max(1, p.format.rate / kVolumeRampsPerSecond);
+  p.gain_step = (p.target_gain - p.gain) / static_cast<float>(p.ramp_left);
+}
+
+// Any argument only asks: the position is never moved from here.
+std::uint8_t CurrentOrder(std::uint8_t /*query*/) { return engine::HeardPosition().order; }
+
+std::uint8_t CurrentRow() { return engine::HeardPosition().row; }
+
+void StopMusic() {
+  using namespace engine;
+  LiveDevice();
+  Player& p = Engine().player;
+  std::lock_guard lock(p.mutex);
+  p.music_on = false;
+}
+
+void StopOutput() {
+  using namespace engine;
+  LiveDevice();
+  Player& p = Engine().player;
+  std::lock_guard lock(p.mutex);
+  p.output_on = false;
+}

@@ -1,0 +1,313 @@
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+#include "platform/program.h"
+#include "platform/sound_engine/driver_record.h"
+#include "platform/sound_engine/engine_state.h"
+#include "sound/engine.h"
+#include "sound_engine_fixtures.h"
+#include "test_machine.h"
+
+namespace {
+
+using sound_fixtures::kTiming;
+
+const engine::OutputDevice& DeviceForKey(char key) {
+  return *std::find_if(engine::kOutputDevices.begin(), engine::kOutputDevices.end(),
+                       [key](const engine::OutputDevice& d) { return d.key == key; });
+}
+
+class SoundEngine : public TestMachine {
+ protected:
+  void SetUp() override {
+    TestMachine::SetUp();
+    engine::ResetEngine();
+    WriteFile("DRIVER.MSE", engine::DriverFile());
+    host_->HeadlessAudioOutput().sink = [this](const std::int16_t* s, std::size_t frames,
+                                               const pc::AudioFormat& f) {
+      format_ = f;
+      heard_.insert(heard_.end(), s, s + frames * static_cast<std::size_t>(f.channels));
+    };
+  }
+
+  std::int16_t Load(std::int32_t offset, std::uint8_t rate = 44) {
+    std::int16_t port = -1;
+    std::uint8_t irq = 255, dma = 255;
+    return LoadDriver("DRIVER.MSE", offset, rate, 4096, port, irq, dma);
+  }
+
+  std::int16_t LoadBytes(const std::vector<std::uint8_t>& bytes, std::int32_t offset = 0) {
+    WriteFile("TEST.GDM", bytes);
+    const pc::DosHandle h = pc::OpenDosFileOrFail("TEST.GDM");
+    std::int16_t flags = 1;
+    LoadModule(h, offset, flags, header_);
+    pc::CloseDosFile(h);
+    return flags;
+  }
+
+  void Play(const gdm::Module& m, char device_key = '5') {
+    ASSERT_EQ(Load(static_cast<std::int32_t>(DeviceForKey(device_key).offset)), 0);
+    ASSERT_EQ(LoadBytes(gdm::Write(m)), 0);
+    StartOutput(4, 1);
+    StartMusic();
+    SetMusicVolume(63);
+    heard_.clear();
+  }
+
+  void RunRetraces(int n) { host_->SleepUntil((Retraces() + n) * pc::kTicksPerRetrace); }
+
+  ModuleHeaderRecord header_{};
+  std::vector<std::int16_t> heard_;
+  pc::AudioFormat format_;
+};
+
+// ---- driver file ----------------------------------------------------------
+
+TEST_F(SoundEngine, TheBuiltDriverFileHoldsEveryDeviceAtItsKeysOffset) {
+  std::ifstream in(std::string(XMAS_RUN_DIR) + "/DRIVER.MSE", std::ios::binary);
+  const std::vector<std::uint8_t> built{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_EQ(built, engine::DriverFile());
+  for (const auto& d : engine::kOutputDevices) {
+    const auto record = std::span(built).subspan(d.offset).first<engine::kDriverRecordSize>();
+    ASSERT_TRUE(engine::HasDriverId(record)) << d.key;
+    const engine::DriverSettings s = engine::DecodeDriverRecord(record);
+    EXPECT_EQ(s.key, d.key);
+    EXPECT_EQ(s.name, d.name);
+    EXPECT_EQ(s.rate, d.rate);
+    EXPECT_EQ(s.silent, d.silent);
+    EXPECT_TRUE(engine::PlayableSettings(s)) << d.key;
+  }
+}
+
+TEST_F(SoundEngine, LoadDriverCodes) {
+  auto file = engine::DriverFile();
+  auto unplayable = file;
+  unplayable[DeviceForKey('2').offset + 13] = 3;  // three channels
+  auto cut = file;
+  cut.resize(DeviceForKey('3').offset + 20);  // the last record, cut short
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t offset;
+    std::int16_t code;
+  };
+  const std::vector<Case> cases = {
+      {"first record", file, 0, 0},
+      {"between records", file, 100, 10},
+      {"one byte into a record", file, 1, 10},
+      {"past the end", file, 70000, 10},
+      {"negative offset", file, -5, 10},
+      {"short record", cut, static_cast<std::int32_t>(DeviceForKey('3').offset), 11},
+      {"settings no output can play", unplayable, static_cast<std::int32_t>(DeviceForKey('2').offset), 6},
+  };
+  for (const Case& c : cases) {
+    WriteFile("DRIVER.MSE", c.bytes);
+    EXPECT_EQ(Load(c.offset), c.code) << c.what;
+  }
+  std::filesystem::remove(directory_ / "DRIVER.MSE");
+  EXPECT_EQ(Load(0), 42) << "missing file";
+}
+
+TEST_F(SoundEngine, ADeviceThatCannotBeOpenedDoesNotRespond) {
+  host_->HeadlessAudioOutput().available = false;
+  EXPECT_EQ(Load(0), 6);
+  // The silent device needs no sound output at all.
+  EXPECT_EQ(Load(static_cast<std::int32_t>(DeviceForKey('6').offset)), 0);
+}
+
+TEST_F(SoundEngine, EachDeviceOpensItsFormat) {
+  for (const auto& d : engine::kOutputDevices) {
+    format_ = {};
+    heard_.clear();
+    ASSERT_EQ(Load(static_cast<std::int32_t>(d.offset)), 0) << d.key;
+    RunRetraces(1);
+    EXPECT_EQ(host_->HeadlessAudioOutput().IsOpen(), !d.silent) << d.key;
+    if (d.silent) continue;
+    EXPECT_EQ(format_.rate, d.rate) << d.key;
+    EXPECT_EQ(format_.channels, d.channels) << d.key;
+    EXPECT_EQ(format_.bits, d.bits) << d.key;
+    EXPECT_EQ(format_.buffer_frames, 4096) << d.key;
+  }
+  // A rate setting below the device's rate lowers it.
+  ASSERT_EQ(Load(0, 22), 0);
+  RunRetraces(1);
+  EXPECT_EQ(format_.rate, 22050);
+}
+
+TEST_F(SoundEngine, TheExitHandlerClosesTheDevice) {
+  EXPECT_EQ(pc::RunProgram([this] {
+              ASSERT_EQ(Load(0), 0);
+              ASSERT_TRUE(host_->HeadlessAudioOutput().IsOpen());
+              pc::EndProgram(0);
+            }),
+            0);
+  EXPECT_FALSE(host_->HeadlessAudioOutput().IsOpen());
+}
+
+// ---- modules --------------------------------------------------------------
+
+std::vector<std::uint8_t> Broken(const std::function<void(std::vector<std::uint8_t>&)>& change) {
+  auto bytes = gdm::Write(sound_fixtures::TimingModule());
+  change(bytes);
+  return bytes;
+}
+
+TEST_F(SoundEngine, LoadModuleCodes) {
+  using V = std::vector<std::uint8_t>&;
+  const auto good = gdm::Write(sound_fixtures::TimingModule());
+  const std::size_t patterns = gdm::ReadU32(good, gdm::field::kPatternOffset);
+  const std::size_t samples = gdm::ReadU32(good, gdm::field::kSampleHeaderOffset);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::int16_t code;
+  };
+  const std::vector<Case> cases = {
+      {"a good module", good, 0},
+      {"an empty file", {}, 2},
+      {"three bytes", {'G', 'D', 'M'}, 2},
+      {"wrong first identification", Broken([](V b) { b[3] = 0xFF; }), 2},
+      {"wrong second identification", Broken([](V b) { b[gdm::field::kMagic2] = 'X'; }), 3},
+      {"version 1.1", Broken([](V b) { b[gdm::field::kVersionMinor] = 1; }), 3},
+      {"version 2.0", Broken([](V b) { b[gdm::field::kVersionMajor] = 2; }), 3},
+      {"truncated header", Broken([](V b) { b.resize(100); }), 1},
+      {"header only", Broken([](V b) { b.resize(157); }), 1},
+      {"truncated patterns", Broken([&](V b) { b.resize(patterns + 40); }), 1},
+      {"last byte missing", Broken([](V b) { b.pop_back(); }), 1},
+      {"order list past the end", Broken([&](V b) { gdm::PutU32(b, gdm::field::kOrderOffset, b.size() - 1); }), 1},
+      {"sample data past the end", Broken([](V b) { gdm::PutU32(b, gdm::field::kSampleDataOffset, 0xFFFFFFF0u); }), 1},
+      {"more samples than headers", Broken([](V b) { b[gdm::field::kLastSample] = 200; }), 1},
+      {"a pattern longer than the file", Broken([&](V b) { gdm::PutU16(b, patterns, 0xFFFF); }), 1},
+      {"a pattern length below its prefix", Broken([&](V b) { gdm::PutU16(b, patterns, 1); }), 1},
+      {"an event cut by its pattern's end",
+       Broken([&](V b) { gdm::PutU16(b, patterns, 4); b[patterns + 2] = 0x60; }), 1},
+      {"message past the end", Broken([](V b) { gdm::PutU32(b, gdm::field::kMessageLength, 10); gdm::PutU32(b, gdm::field::kMessageOffset, b.size()); }), 1},
+      {"compressed sample", Broken([&](V b) { b[samples + gdm::field::kSampleFlags] |= gdm::sample_flag::kCompressed; }), 5},
+      {"bad end-of-text bytes", Broken([](V b) { b[gdm::field::kEndOfText] = ' '; }), 1},
+      {"every channel unused (refused by the player)", Broken([](V b) { std::fill_n(b.begin() + gdm::field::kPanMap, 32, 255); }), 1},
+      {"original format 0 (refused by the player)", Broken([](V b) { gdm::PutU16(b, gdm::field::kOriginalFormat, 0); }), 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(LoadBytes(c.bytes), c.code) << c.what;
+}
+
+TEST_F(SoundEngine, LoadModuleFillsTheHeaderRecordFromTheGivenOffset) {
+  auto bytes = gdm::Write(sound_fixtures::TimingModule());
+  std::vector<std::uint8_t> file(300, 0xAA);
+  file.insert(file.end(), bytes.begin(), bytes.end());
+  header_.fill(0x55);
+  ASSERT_EQ(LoadBytes(file, 300), 0);
+  EXPECT_TRUE(std::equal(header_.begin(), header_.begin() + 157, bytes.begin()));
+  EXPECT_EQ(header_[157], 0);
+  EXPECT_EQ(header_[kChannelTableStart + 1], 11);
+  EXPECT_EQ(header_[kChannelTableStart + 4], 255);
+  EXPECT_EQ(LoadBytes(file, 301), 2);
+  EXPECT_EQ(LoadBytes(file, 100000), 2);
+  EXPECT_EQ(EmsPresent(), 0);
+}
+
+// ---- playback -------------------------------------------------------------
+
+// The row that frame f lies in, counting rows from the start over loops.
+struct Expected {
+  int order;
+  int row;
+};
+
+Expected PositionAtFrame(std::uint64_t frame, int rate) {
+  std::uint64_t start = 0;
+  for (int order = 0;; order = (order + 1) % static_cast<int>(kTiming.size())) {
+    // Ticks last 2.5/BPM s; at 44.1 kHz and these tempos a whole number of frames.
+    const std::uint64_t row_frames = static_cast<std::uint64_t>(kTiming[order].speed) * rate * 5 /
+                                     (2 * static_cast<std::uint64_t>(kTiming[order].bpm));
+    if (frame < start + 64 * row_frames) return {order, static_cast<int>((frame - start) / row_frames)};
+    start += 64 * row_frames;
+  }
+}
+
+TEST_F(SoundEngine, PositionFollowsSpeedAndTempoExactlyAndAgainAfterTheLoop) {
+  Play(sound_fixtures::TimingModule());
+  // The three patterns last 64 * (2205 + 4410 + 3528) frames: 14.7 s. Run 20 s.
+  const int rate = 44100;
+  const pc::Ticks start = Now();
+  int loops_seen = 0;
+  int mismatches = 0;
+  Expected last{0, 0};
+  for (int i = 1; i <= 20 * 70; ++i) {
+    host_->SleepUntil(start + static_cast<pc::Ticks>(i) * pc::kTicksPerRetrace);
+    const auto played = static_cast<std::uint64_t>(i) * pc::kTicksPerRetrace * rate / pc::kTicksPerSecond;
+    const Expected want = PositionAtFrame(played - 1, rate);
+    const int order = CurrentOrder(255);
+    const int row = CurrentRow();
+    if (order != want.order || row != want.row) {
+      if (++mismatches < 5) ADD_FAILURE() << "retrace " << i << ": " << order << "/" << row
+                                         << ", want " << want.order << "/" << want.row;
+    }
+    if (want.order < last.order) ++loops_seen;
+    last = want;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_EQ(loops_seen, 1);
+}
+
+TEST_F(SoundEngine, TheSilentDeviceAdvancesThePositionWithTheClock) {
+  Play(sound_fixtures::TimingModule(), '6');
+  host_->SleepUntil(Now() + pc::SecondsToTicks(5.0));
+  const auto played = static_cast<std::uint64_t>(Retraces()) * pc::kTicksPerRetrace * 44100 / pc::kTicksPerSecond;
+  const Expected want = PositionAtFrame(played - 1, 44100);
+  EXPECT_EQ(CurrentOrder(255), want.order);
+  EXPECT_EQ(CurrentRow(), want.row);
+  EXPECT_TRUE(heard_.empty());
+}
+
+TEST_F(SoundEngine, VolumeChangesRampWithoutSteps) {
+  Play(sound_fixtures::SteadyModule(), '2');  // stereo, no interpolation: a flat level
+  RunRetraces(20);
+  const std::int16_t level = heard_.back();
+  ASSERT_GT(level, 1000);
+  const std::size_t at = heard_.size();
+  SetMusicVolume(0);
+  RunRetraces(5);
+  int largest_step = 0;
+  for (std::size_t i = at; i + 2 < heard_.size(); i += 2)
+    largest_step = std::max(largest_step, std::abs(heard_[i + 2] - heard_[i]));
+  EXPECT_LE(largest_step, level / 400);  // spread over 441 frames
+  EXPECT_EQ(heard_.back(), 0);
+  const std::size_t ramp_end = at + 2 * 441;
+  EXPECT_NE(heard_[ramp_end - 20], 0);
+  EXPECT_EQ(heard_[ramp_end], 0);
+
+  SetMusicVolume(21);
+  RunRetraces(5);
+  EXPECT_NEAR(heard_.back(), level / 3, 2);
+}
+
+TEST_F(SoundEngine, TheEightBitCardPlaysOnly256Levels) {
+  Play(sound_fixtures::TimingModule(), '4');
+  RunRetraces(30);
+  ASSERT_EQ(format_.bits, 8);
+  ASSERT_EQ(format_.channels, 1);
+  ASSERT_TRUE(std::any_of(heard_.begin(), heard_.end(), [](std::int16_t s) { return s != 0; }));
+  EXPECT_TRUE(std::all_of(heard_.begin(), heard_.end(), [](std::int16_t s) { return s % 256 == 0; }));
+}
+
+TEST_F(SoundEngine, StopAndFreeSilenceTheOutputAndTheSameRunSoundsTheSame) {
+  auto run = [this] {
+    Play(sound_fixtures::TimingModule(), '1');
+    RunRetraces(100);
+    auto audio = heard_;
+    StopMusic();
+    StopOutput();
+    FreeModule();
+    heard_.clear();
+    RunRetraces(3);
+    EXPECT_TRUE(std::all_of(heard_.begin(), heard_.end(), [](std::int16_t s) { return s == 0; }));
+    return audio;
+  };
+  const auto first = run();
+  ASSERT_TRUE(std::any_of(first.begin(), first.end(), [](std::int16_t s) { return s != 0; }));
+  EXPECT_EQ(run(), first);
+}
+
+}  // namespace
