@@ -1,0 +1,20 @@
+#pragma once
+// The files a picture becomes: its memory image and palette for the demo, a
+// PNG preview for people and the drawing itself for the tests.
+#include <string>
+
+#include "tools/pictures/quantize.h"
+
+namespace art {
+
+// A 7-byte header (0xFD, saved from 0xA000:0000, length 64000) and the pixels.
+void WriteMemoryImage(const std::string& path, const IndexedPicture& picture);
+// 768 bytes: red, green, blue of entries 0 to 255, 0..63 each.
+void WritePalette(const std::string& path, const Palette& palette);
+// The picture as the screen shows it, read back from the two files just
+// written, so the preview shows exactly what the demo will.
+void WritePreview(const std::string& png_path, const std::string& bsv_path, const std::string& pal_path);
+// The drawing before it was reduced, as a binary PPM.
+void WriteDrawing(const std::string& ppm_path, const RgbPicture& drawing);
+
+}  // namespace art
