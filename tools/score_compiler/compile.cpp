@@ -1,0 +1,250 @@
+#include "tools/score_compiler/compile.h"
+
+#include <algorithm>
+#include <map>
+
+#include "tools/score_compiler/synth.h"
+
+namespace score {
+namespace {
+
+using gdm::Cell;
+using gdm::Effect;
+
+// Rows over which every channel fades in the pattern after a carol's last
+// one, so the menu's fade-out hears the last chord die away, not a restart.
+constexpr int kTailFadeRows = 8;
+
+void CheckRowLength(int speed, int bpm, int bar) {
+  // A row lasts speed * 2.5 / BPM seconds.
+  if (speed * 2500 < kMinRowMilliseconds * bpm) {
+    throw ScoreError(bar, "a row lasts " + std::to_string(speed * 2500 / bpm) + " ms at speed " +
+                              std::to_string(speed) + " and " + std::to_string(bpm) +
+                              " BPM; the song scene needs at least " +
+                              std::to_string(kMinRowMilliseconds) + " ms a row");
+  }
+}
+
+bool IsNonVolume(const Effect& e) { return e.command != gdm::kNoEffect && e.command != gdm::kSetVolume; }
+
+class Builder {
+ public:
+  Builder(const Score& s, int patterns) : s_(s) {
+    module_.patterns.resize(static_cast<std::size_t>(patterns));
+  }
+
+  Cell& At(int row, int channel) {
+    return module_.patterns.at(static_cast<std::size_t>(PositionOfRow(row))).At(RowInPattern(row), channel);
+  }
+  bool Inside(int row) const { return PositionOfRow(row) < static_cast<int>(module_.patterns.size()); }
+
+  // Puts an effect that is not "set volume" into a cell of `channel`, or of
+  // the first channel that has room on that row; a vibrato gives way.
+  void PlaceControl(int row, int channel, Effect effect) {
+    const int channels = s_.ChannelCount();
+    for (int k = 0; k < channels; ++k) {
+      auto& slots = At(row, (channel + k) % channels).effects;
+      const auto blocks = [](const Effect& e) { return IsNonVolume(e) && e.command != gdm::kVibrato; };
+      if (blocks(slots[0]) || blocks(slots[1])) continue;
+      for (auto& slot : slots) {
+        if (slot.command == gdm::kVibrato) slot = Effect{};
+      }
+      (slots[0].command == gdm::kNoEffect ? slots[0] : slots[1]) = effect;
+      return;
+    }
+    throw ScoreError(s_.BarOfRow(row), "no channel has room for a tempo change on this row");
+  }
+
+  void Part(const std::vector<NoteEvent>& part, int channel) {
+    const NoteEvent* sounding = nullptr;
+    for (const auto& e : part) {
+      if (!Inside(e.row)) break;
+      if (e.pitch >= 0) {
+        Note(e, channel);
+        sounding = &e;
+      } else if (sounding != nullptr) {
+        Release(*sounding, e, channel);
+        sounding = nullptr;
+      }
+    }
+  }
+
+  void Tail(int first_row) {
+    for (int row = first_row; row < first_row + kTailFadeRows; ++row) {
+      for (int ch = 0; ch < s_.ChannelCount(); ++ch) {
+        At(row, ch).effects[0] = Effect{gdm::kVolumeSlide, 0x02};
+      }
+    }
+  }
+
+  gdm::Module Take() { return std::move(module_); }
+
+ private:
+  void Note(const NoteEvent& e, int channel) {
+    const int octave = e.pitch / 12;
+    if (octave > 7) throw ScoreError(s_.BarOfRow(e.row), "a note above the top octave 7");
+    Cell& cell = At(e.row, channel);
+    cell.note = gdm::Note(octave, e.pitch % 12);
+    cell.instrument = static_cast<std::uint8_t>(InstrumentIndex(e.instrument) + 1);
+    cell.effects[0] = Effect{gdm::kSetVolume, static_cast<std::uint8_t>(e.volume)};
+    const Instrument& in = s_.FindInstrument(e.instrument);
+    if (in.vibrato == 0) return;
+    for (int r = e.row + in.vibrato_delay; r < e.row + e.length && Inside(r); ++r) {
+      if (r > e.row) At(r, channel).effects[0] = Effect{gdm::kVibrato, static_cast<std::uint8_t>(in.vibrato)};
+    }
+  }
+
+  // A rest after a note: the note fades over the instrument's release rows,
+  // or is cut at once for a release of 0; ringing instruments are left alone.
+  void Release(const NoteEvent& note, const NoteEvent& rest, int channel) {
+    const Instrument& in = s_.FindInstrument(note.instrument);
+    if (in.ring) return;
+    if (in.release == 0) {
+      At(rest.row, channel).effects[0] = Effect{gdm::kExtended, 0xC0};
+      return;
+    }
+    const int rows = std::min(in.release, rest.length);
+    const int ticks = std::max(1, (s_.speed - 1) * rows);
+    const int step = std::clamp((note.volume + ticks - 1) / ticks, 1, 15);
+    for (int r = rest.row; r < rest.row + rows && Inside(r); ++r) {
+      At(r, channel).effects[0] = Effect{gdm::kVolumeSlide, static_cast<std::uint8_t>(step)};
+    }
+  }
+
+  int InstrumentIndex(const std::string& name) const {
+    for (std::size_t i = 0; i < s_.instruments.size(); ++i) {
+      if (s_.instruments[i].name == name) return static_cast<int>(i);
+    }
+    throw ScoreError(0, "no instrument is called \"" + name + "\"");
+  }
+
+  const Score& s_;
+  gdm::Module module_;
+};
+
+std::vector<LyricRecord> LyricRecords(const Score& s, const fontmetrics::FontMetrics& font) {
+  std::vector<LyricRecord> records;
+  for (const auto& w : s.words) {
+    const int bar = s.BarOfRow(w.row);
+    const int position = PositionOfRow(w.row);
+    if (position >= kLyricPositions) {
+      throw ScoreError(bar, "\"" + w.text + "\" is sung in order position " + std::to_string(position) +
+                                ", but the lyric table holds positions 0 to " +
+                                std::to_string(kLyricPositions - 1));
+    }
+    if (w.text.find('"') != std::string::npos) {
+      throw ScoreError(bar, "\"" + w.text + "\" holds a double quote, which a lyric record cannot carry");
+    }
+    const auto measure = fontmetrics::MeasureText(font, w.text);
+    if (!measure.missing.empty()) {
+      throw ScoreError(bar, "\"" + w.text + "\" holds \"" + measure.missing +
+                                "\", for which the font sheet has no glyph");
+    }
+    records.push_back({position, RowInPattern(w.row), w.text});
+  }
+  return records;
+}
+
+// The scene draws the words of a half-pattern one after another, each
+// followed by a blank, on one line from x = 0.
+void CheckLines(const Score& s, const std::vector<LyricRecord>& records,
+                const fontmetrics::FontMetrics& font) {
+  std::map<std::pair<int, int>, std::string> lines;
+  for (const auto& r : records) lines[{r.position, r.row / kHalfPatternRows}] += r.text + " ";
+  for (const auto& [half, line] : lines) {
+    const auto measure = fontmetrics::MeasureText(font, line);
+    if (measure.FitsFrom(0)) continue;
+    const int first_row = half.second * kHalfPatternRows;
+    throw ScoreError(s.BarOfRow(half.first * gdm::kRows + first_row),
+                     "the words of rows " + std::to_string(first_row) + " to " +
+                         std::to_string(first_row + kHalfPatternRows - 1) + " of order position " +
+                         std::to_string(half.first) + " (\"" + line + "\") need " +
+                         std::to_string(measure.glyph_extent) + " pixels; the line holds " +
+                         std::to_string(fontmetrics::kLastColumn + 1));
+  }
+}
+
+// The song scene leaves at row 63 of the last position with words: nothing
+// may start after it.
+void CheckEnding(const Score& s, int last_position) {
+  const int end_row = (last_position + 1) * gdm::kRows;
+  for (const auto& v : s.voices) {
+    for (const auto& part : v.parts) {
+      for (const auto& e : part) {
+        if (e.pitch >= 0 && e.row >= end_row) {
+          throw ScoreError(s.BarOfRow(e.row),
+                           "voice " + v.name + " plays after row 63 of order position " +
+                               std::to_string(last_position) +
+                               ", the last with words, where the song scene ends the song");
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
+  Compiled out;
+  CheckRowLength(s.speed, s.bpm, 1);
+  for (const auto& mark : s.tempo_marks) CheckRowLength(s.speed, mark.bpm, s.BarOfRow(mark.row));
+  if (s.ChannelCount() > gdm::kMaxChannels) {
+    throw ScoreError(0, "the voices need " + std::to_string(s.ChannelCount()) + " channels; a module has " +
+                            std::to_string(gdm::kMaxChannels));
+  }
+  int patterns = (s.length_rows + gdm::kRows - 1) / gdm::kRows;
+  if (s.loops && s.length_rows % gdm::kRows != 0) {
+    throw ScoreError(s.BarOfRow(s.length_rows - 1),
+                     "a piece that loops must fill whole patterns of 64 rows, this one ends after " +
+                         std::to_string(s.length_rows % gdm::kRows) + " rows of its last");
+  }
+  if (!s.words.empty()) {
+    out.lyrics = LyricRecords(s, font);
+    CheckLines(s, out.lyrics, font);
+    out.last_lyric_position = out.lyrics.back().position;
+    CheckEnding(s, out.last_lyric_position);
+    patterns = out.last_lyric_position + 2;  // the last sung pattern and its fading tail
+  }
+  if (patterns == 0) throw ScoreError(0, "the score has no notes");
+
+  Builder b(s, patterns);
+  for (const auto& v : s.voices) {
+    for (std::size_t ch = 0; ch < v.parts.size(); ++ch) b.Part(v.parts[ch], v.first_channel + static_cast<int>(ch));
+  }
+  if (!s.tempo_marks.empty()) {
+    // Set the opening tempo again at the start, so a loop starts as the first pass did.
+    b.PlaceControl(0, 0, Effect{gdm::kSetSpeed, static_cast<std::uint8_t>(s.speed)});
+    b.PlaceControl(0, 1, Effect{gdm::kSetBpm, static_cast<std::uint8_t>(s.bpm)});
+  }
+  for (const auto& mark : s.tempo_marks) {
+    if (b.Inside(mark.row)) b.PlaceControl(mark.row, mark.voice_channel, Effect{gdm::kSetBpm, static_cast<std::uint8_t>(mark.bpm)});
+  }
+  if (out.last_lyric_position >= 0) b.Tail((out.last_lyric_position + 1) * gdm::kRows);
+
+  out.module = b.Take();
+  out.module.title = s.title.substr(0, 32);
+  out.module.author = s.author.substr(0, 32);
+  out.module.speed = static_cast<std::uint8_t>(s.speed);
+  out.module.bpm = static_cast<std::uint8_t>(s.bpm);
+  for (const auto& v : s.voices) {
+    for (int ch = 0; ch < v.channels; ++ch) out.module.channel_pans.push_back(static_cast<std::uint8_t>(v.pan));
+  }
+  for (int i = 0; i < patterns; ++i) out.module.orders.push_back(static_cast<std::uint8_t>(i));
+  for (const auto& in : s.instruments) {
+    const int volume = in.params.contains("volume") ? std::stoi(in.params.at("volume")) : 64;
+    out.module.samples.push_back(synth::ToSample(synth::Render(in), in.name, volume));
+  }
+  return out;
+}
+
+std::string LyricFileText(const std::vector<LyricRecord>& records) {
+  std::string text;
+  for (const auto& r : records) {
+    const bool quote = r.text.find(',') != std::string::npos;
+    text += std::to_string(r.position) + "," + std::to_string(r.row) + "," + (quote ? "\"" : "") + r.text +
+            (quote ? "\"" : "") + "\r\n";
+  }
+  return text;
+}
+
+}  // namespace score

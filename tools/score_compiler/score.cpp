@@ -1,0 +1,453 @@
+#include "tools/score_compiler/score.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+namespace score {
+namespace {
+
+constexpr int kMaxVolume = 64;
+constexpr int kMaxPhraseDepth = 16;
+
+std::vector<std::string> SplitWords(std::string_view line) {
+  std::vector<std::string> out;
+  std::istringstream in{std::string(line)};
+  std::string word;
+  while (in >> word) {
+    if (word[0] == '#') break;  // a comment runs to the end of the line
+    out.push_back(word);
+  }
+  return out;
+}
+
+int ToInt(const std::string& text, int bar, const std::string& what) {
+  int value = 0;
+  int base = 10;
+  std::string_view digits = text;
+  if (digits.starts_with("0x")) {
+    base = 16;
+    digits.remove_prefix(2);
+  }
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
+  if (ec != std::errc() || end != digits.data() + digits.size()) {
+    throw ScoreError(bar, what + " is not a number: \"" + text + "\"");
+  }
+  return value;
+}
+
+int RequireRange(int value, int low, int high, int bar, const std::string& what) {
+  if (value < low || value > high) {
+    throw ScoreError(bar, what + " " + std::to_string(value) + " is outside " + std::to_string(low) +
+                              ".." + std::to_string(high));
+  }
+  return value;
+}
+
+// "c4" = 48, "f#3", "bb2"; -1 when the text is no pitch.
+int ParsePitch(std::string_view text) {
+  static constexpr int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};  // a b c d e f g
+  if (text.size() < 2 || text[0] < 'a' || text[0] > 'g') return -1;
+  int semitone = kSteps[text[0] - 'a'];
+  std::size_t at = 1;
+  if (text[at] == '#') {
+    ++semitone;
+    ++at;
+  } else if (text[at] == 'b' && at + 1 < text.size()) {
+    --semitone;
+    ++at;
+  }
+  if (at + 1 != text.size() || !std::isdigit(static_cast<unsigned char>(text[at]))) return -1;
+  const int pitch = (text[at] - '0') * 12 + semitone;
+  return pitch >= 0 && pitch < 96 ? pitch : -1;
+}
+
+int NamedVolume(const std::string& name) {
+  static const std::map<std::string, int> kLevels = {
+      {"pp", 16}, {"p", 24}, {"mp", 32}, {"mf", 40}, {"f", 50}, {"ff", 60}};
+  const auto it = kLevels.find(name);
+  return it == kLevels.end() ? -1 : it->second;
+}
+
+struct Drum {
+  std::string instrument;
+  int pitch = 48;
+};
+
+// What a voice is doing while its tokens are read.
+struct VoiceCursor {
+  int row = 0;
+  int bar_start = 0;
+  int duration = 4;
+  int volume = 40;
+  bool tie = false;
+};
+
+class Parser {
+ public:
+  Score Parse(std::string_view text);
+
+ private:
+  void Directive(const std::vector<std::string>& words);
+  void Body(const std::vector<std::string>& words);
+  void Token(std::size_t voice, const std::string& token, int depth);
+  void Notes(std::size_t voice, std::string_view body, int duration, bool tie);
+  void AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument,
+                int duration);
+  void AssignWords();
+  void Finish();
+  int Bar(std::size_t voice) const { return cursors_[voice].row / score_.bar_rows + 1; }
+  std::size_t VoiceIndex(const std::string& name, int bar) const;
+
+  Score score_;
+  std::map<std::string, Drum> drums_;
+  std::map<std::string, std::vector<std::string>> phrases_;
+  std::vector<VoiceCursor> cursors_;
+  struct WordBlock {
+    int bar = 0;
+    std::vector<std::string> syllables;
+  };
+  std::vector<WordBlock> word_blocks_;
+
+  enum class Block { kNone, kPlay, kPhrase, kWords } block_ = Block::kNone;
+  std::size_t play_voice_ = 0;
+  std::string phrase_name_;
+  int line_ = 0;
+};
+
+std::size_t Parser::VoiceIndex(const std::string& name, int bar) const {
+  for (std::size_t i = 0; i < score_.voices.size(); ++i) {
+    if (score_.voices[i].name == name) return i;
+  }
+  throw ScoreError(bar, "no voice is called \"" + name + "\"");
+}
+
+Score Parser::Parse(std::string_view text) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    ++line_;
+    const auto words = SplitWords(text.substr(start, end - start));
+    start = end + 1;
+    if (words.empty()) continue;
+    static const std::vector<std::string> kDirectives = {
+        "title", "author", "speed", "bpm", "bar", "loop", "instrument", "voice",
+        "drum", "phrase", "end", "play", "words"};
+    if (std::find(kDirectives.begin(), kDirectives.end(), words[0]) != kDirectives.end()) {
+      Directive(words);
+    } else {
+      Body(words);
+    }
+  }
+  Finish();
+  return std::move(score_);
+}
+
+void Parser::Directive(const std::vector<std::string>& w) {
+  const std::string& d = w[0];
+  const auto rest = [&](std::size_t from) {
+    std::string joined;
+    for (std::size_t i = from; i < w.size(); ++i) joined += (i > from ? " " : "") + w[i];
+    return joined;
+  };
+  const auto need = [&](std::size_t count) {
+    if (w.size() < count) {
+      throw ScoreError(0, "line " + std::to_string(line_) + ": \"" + d + "\" needs " +
+                              std::to_string(count - 1) + " values");
+    }
+  };
+  block_ = Block::kNone;
+  if (d == "title") {
+    score_.title = rest(1);
+  } else if (d == "author") {
+    score_.author = rest(1);
+  } else if (d == "speed") {
+    need(2);
+    score_.speed = RequireRange(ToInt(w[1], 0, "speed"), 1, 255, 0, "speed");
+  } else if (d == "bpm") {
+    need(2);
+    score_.bpm = RequireRange(ToInt(w[1], 0, "bpm"), 32, 255, 0, "BPM");
+  } else if (d == "bar") {
+    need(2);
+    score_.bar_rows = RequireRange(ToInt(w[1], 0, "bar"), 1, 64, 0, "rows per bar");
+  } else if (d == "loop") {
+    score_.loops = true;
+  } else if (d == "instrument") {
+    need(3);
+    Instrument in;
+    in.name = w[1];
+    in.synth = w[2];
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      const auto eq = w[i].find('=');
+      const std::string key = w[i].substr(0, eq);
+      const std::string value = eq == std::string::npos ? "1" : w[i].substr(eq + 1);
+      if (key == "release") {
+        in.release = RequireRange(ToInt(value, 0, key), 0, 64, 0, "release");
+      } else if (key == "ring") {
+        in.ring = value != "0";
+      } else if (key == "vibrato") {
+        in.vibrato = RequireRange(ToInt(value, 0, key), 0, 255, 0, "vibrato");
+      } else if (key == "vibdelay") {
+        in.vibrato_delay = RequireRange(ToInt(value, 0, key), 0, 64, 0, "vibrato delay");
+      } else {
+        in.params[key] = value;
+      }
+    }
+    score_.instruments.push_back(std::move(in));
+  } else if (d == "voice") {
+    need(3);
+    score_.FindInstrument(w[2]);
+    Voice v;
+    v.name = w[1];
+    v.instrument = w[2];
+    for (std::size_t i = 3; i < w.size(); ++i) {
+      if (w[i] == "sings") {
+        score_.sung_voice = v.name;
+      } else if (w[i].starts_with("pan=")) {
+        v.pan = RequireRange(ToInt(w[i].substr(4), 0, "pan"), 0, 15, 0, "pan");
+      } else if (w[i].starts_with("channels=")) {
+        v.channels = RequireRange(ToInt(w[i].substr(9), 0, "channels"), 1, 8, 0, "channels");
+      } else {
+        throw ScoreError(0, "voice " + v.name + ": unknown setting \"" + w[i] + "\"");
+      }
+    }
+    v.parts.resize(static_cast<std::size_t>(v.channels));
+    score_.voices.push_back(std::move(v));
+    cursors_.emplace_back();
+  } else if (d == "drum") {
+    need(3);
+    score_.FindInstrument(w[2]);
+    const int pitch = w.size() > 3 ? ParsePitch(w[3]) : 48;
+    if (pitch < 0) throw ScoreError(0, "drum " + w[1] + ": \"" + w[3] + "\" is no pitch");
+    drums_[w[1]] = Drum{w[2], pitch};
+  } else if (d == "phrase") {
+    need(2);
+    block_ = Block::kPhrase;
+    phrase_name_ = w[1];
+    phrases_[phrase_name_].clear();
+    // A short phrase may stand on its line: "phrase NAME tokens... end".
+    if (w.size() > 2) {
+      const bool closed = w.back() == "end";
+      phrases_[phrase_name_].assign(w.begin() + 2, w.end() - (closed ? 1 : 0));
+      if (closed) block_ = Block::kNone;
+    }
+  } else if (d == "play") {
+    need(2);
+    block_ = Block::kPlay;
+    play_voice_ = VoiceIndex(w[1], 0);
+  } else if (d == "words") {
+    need(2);
+    block_ = Block::kWords;
+    word_blocks_.push_back({ToInt(w[1], 0, "words bar"), {}});
+  }
+  // "end" closes a phrase: block_ is already reset.
+}
+
+void Parser::Body(const std::vector<std::string>& w) {
+  switch (block_) {
+    case Block::kPlay:
+      for (const auto& token : w) Token(play_voice_, token, 0);
+      return;
+    case Block::kPhrase:
+      phrases_[phrase_name_].insert(phrases_[phrase_name_].end(), w.begin(), w.end());
+      return;
+    case Block::kWords:
+      word_blocks_.back().syllables.insert(word_blocks_.back().syllables.end(), w.begin(), w.end());
+      return;
+    case Block::kNone:
+      throw ScoreError(0, "line " + std::to_string(line_) + ": \"" + w[0] +
+                              "\" stands outside a play, phrase or words block");
+  }
+}
+
+void Parser::Token(std::size_t voice, const std::string& token, int depth) {
+  VoiceCursor& c = cursors_[voice];
+  const Voice& v = score_.voices[voice];
+  if (token == "|") {
+    // Phrases may leave out their bar lines, so a bar line checks that whole
+    // bars have passed since the one before.
+    const int rows = (c.row - c.bar_start) % score_.bar_rows;
+    if (rows != 0) {
+      throw ScoreError(c.row / score_.bar_rows + 1,
+                       "voice " + v.name + " is " + std::to_string(rows) + " rows into this bar at a bar line, a bar has " +
+                           std::to_string(score_.bar_rows));
+    }
+    c.bar_start = c.row;
+    return;
+  }
+  if (token[0] == '*') {
+    std::string name = token.substr(1);
+    int times = 1;
+    if (const auto star = name.find('*'); star != std::string::npos) {
+      times = ToInt(name.substr(star + 1), Bar(voice), "repeat count");
+      name.resize(star);
+    }
+    const auto it = phrases_.find(name);
+    if (it == phrases_.end()) throw ScoreError(Bar(voice), "no phrase is called \"" + name + "\"");
+    if (depth >= kMaxPhraseDepth) throw ScoreError(Bar(voice), "phrase \"" + name + "\" calls itself");
+    const auto tokens = it->second;  // a copy: the phrase table may not change, but stay safe
+    for (int i = 0; i < times; ++i) {
+      for (const auto& t : tokens) Token(voice, t, depth + 1);
+    }
+    return;
+  }
+  if (token[0] == '!') {
+    const std::string level = token.substr(1);
+    const int named = NamedVolume(level);
+    c.volume = named >= 0 ? named
+                          : RequireRange(ToInt(level, Bar(voice), "volume"), 0, kMaxVolume, Bar(voice),
+                                         "volume");
+    return;
+  }
+  if (token[0] == '@') {
+    const int bpm = ToInt(token.substr(1), Bar(voice), "tempo");
+    score_.tempo_marks.push_back({c.row, static_cast<int>(voice), RequireRange(bpm, 32, 255, Bar(voice), "BPM")});
+    return;
+  }
+  // A note, chord, drum or rest with an optional ":rows" and a "~" tie.
+  std::string body = token;
+  bool tie = false;
+  if (body.back() == '~') {
+    tie = true;
+    body.pop_back();
+  }
+  int duration = c.duration;
+  if (const auto colon = body.find(':'); colon != std::string::npos) {
+    duration = RequireRange(ToInt(body.substr(colon + 1), Bar(voice), "duration"), 1, 1024, Bar(voice),
+                            "duration");
+    body.resize(colon);
+  }
+  if (body.empty()) throw ScoreError(Bar(voice), "\"" + token + "\" holds no note");
+  Notes(voice, body, duration, tie);
+  c.duration = duration;
+}
+
+void Parser::Notes(std::size_t voice, std::string_view body, int duration, bool tie) {
+  VoiceCursor& c = cursors_[voice];
+  Voice& v = score_.voices[voice];
+  std::vector<std::string> names;
+  if (body.front() == '[' && body.back() == ']') {
+    std::string inner(body.substr(1, body.size() - 2));
+    std::replace(inner.begin(), inner.end(), ',', ' ');
+    names = SplitWords(inner);
+  } else {
+    names.emplace_back(body);
+  }
+  if (names.size() > v.parts.size()) {
+    throw ScoreError(Bar(voice), "voice " + v.name + " has " + std::to_string(v.parts.size()) +
+                                     " channels, the chord " + std::string(body) + " needs " +
+                                     std::to_string(names.size()));
+  }
+  for (std::size_t ch = 0; ch < v.parts.size(); ++ch) {
+    int pitch = -1;
+    std::string instrument = v.instrument;
+    if (ch < names.size() && names[ch] != "r") {
+      const std::string& name = names[ch];
+      if (const auto drum = drums_.find(name); drum != drums_.end()) {
+        pitch = drum->second.pitch;
+        instrument = drum->second.instrument;
+      } else if ((pitch = ParsePitch(name)) < 0) {
+        throw ScoreError(Bar(voice), "\"" + name + "\" is neither a note, a rest nor a drum");
+      }
+    }
+    AddEvent(voice, ch, pitch, instrument, duration);
+  }
+  c.row += duration;
+  c.tie = tie;
+}
+
+void Parser::AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument,
+                      int duration) {
+  VoiceCursor& c = cursors_[voice];
+  auto& part = score_.voices[voice].parts[channel];
+  // A tied note, or a rest after a rest, lengthens what is already there.
+  if (!part.empty() && part.back().row + part.back().length == c.row &&
+      ((c.tie && part.back().pitch == pitch && pitch >= 0) || (pitch < 0 && part.back().pitch < 0))) {
+    part.back().length += duration;
+    return;
+  }
+  part.push_back(NoteEvent{.row = c.row,
+                           .length = duration,
+                           .pitch = pitch,
+                           .instrument = instrument,
+                           .volume = c.volume,
+                           .sung = pitch >= 0 && score_.voices[voice].name == score_.sung_voice &&
+                                   channel == 0});
+}
+
+void Parser::AssignWords() {
+  if (word_blocks_.empty()) return;
+  if (score_.sung_voice.empty()) throw ScoreError(0, "the score has words but no voice that sings");
+  const auto& melody = score_.voices[VoiceIndex(score_.sung_voice, 0)].parts[0];
+  for (const auto& block : word_blocks_) {
+    const int first_row = (block.bar - 1) * score_.bar_rows;
+    auto note = std::find_if(melody.begin(), melody.end(),
+                             [&](const NoteEvent& e) { return e.sung && e.row >= first_row; });
+    bool joining = false;
+    for (const auto& syllable : block.syllables) {
+      if (note == melody.end()) {
+        throw ScoreError(block.bar, "the words from here on have more syllables than the melody has notes");
+      }
+      if (syllable != "_") {
+        std::string text = syllable;
+        const bool joins_next = text.size() > 1 && text.back() == '-';
+        if (joins_next) text.pop_back();
+        if (joining) {
+          score_.words.back().text += text;
+        } else {
+          score_.words.push_back({note->row, text});
+        }
+        joining = joins_next;
+      }
+      note = std::find_if(std::next(note), melody.end(), [](const NoteEvent& e) { return e.sung; });
+    }
+  }
+  std::stable_sort(score_.words.begin(), score_.words.end(),
+                   [](const Word& a, const Word& b) { return a.row < b.row; });
+  for (std::size_t i = 1; i < score_.words.size(); ++i) {
+    if (score_.words[i].row == score_.words[i - 1].row) {
+      throw ScoreError(score_.BarOfRow(score_.words[i].row), "two words are sung on one note");
+    }
+  }
+}
+
+void Parser::Finish() {
+  if (block_ == Block::kPhrase) throw ScoreError(0, "phrase \"" + phrase_name_ + "\" has no \"end\"");
+  int channel = 0;
+  for (std::size_t i = 0; i < score_.voices.size(); ++i) {
+    auto& v = score_.voices[i];
+    v.first_channel = channel;
+    channel += v.channels;
+    score_.length_rows = std::max(score_.length_rows, cursors_[i].row);
+    if (cursors_[i].row != cursors_[i].bar_start) {
+      throw ScoreError(cursors_[i].bar_start / score_.bar_rows + 1,
+                       "voice " + v.name + " ends without a closing bar line");
+    }
+  }
+  if (score_.voices.empty()) throw ScoreError(0, "the score has no voice");
+  for (auto& mark : score_.tempo_marks) {
+    mark.voice_channel = score_.voices[static_cast<std::size_t>(mark.voice_channel)].first_channel;
+  }
+  AssignWords();
+}
+
+}  // namespace
+
+const Instrument& Score::FindInstrument(const std::string& name) const {
+  for (const auto& in : instruments) {
+    if (in.name == name) return in;
+  }
+  throw ScoreError(0, "no instrument is called \"" + name + "\"");
+}
+
+int Score::ChannelCount() const {
+  int count = 0;
+  for (const auto& v : voices) count += v.channels;
+  return count;
+}
+
+Score ParseScore(std::string_view text) { return Parser().Parse(text); }
+
+}  // namespace score

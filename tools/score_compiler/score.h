@@ -1,0 +1,87 @@
+#pragma once
+// A piece of music as written in a score file: instruments, voices with their
+// notes on a row grid, and the words sung on the melody's notes.
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace score {
+
+// A fault in a score, with the bar it is in (0 when it concerns no bar).
+class ScoreError : public std::runtime_error {
+ public:
+  ScoreError(int bar, const std::string& what)
+      : std::runtime_error(bar > 0 ? "bar " + std::to_string(bar) + ": " + what : what), bar_(bar) {}
+  int bar() const { return bar_; }
+
+ private:
+  int bar_;
+};
+
+struct Instrument {
+  std::string name;
+  std::string synth;                          // the sound recipe, see synth.h
+  std::map<std::string, std::string> params;  // key=value settings of the recipe
+  int release = 1;     // rows over which a note fades when a rest follows
+  bool ring = false;   // a rest leaves the note ringing
+  int vibrato = 0;     // tracker vibrato parameter on long notes, 0 none
+  int vibrato_delay = 4;  // rows into a note before the vibrato starts
+};
+
+// One sounding note on one channel of a voice.
+struct NoteEvent {
+  int row = 0;          // absolute row from the start of the piece
+  int length = 0;       // rows until the next event of the channel
+  int pitch = -1;       // semitones above C0 (C4 = 48); -1 for a rest
+  std::string instrument;
+  int volume = 48;      // 0..64
+  bool sung = false;    // a melody note that may carry a syllable
+};
+
+struct TempoMark {
+  int row = 0;
+  int voice_channel = 0;  // the module channel the change is written on
+  int bpm = 0;
+};
+
+struct Voice {
+  std::string name;
+  std::string instrument;
+  int pan = 8;
+  int channels = 1;
+  int first_channel = 0;  // module channel of this voice's first channel
+  std::vector<std::vector<NoteEvent>> parts;  // one list per channel
+};
+
+// A word as shown on screen: its text and the row where its first syllable
+// is sung.
+struct Word {
+  int row = 0;
+  std::string text;
+};
+
+struct Score {
+  std::string title;
+  std::string author;
+  int speed = 6;
+  int bpm = 125;
+  int bar_rows = 16;
+  bool loops = false;        // plays round and round (the menu music)
+  std::vector<Instrument> instruments;
+  std::vector<Voice> voices;
+  std::vector<TempoMark> tempo_marks;
+  std::string sung_voice;    // the voice that the words belong to
+  std::vector<Word> words;
+  int length_rows = 0;       // the longest voice
+
+  const Instrument& FindInstrument(const std::string& name) const;
+  int BarOfRow(int row) const { return row / bar_rows + 1; }
+  int ChannelCount() const;
+};
+
+// Parses the text of a score. Throws ScoreError naming the bar and the fault.
+Score ParseScore(std::string_view text);
+
+}  // namespace score

@@ -1,0 +1,467 @@
+#include "tools/score_compiler/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <map>
+
+namespace synth {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kC0 = 16.351597831287414;  // Hz
+
+double PitchHz(int pitch) { return kC0 * std::pow(2.0, pitch / 12.0); }
+
+// Deterministic noise, so every build makes the same samples.
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) : state_(seed * 2654435761u + 1u) {}
+  double Uniform() {  // [0, 1)
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return (state_ >> 8) * (1.0 / 16777216.0);
+  }
+  double White() { return Uniform() * 2.0 - 1.0; }
+
+ private:
+  std::uint32_t state_;
+};
+
+// One-pole filters on a whole buffer.
+void LowPass(std::vector<double>& x, int rate, double cutoff) {
+  const double a = 1.0 - std::exp(-2.0 * kPi * cutoff / rate);
+  double y = 0;
+  for (auto& v : x) v = y += a * (v - y);
+}
+void HighPass(std::vector<double>& x, int rate, double cutoff) {
+  std::vector<double> low = x;
+  LowPass(low, rate, cutoff);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] -= low[i];
+}
+void BandPass(std::vector<double>& x, int rate, double low, double high) {
+  HighPass(x, rate, low);
+  HighPass(x, rate, low);
+  LowPass(x, rate, high);
+  LowPass(x, rate, high);
+}
+
+struct Params {
+  const score::Instrument& in;
+  double Get(const std::string& key, double fallback) const {
+    const auto it = in.params.find(key);
+    if (it == in.params.end()) return fallback;
+    try {
+      return std::stod(it->second);
+    } catch (const std::exception&) {
+      throw score::ScoreError(0, "instrument " + in.name + ": " + key + " is not a number");
+    }
+  }
+};
+
+// A sine partial with its own exponential decay (time constant in seconds,
+// 0 = none).
+struct Partial {
+  double ratio;
+  double amp;
+  double decay;
+};
+
+class Builder {
+ public:
+  Builder(int rate, int base_pitch, double seconds)
+      : rate_(rate), base_(base_pitch), f0_(PitchHz(base_pitch)),
+        x_(static_cast<std::size_t>(seconds * rate), 0.0) {}
+
+  double f0() const { return f0_; }
+  int rate() const { return rate_; }
+  std::size_t size() const { return x_.size(); }
+  double T(std::size_t i) const { return static_cast<double>(i) / rate_; }
+  std::vector<double>& data() { return x_; }
+
+  // Adds partials of f0 * ratio; those at or above 45 % of the rate are left
+  // out, as they would alias.
+  void Partials(const std::vector<Partial>& partials, double scale_hz, Noise& noise) {
+    for (const auto& p : partials) {
+      const double hz = scale_hz * p.ratio;
+      if (hz >= 0.45 * rate_ || p.amp == 0) continue;
+      const double w = 2.0 * kPi * hz / rate_;
+      const double phase = noise.Uniform() * 2.0 * kPi;
+      const double fall = p.decay > 0 ? std::exp(-1.0 / (p.decay * rate_)) : 1.0;
+      double env = p.amp;
+      for (std::size_t i = 0; i < x_.size(); ++i, env *= fall) x_[i] += env * std::sin(w * static_cast<double>(i) + phase);
+    }
+  }
+  void Add(const std::vector<double>& other, double gain) {
+    for (std::size_t i = 0; i < std::min(x_.size(), other.size()); ++i) x_[i] += gain * other[i];
+  }
+  // Raised-cosine fade-in, and a short fade-out so a sample never ends on a step.
+  void Shape(double attack_s) {
+    const std::size_t attack = std::min(x_.size(), static_cast<std::size_t>(attack_s * rate_) + 1);
+    for (std::size_t i = 0; i < attack; ++i) x_[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(attack));
+    const std::size_t tail = std::min(x_.size(), static_cast<std::size_t>(rate_ / 50));
+    for (std::size_t i = 0; i < tail; ++i) x_[x_.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(tail);
+  }
+  // Decaying noise burst, filtered into a band.
+  std::vector<double> Burst(Noise& noise, double seconds, double decay, double low, double high) {
+    std::vector<double> b(std::min(x_.size(), static_cast<std::size_t>(seconds * rate_)));
+    const double fall = std::exp(-1.0 / (decay * rate_));
+    double env = 1;
+    for (auto& v : b) {
+      v = noise.White() * env;
+      env *= fall;
+    }
+    BandPass(b, rate_, low, high);
+    return b;
+  }
+  Sound Finish(bool loop = false, double loop_begin_s = 0, double fade_s = 0) {
+    Sound s;
+    s.rate = rate_;
+    s.base_pitch = base_;
+    s.frames.assign(x_.begin(), x_.end());
+    if (loop) {
+      s.loop = true;
+      s.loop_begin = static_cast<std::size_t>(loop_begin_s * rate_);
+      s.loop_end = x_.size();
+      CrossfadeLoop(s, static_cast<std::size_t>(fade_s * rate_));
+    }
+    return s;
+  }
+
+ private:
+  int rate_;
+  int base_;
+  double f0_;
+  std::vector<double> x_;
+};
+
+int BasePitch(const Params& p, int fallback) {
+  const auto it = p.in.params.find("base");
+  if (it == p.in.params.end()) return fallback;
+  static constexpr int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};
+  const std::string& t = it->second;
+  if (t.size() != 2 || t[0] < 'a' || t[0] > 'g' || t[1] < '0' || t[1] > '7') {
+    throw score::ScoreError(0, "instrument " + p.in.name + ": base \"" + t + "\" is no note like c4");
+  }
+  return (t[1] - '0') * 12 + kSteps[t[0] - 'a'];
+}
+
+// A struck or plucked tone: partials with decays, a little strike noise.
+Sound Struck(const Params& p, int base, double seconds, const std::vector<Partial>& partials,
+             double detune, double strike) {
+  Builder b(32000, BasePitch(p, base), p.Get("length", seconds));
+  Noise noise(7);
+  const double decay = p.Get("decay", 1.0);
+  std::vector<Partial> scaled = partials;
+  for (auto& s : scaled) s.decay *= decay;
+  b.Partials(scaled, b.f0(), noise);
+  if (detune > 0) {  // a second, slightly sharp copy makes the tone shimmer
+    for (auto& s : scaled) s.amp *= 0.35;
+    b.Partials(scaled, b.f0() * (1.0 + detune), noise);
+  }
+  if (strike > 0) b.Add(b.Burst(noise, 0.03, 0.004, b.f0(), 9000), strike);
+  b.Shape(0.0015);
+  return b.Finish();
+}
+
+Sound Bell(const Params& p) {
+  return Struck(p, 60, 3.0,
+                {{0.5, 0.30, 3.0}, {1.0, 1.0, 2.2}, {1.2, 0.5, 1.6}, {1.5, 0.28, 1.2}, {2.0, 0.55, 1.0},
+                 {2.51, 0.22, 0.6}, {2.66, 0.18, 0.5}, {3.01, 0.16, 0.4}, {4.07, 0.1, 0.25}, {5.3, 0.07, 0.15}},
+                0.0012, 0.15);
+}
+Sound Glock(const Params& p) {
+  return Struck(p, 72, 1.6, {{1.0, 1.0, 1.1}, {2.76, 0.22, 0.22}, {5.40, 0.09, 0.08}, {8.93, 0.04, 0.04}},
+                0.0, 0.08);
+}
+Sound Celesta(const Params& p) {
+  return Struck(p, 60, 1.6,
+                {{1.0, 1.0, 0.9}, {2.0, 0.22, 0.35}, {3.0, 0.06, 0.2}, {4.0, 0.07, 0.05}, {7.1, 0.03, 0.02}},
+                0.0008, 0.05);
+}
+Sound Triangle(const Params& p) {
+  return Struck(p, 84, 2.0,
+                {{1.0, 0.6, 1.6}, {2.9, 1.0, 1.4}, {4.1, 0.7, 1.1}, {5.3, 0.5, 0.9}, {6.6, 0.35, 0.7},
+                 {8.1, 0.25, 0.5}},
+                0.002, 0.1);
+}
+Sound Timpani(const Params& p) {
+  return Struck(p, 36, 2.4,
+                {{0.85, 0.4, 0.12}, {1.0, 1.0, 1.6}, {1.5, 0.6, 1.0}, {1.99, 0.4, 0.8}, {2.44, 0.25, 0.6},
+                 {2.89, 0.15, 0.45}, {3.36, 0.08, 0.35}},
+                0.0, 0.25);
+}
+
+// Harmonic series with decays that shorten up the series, slightly stretched
+// as real strings are.
+std::vector<Partial> StringPartials(int count, double pluck_point, double decay, double damping,
+                                    double rolloff, double stretch) {
+  std::vector<Partial> out;
+  for (int n = 1; n <= count; ++n) {
+    const double amp = std::abs(std::sin(n * kPi * pluck_point)) / std::pow(n, rolloff);
+    out.push_back({n * std::sqrt(1.0 + stretch * n * n), amp, decay / (1.0 + damping * (n - 1))});
+  }
+  return out;
+}
+
+Sound Harp(const Params& p) {
+  return Struck(p, 48, 2.5, StringPartials(30, 0.15, 2.2, 0.35, 1.1, 0.0001), 0.0, 0.02);
+}
+Sound Bass(const Params& p) {
+  Builder b(16000, BasePitch(p, 24), p.Get("length", 2.5));
+  Noise noise(11);
+  auto partials = StringPartials(24, 0.22, 1.8 * p.Get("decay", 1.0), 0.5, 1.5, 0.00005);
+  partials[0].amp *= 1.6;  // a round fundamental carries the bass line
+  b.Partials(partials, b.f0(), noise);
+  b.Add(b.Burst(noise, 0.03, 0.006, 60, 1200), 0.2);
+  b.Shape(0.003);
+  return b.Finish();
+}
+
+// A soft piano: stretched partials, three slightly detuned strings, a fast
+// first decay and a longer aftersound.
+Sound Piano(const Params& p) {
+  Builder b(32000, BasePitch(p, 48), p.Get("length", 3.0));
+  Noise noise(5);
+  const double bright = p.Get("bright", 1.0);
+  for (double detune : {-0.0005, 0.0, 0.0005}) {
+    std::vector<Partial> prompt, after;
+    for (int n = 1; n <= 24; ++n) {
+      const double amp = (n <= 2 ? 1.0 : std::exp(-(n - 2) * 0.18 / bright)) / std::pow(n, 1.2);
+      const double ratio = n * std::sqrt(1.0 + 0.0003 * n * n);
+      prompt.push_back({ratio, 0.6 * amp, 0.45 / (1.0 + 0.2 * n)});
+      after.push_back({ratio, 0.4 * amp, 3.0 / (1.0 + 0.3 * n)});
+    }
+    b.Partials(prompt, b.f0() * (1.0 + detune), noise);
+    b.Partials(after, b.f0() * (1.0 + detune), noise);
+  }
+  b.Add(b.Burst(noise, 0.04, 0.008, 100, 2500), 0.3);
+  b.Shape(0.002);
+  return b.Finish();
+}
+
+// Electric-piano tone: a sine whose brightness (FM index) falls after the
+// strike, with a short metallic tine.
+Sound EPiano(const Params& p) {
+  Builder b(32000, BasePitch(p, 48), p.Get("length", 2.5));
+  const double f = b.f0();
+  const double index = p.Get("bright", 1.0);
+  const double decay = p.Get("decay", 1.0);
+  auto& x = b.data();
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = b.T(i);
+    const double mod = (1.2 * std::exp(-t / 0.25) + 0.25) * index;
+    x[i] = std::sin(2 * kPi * f * t + mod * std::sin(2 * kPi * f * t)) * std::exp(-t / (1.6 * decay));
+    if (14 * f < 0.45 * b.rate()) x[i] += 0.12 * std::sin(2 * kPi * 14 * f * t) * std::exp(-t / 0.03);
+  }
+  b.Shape(0.002);
+  return b.Finish();
+}
+
+// Sustained ensemble: detuned band-limited saws, a soft low-pass, optional
+// vibrato; looped with a cross-fade.
+Sound Ensemble(const Params& p, int rate, double cutoff_hz, double attack, double vibrato_depth,
+               const std::vector<double>& cents) {
+  const double seconds = p.Get("length", 3.2);
+  Builder b(rate, BasePitch(p, 48), seconds);
+  Noise noise(3);
+  const double cutoff = cutoff_hz * p.Get("bright", 1.0);
+  auto& x = b.data();
+  const double vibrato_hz = 11.0 / 2.0;  // whole cycles in a two-second loop
+  for (std::size_t v = 0; v < cents.size(); ++v) {
+    const double f = b.f0() * std::pow(2.0, cents[v] / 1200.0);
+    const double vib_phase = noise.Uniform() * 2 * kPi;
+    for (int n = 1; n * f < 0.45 * rate; ++n) {
+      const double hz = n * f;
+      const double amp = 1.0 / n / std::sqrt(1.0 + std::pow(hz / cutoff, 4.0));
+      if (amp < 0.002) break;
+      const double phase0 = noise.Uniform() * 2 * kPi;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        const double t = b.T(i);
+        // Integrated vibrato: the phase wobbles by depth * f / (2 pi rate_v).
+        const double wobble = vibrato_depth * hz / vibrato_hz * std::sin(2 * kPi * vibrato_hz * t + vib_phase);
+        x[i] += amp * std::sin(2 * kPi * hz * t + wobble + phase0);
+      }
+    }
+  }
+  b.Shape(p.Get("attack", attack));
+  return b.Finish(true, seconds - 2.0, 0.6);
+}
+
+Sound Pad(const Params& p) { return Ensemble(p, 24000, 1400, 0.35, 0.0, {-11, -5, 0, 5, 11}); }
+Sound Strings(const Params& p) {
+  return Ensemble(p, 32000, 3200, 0.12, 0.0025, {-9, -4, 0, 3, 8, 13});
+}
+
+// Drawbar organ with a touch of chorus.
+Sound Organ(const Params& p) {
+  Builder b(32000, BasePitch(p, 48), p.Get("length", 2.6));
+  Noise noise(9);
+  const std::vector<Partial> drawbars = {{0.5, 0.35, 0}, {1, 1.0, 0}, {2, 0.7, 0}, {3, 0.45, 0},
+                                         {4, 0.35, 0},   {6, 0.2, 0}, {8, 0.15, 0}};
+  b.Partials(drawbars, b.f0(), noise);
+  b.Partials(drawbars, b.f0() * 1.0007, noise);
+  b.Shape(0.03);
+  return b.Finish(true, 0.6, 0.5);
+}
+
+// Flute-like lead: few harmonics, breath noise and a chiff at the start.
+Sound Flute(const Params& p) {
+  Builder b(32000, BasePitch(p, 60), p.Get("length", 2.2));
+  Noise noise(13);
+  b.Partials({{1, 1.0, 0}, {2, 0.22, 0}, {3, 0.1, 0}, {4, 0.03, 0}}, b.f0(), noise);
+  std::vector<double> breath(b.size());
+  for (auto& v : breath) v = noise.White();
+  BandPass(breath, b.rate(), b.f0(), b.f0() * 4);
+  b.Add(breath, 0.25 * p.Get("breath", 1.0));
+  b.Add(b.Burst(noise, 0.06, 0.02, b.f0() * 2, 8000), 0.4);
+  b.Shape(0.05);
+  return b.Finish(true, 0.6, 0.5);
+}
+
+Sound Kick(const Params& p) {
+  Builder b(32000, 48, p.Get("length", 0.45));
+  Noise noise(17);
+  auto& x = b.data();
+  double phase = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = b.T(i);
+    phase += 2 * kPi * (48 + 90 * std::exp(-t / 0.035)) / b.rate();
+    x[i] = std::sin(phase) * std::exp(-t / 0.28);
+  }
+  b.Add(b.Burst(noise, 0.01, 0.003, 200, 4000), 0.3);
+  b.Shape(0.001);
+  return b.Finish();
+}
+Sound Snare(const Params& p) {
+  Builder b(32000, 48, p.Get("length", 0.35));
+  Noise noise(19);
+  b.Partials({{1, 0.5, 0.045}, {1.78, 0.25, 0.03}}, 185, noise);
+  b.Add(b.Burst(noise, 0.35, 0.09, 400, 6000), 1.4);
+  b.Shape(0.001);
+  return b.Finish();
+}
+Sound Brush(const Params& p) {
+  Builder b(32000, 48, p.Get("length", 0.4));
+  Noise noise(23);
+  b.Add(b.Burst(noise, 0.4, 0.12, 800, 5000), 1.0);
+  b.Shape(0.015);
+  return b.Finish();
+}
+Sound Hat(const Params& p) {
+  Builder b(32000, 48, p.Get("length", 0.12));
+  Noise noise(29);
+  b.Add(b.Burst(noise, 0.12, 0.025 * p.Get("decay", 1.0), 7000, 14000), 1.0);
+  b.Partials({{1, 0.05, 0.02}, {1.47, 0.04, 0.02}, {1.93, 0.03, 0.02}}, 3600, noise);
+  b.Shape(0.0005);
+  return b.Finish();
+}
+Sound Shaker(const Params& p) {
+  Builder b(32000, 48, p.Get("length", 0.15));
+  Noise noise(31);
+  b.Add(b.Burst(noise, 0.15, 0.04, 4000, 12000), 1.0);
+  b.Shape(0.01);
+  return b.Finish();
+}
+Sound Cymbal(const Params& p) {
+  Builder b(32000, 48, p.Get("length", 2.0));
+  Noise noise(37);
+  b.Add(b.Burst(noise, 2.0, 0.6, 3000, 12000), 1.0);
+  b.Partials({{1, 0.06, 0.8}, {1.41, 0.05, 0.7}, {1.83, 0.04, 0.6}, {2.37, 0.03, 0.5}}, 2400, noise);
+  b.Shape(0.001);
+  return b.Finish();
+}
+
+// Sleigh bells: a shake is two dozen little jingles, each a few inharmonic
+// partials high up, set off one after another within some 60 ms.
+Sound SleighBells(const Params& p) {
+  Builder b(32000, 48, p.Get("length", 0.5));
+  Noise noise(41);
+  auto& x = b.data();
+  for (int j = 0; j < 24; ++j) {
+    const double onset = 0.06 * noise.Uniform() * noise.Uniform();
+    const double f = 3000 + 5000 * noise.Uniform();
+    const double decay = 0.05 + 0.1 * noise.Uniform();
+    const double amp = 0.4 + 0.6 * noise.Uniform();
+    const std::size_t start = static_cast<std::size_t>(onset * b.rate());
+    for (double ratio : {1.0, 1.43, 2.17}) {
+      if (f * ratio >= 0.45 * b.rate()) continue;
+      const double w = 2 * kPi * f * ratio / b.rate();
+      for (std::size_t i = start; i < x.size(); ++i) {
+        const double t = b.T(i - start);
+        x[i] += amp / ratio * std::sin(w * static_cast<double>(i - start)) * std::exp(-t / decay);
+      }
+    }
+  }
+  b.Add(b.Burst(noise, 0.1, 0.03, 6000, 14000), 2.0);
+  b.Shape(0.002);
+  return b.Finish();
+}
+
+using Recipe = std::function<Sound(const Params&)>;
+const std::map<std::string, Recipe>& Recipes() {
+  static const std::map<std::string, Recipe> kRecipes = {
+      {"bell", Bell},       {"glock", Glock},     {"celesta", Celesta}, {"triangle", Triangle},
+      {"timpani", Timpani}, {"harp", Harp},       {"bass", Bass},       {"piano", Piano},
+      {"epiano", EPiano},   {"pad", Pad},         {"strings", Strings}, {"organ", Organ},
+      {"flute", Flute},     {"kick", Kick},       {"snare", Snare},     {"brush", Brush},
+      {"hat", Hat},         {"shaker", Shaker},   {"cymbal", Cymbal},   {"sleighbells", SleighBells}};
+  return kRecipes;
+}
+
+}  // namespace
+
+std::vector<std::string> RecipeNames() {
+  std::vector<std::string> names;
+  for (const auto& [name, recipe] : Recipes()) names.push_back(name);
+  return names;
+}
+
+Sound Render(const score::Instrument& instrument) {
+  const auto it = Recipes().find(instrument.synth);
+  if (it == Recipes().end()) {
+    throw score::ScoreError(0, "instrument " + instrument.name + ": no sound recipe is called \"" +
+                                   instrument.synth + "\"");
+  }
+  return it->second(Params{instrument});
+}
+
+void CrossfadeLoop(Sound& s, std::size_t fade) {
+  fade = std::min({fade, s.loop_begin, s.loop_end - s.loop_begin});
+  const std::size_t length = s.loop_end - s.loop_begin;
+  for (std::size_t j = 0; j < fade; ++j) {
+    // Equal-power blend: the two ends of a detuned ensemble are uncorrelated.
+    const double t = (static_cast<double>(j) + 0.5) / static_cast<double>(fade);
+    const std::size_t at = s.loop_end - fade + j;
+    s.frames[at] = static_cast<float>(s.frames[at] * std::cos(t * kPi / 2) +
+                                      s.frames[at - length] * std::sin(t * kPi / 2));
+  }
+  s.frames.resize(s.loop_end);
+}
+
+gdm::Sample ToSample(const Sound& s, const std::string& name, int volume) {
+  float peak = 0;
+  for (float v : s.frames) peak = std::max(peak, std::abs(v));
+  const float gain = peak > 0 ? 127.0f / peak : 0.0f;
+  gdm::Sample out;
+  out.name = name;
+  out.volume = static_cast<std::uint8_t>(std::clamp(volume, 0, 64));
+  out.data.reserve(s.frames.size());
+  for (float v : s.frames) {
+    out.data.push_back(static_cast<std::int8_t>(std::clamp(std::lround(v * gain), -127L, 127L)));
+  }
+  out.loop = s.loop;
+  out.loop_begin = static_cast<std::uint32_t>(s.loop_begin);
+  out.loop_end = static_cast<std::uint32_t>(s.loop_end);
+  const double c4_rate = s.rate * std::pow(2.0, (48 - s.base_pitch) / 12.0);
+  if (c4_rate < 1000 || c4_rate > 65535) {
+    throw score::ScoreError(0, "instrument " + name + ": its base note gives a C4 rate of " +
+                                   std::to_string(std::lround(c4_rate)) + " Hz, outside 1000..65535");
+  }
+  out.c4_rate = static_cast<std::uint16_t>(std::lround(c4_rate));
+  return out;
+}
+
+}  // namespace synth
