@@ -84,6 +84,7 @@ TEST(FontSheet, RecordsHoldWhatFreeTypeDrewOnOneAscentLine) {
       ASSERT_EQ(sheet_ink[i].second, drawn_ink[i].second + dy);
     }
     EXPECT_GE(dx, 0);
+    EXPECT_EQ(r.height, dy + g.rows);  // padded above only
     ascent_lines.insert(dy + g.top);  // the baseline's row in the box
   }
   EXPECT_EQ(ascent_lines.size(), 1u);
