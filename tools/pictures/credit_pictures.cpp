@@ -9,6 +9,12 @@ namespace {
 void CreditBackground(cairo_t* cr, Random& random, double ground) {
   GradientRect(cr, 0, 0, kUnitsWide, kHeight, {Hex(0x03050F), Hex(0x0C1434), Hex(0x1C2458), Hex(0x2C2A5C)});
   Stars(cr, random, 140, ground - 10, 0.85);
+  SnowRidge(cr, random, ground - 9, 3, kHeight, Hex(0x7080C0), Hex(0x303C74));
+  for (int i = 0; i < 14; ++i) {
+    const double h = random.Between(10, 20);
+    Fir(cr, random.Between(0, kUnitsWide), ground - 4 + random.Between(-2, 3), h, h * 0.52, Hex(0x060E20),
+        Hex(0x1A2A4C), 0.6);
+  }
   SnowRidge(cr, random, ground, 4, kHeight, Hex(0xB8C4F0), Hex(0x4A5690));
   Snowflakes(cr, random, 70, 0, kHeight, 0.7);
 }
@@ -40,6 +46,7 @@ RgbPicture DrawCredit(const Texts& texts, Credit credit) {
       break;
     case Credit::Music: {
       const Colour gold = Hex(0xF0C050);
+      Staff(cr, 70, 132, Hex(0xF0D080, 0.35));
       Quavers(cr, 30, 72, 16, gold);
       Crotchet(cr, 62, 112, 14, Hex(0xD8E4FF));
       Quavers(cr, 210, 178, 14, Hex(0xD8E4FF));

@@ -419,7 +419,7 @@ void Bauble(cairo_t* cr, double x, double y, double radius, Colour c) {
 
 void Candle(cairo_t* cr, double x, double base, double height, double width) {
   const double top = base - height;
-  Glow(cr, x, top - width * 0.9, width * 5.5, Hex(0xFFB040, 0.35));
+  Glow(cr, x, top - width * 0.9, width * 6.5, Hex(0xFFB040, 0.5));
   cairo_rectangle(cr, x - width / 2, top, width, height);
   cairo_pattern_t* wax = cairo_pattern_create_linear(x - width / 2, 0, x + width / 2, 0);
   cairo_pattern_add_color_stop_rgb(wax, 0, 0.98, 0.92, 0.78);
@@ -431,6 +431,20 @@ void Candle(cairo_t* cr, double x, double base, double height, double width) {
   Ellipse(cr, x, top, width / 2, width * 0.16);
   SetColour(cr, Hex(0xFFF6D8));
   cairo_fill(cr);
+  // Wax that ran down the lit side.
+  for (const auto& drip : {std::array<double, 2>{-0.3, 0.22}, {0.05, 0.12}, {0.28, 0.3}}) {
+    const double dx = x + drip[0] * width, length = drip[1] * height;
+    cairo_move_to(cr, dx - width * 0.08, top);
+    cairo_line_to(cr, dx - width * 0.08, top + length);
+    cairo_arc_negative(cr, dx, top + length, width * 0.08, kPi, 0);
+    cairo_line_to(cr, dx + width * 0.08, top);
+    cairo_close_path(cr);
+    SetColour(cr, Hex(0xFFF8E8, 0.85));
+    cairo_fill(cr);
+  }
+  // A brass dish under the candle.
+  Ellipse(cr, x, base, width * 1.3, width * 0.3);
+  FillWithGradient(cr, base - width * 0.3, base + width * 0.3, {Hex(0xFFE8A0), Hex(0xC89030), Hex(0x704810)});
   cairo_move_to(cr, x, top);
   cairo_line_to(cr, x + 0.2, top - width * 0.35);
   cairo_set_line_width(cr, 0.6);
@@ -443,6 +457,17 @@ void Candle(cairo_t* cr, double x, double base, double height, double width) {
   cairo_curve_to(cr, x - fw * 1.2, fy + fw * 0.9, x - fw * 1.6, fy - fh * 0.35, x, fy - fh);
   FillRadial(cr, x, fy - fh * 0.15, 0, x, fy - fh * 0.1, fh * 0.75,
              {Hex(0xFFFFF0), Hex(0xFFE070), Hex(0xFF9020), Hex(0xE04010, 0.6)});
+}
+
+void Staff(cairo_t* cr, double left_y, double right_y, Colour c) {
+  for (int line = 0; line < 5; ++line) {
+    const double y0 = left_y + line * 4.0, y1 = right_y + line * 4.0;
+    cairo_move_to(cr, -5, y0);
+    cairo_curve_to(cr, kUnitsWide * 0.35, y0 - 40, kUnitsWide * 0.65, y1 + 40, kUnitsWide + 5, y1);
+  }
+  cairo_set_line_width(cr, 0.6);
+  SetColour(cr, c);
+  cairo_stroke(cr);
 }
 
 void Crotchet(cairo_t* cr, double x, double y, double size, Colour c) {

@@ -53,6 +53,9 @@ void Bauble(cairo_t* cr, double x, double y, double radius, Colour c);
 void Candle(cairo_t* cr, double x, double base, double height, double width);
 // A pair of beamed quavers, their heads' bottom at y.
 void Quavers(cairo_t* cr, double x, double y, double size, Colour c);
+// Five lines of a music staff sweeping across the picture from the height
+// `left_y` to `right_y`.
+void Staff(cairo_t* cr, double left_y, double right_y, Colour c);
 void Crotchet(cairo_t* cr, double x, double y, double size, Colour c);
 // A fir garland sagging between the edges, with baubles hanging from it.
 void Garland(cairo_t* cr, Random& random, double y, double sag);

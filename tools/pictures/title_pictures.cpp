@@ -32,7 +32,10 @@ RgbPicture DrawPresents(const Texts& texts) {
   TextStyle logo = GoldLettering(Font::SerifBold, 54);
   logo.glow = Hex(0xFFC040, 0.35);
   logo.glow_radius = 9;
-  DrawText(cr, logo, texts["group"], kCentreX, 100, Align::Centre);
+  const PixelBox letters = DrawText(cr, logo, texts["group"], kCentreX, 100, Align::Centre);
+  // Glints on the gold, where the light catches the rims of the letters.
+  Twinkle(cr, letters.x0 / kPixelsPerUnit + 9, letters.y0 + 6, 5, Hex(0xFFFFFF, 0.95));
+  Twinkle(cr, letters.x1 / kPixelsPerUnit - 12, letters.y0 + 14, 4, Hex(0xFFFFFF, 0.9));
   DrawText(cr, IceLettering(Font::Script, 30), texts["presents"], kCentreX + 28, 132, Align::Centre);
   Holly(cr, kCentreX - 58, 128, 15, -0.4);
   return canvas.Pixels();
