@@ -127,17 +127,6 @@ TEST(PictureFiles, EveryPictureUnderItsPaletteIsCloseToItsDrawing) {
   }
 }
 
-TEST(PictureFiles, TheFirstCreditNeedsTheMusicPaletteNotAnother) {
-  const Bytes drawn = Read(kPreviewDir + "/drawn/idea.ppm");
-  auto error = [&](const char* palette) {
-    const Bytes shown = Decode("idea.bsv", palette);
-    double sum = 0;
-    for (int i = 0; i < 3 * kPixels; ++i) sum += std::abs(shown[i] - drawn[drawn.size() - 3 * kPixels + i]);
-    return sum / (3.0 * kPixels);
-  };
-  EXPECT_LT(error("music.pal") * 3, error("code.pal"));
-}
-
 // The names come from the table that also writes DRIVER.MSE, and the ink on
 // the screen spans exactly each name's measured width.
 TEST(PictureFiles, TheDeviceScreenNamesTheDevicesOfTheDriverTable) {

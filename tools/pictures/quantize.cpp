@@ -67,14 +67,15 @@ Palette SharedPalette(const std::vector<const RgbPicture*>& drawings) {
   Check(liq_set_min_posterization(attr.get(), 2), "posterization");  // 6 bits a component
   Check(liq_set_speed(attr.get(), 3), "speed");
   Liq<liq_histogram> histogram(liq_histogram_create(attr.get()));
-  std::vector<std::vector<std::uint8_t>> rgba(drawings.size());
-  for (std::size_t d = 0; d < drawings.size(); ++d) {
-    rgba[d].reserve(kPixels * 4);
+  for (const RgbPicture* drawing : drawings) {
+    std::vector<std::uint8_t> rgba;
+    rgba.reserve(kPixels * 4);
     for (int i = 0; i < kPixels; ++i) {
-      for (int c = 0; c < 3; ++c) rgba[d].push_back((*drawings[d])[3 * i + c]);
-      rgba[d].push_back(255);
+      for (int c = 0; c < 3; ++c) rgba.push_back((*drawing)[3 * i + c]);
+      rgba.push_back(255);
     }
-    Liq<liq_image> image(liq_image_create_rgba(attr.get(), rgba[d].data(), kWidth, kHeight, 0));
+    // The histogram keeps the colours; the image may go once they are counted.
+    Liq<liq_image> image(liq_image_create_rgba(attr.get(), rgba.data(), kWidth, kHeight, 0));
     if (!image) throw std::runtime_error("libimagequant: image failed");
     Check(liq_histogram_add_image(histogram.get(), attr.get(), image.get()), "histogram");
   }

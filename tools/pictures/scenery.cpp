@@ -183,7 +183,6 @@ void SnowRidge(cairo_t* cr, Random& random, double y, double swell, double botto
   cairo_line_to(cr, kUnitsWide + 20, bottom);
   cairo_line_to(cr, -20, bottom);
   cairo_close_path(cr);
-  cairo_path_t* ridge = cairo_copy_path(cr);
   FillWithGradient(cr, y - swell, bottom, {light, shade});
   // Moonlight catches the crest.
   cairo_new_path(cr);
@@ -192,7 +191,6 @@ void SnowRidge(cairo_t* cr, Random& random, double y, double swell, double botto
   cairo_set_line_width(cr, 0.9);
   SetColour(cr, Hex(0xFFFFFF, 0.55));
   cairo_stroke(cr);
-  cairo_path_destroy(ridge);
 }
 
 void Fir(cairo_t* cr, double x, double base, double height, double width, Colour dark, Colour light,
