@@ -39,17 +39,20 @@ std::string ReadKey() {
   Machine& m = TheMachine();
   m.host->PollKeys(m.keys);
   if (m.keys.empty()) {
-    // Two empty polls with no time passing between them: the caller is
-    // spinning on the keyboard, so let time run until a key comes.
+    // Three empty polls with no time passing between them: the caller is
+    // spinning on the keyboard, so let time run until a key comes. Two are
+    // not yet spinning: the song scene reads once after its effect frame and
+    // once after its lyric frame, with no wait between them.
     const Ticks now = m.host->Now();
-    if (m.last_key_poll_empty && m.last_key_poll_time == now) {
+    m.empty_key_polls = m.last_key_poll_time == now ? m.empty_key_polls + 1 : 1;
+    if (m.empty_key_polls >= 3) {
       m.host->WaitForKey(m.keys, kForever);
+      m.empty_key_polls = m.keys.empty() ? 1 : 0;
     }
-    m.last_key_poll_empty = m.keys.empty();
     m.last_key_poll_time = m.host->Now();
     if (m.keys.empty()) return {};
   }
-  m.last_key_poll_empty = false;
+  m.empty_key_polls = 0;
   std::string key = std::move(m.keys.front());
   m.keys.pop_front();
   return key;

@@ -32,7 +32,7 @@ struct Machine {
   TextScreen text;
 
   KeyQueue keys;
-  bool last_key_poll_empty = false;
+  int empty_key_polls = 0;  // empty reads in a row at last_key_poll_time
   Ticks last_key_poll_time = -1;
   bool last_retrace_bit = false;
 
