@@ -201,22 +201,38 @@ void Fir(cairo_t* cr, double x, double base, double height, double width, Colour
   cairo_fill(cr);
   constexpr int kTiers = 4;
   const double crown = height - trunk;
-  for (int tier = 0; tier < kTiers; ++tier) {
-    // Lower tiers are wider and overlap the one above.
+  // Snowy firs are drawn from the top down, so each tier's snow cap lies on
+  // the skirt above; bare ones from the bottom up, each skirt shading the
+  // tier below it.
+  const bool top_down = snow > 0;
+  for (int step = 0; step < kTiers; ++step) {
+    const int tier = top_down ? step : kTiers - 1 - step;
     const double t0 = static_cast<double>(tier) / kTiers;
     const double apex = base - trunk - crown + crown * t0 * 0.72;
     const double foot = base - trunk - crown + crown * (0.36 + 0.64 * (tier + 1.0) / kTiers);
     const double half = width * 0.5 * (0.42 + 0.58 * (tier + 1.0) / kTiers);
-    cairo_new_path(cr);
-    cairo_move_to(cr, x, apex);
-    cairo_curve_to(cr, x + half * 0.3, apex + (foot - apex) * 0.4, x + half * 0.8, foot - 2, x + half, foot);
-    constexpr int kScallops = 5;
-    for (int s = kScallops - 1; s >= 0; --s) {
-      const double sx = x - half + 2 * half * s / kScallops;
-      cairo_curve_to(cr, sx + half * 0.3, foot - 3.0, sx + half * 0.1, foot - 2.0, sx, foot);
+    auto tier_path = [&](double dy) {
+      cairo_new_path(cr);
+      cairo_move_to(cr, x, apex + dy);
+      cairo_curve_to(cr, x + half * 0.3, apex + (foot - apex) * 0.4 + dy, x + half * 0.8, foot - 2 + dy,
+                     x + half, foot + dy);
+      constexpr int kScallops = 5;
+      for (int s = kScallops - 1; s >= 0; --s) {
+        const double sx = x - half + 2 * half * s / kScallops;
+        cairo_curve_to(cr, sx + half * 0.3, foot - 3.0 + dy, sx + half * 0.1, foot - 2.0 + dy, sx, foot + dy);
+      }
+      cairo_curve_to(cr, x - half * 0.8, foot - 2 + dy, x - half * 0.3, apex + (foot - apex) * 0.4 + dy, x,
+                     apex + dy);
+      cairo_close_path(cr);
+    };
+    if (!top_down && tier < kTiers - 1) {
+      tier_path(2.5);
+      Colour shadow = Mix(dark, Hex(0x000000), 0.5);
+      shadow.a = 0.75;
+      SetColour(cr, shadow);
+      cairo_fill(cr);
     }
-    cairo_curve_to(cr, x - half * 0.8, foot - 2, x - half * 0.3, apex + (foot - apex) * 0.4, x, apex);
-    cairo_close_path(cr);
+    tier_path(0);
     cairo_pattern_t* shading = cairo_pattern_create_linear(x - half, 0, x + half, 0);
     cairo_pattern_add_color_stop_rgb(shading, 0, light.r, light.g, light.b);
     cairo_pattern_add_color_stop_rgb(shading, 0.45, Mix(light, dark, 0.5).r, Mix(light, dark, 0.5).g,
@@ -271,7 +287,7 @@ void ChristmasTree(cairo_t* cr, Random& random, double x, double base, double he
   for (int row = 0; row < 6; ++row) {
     const double t = (row + 1.2) / 7.0;
     const double y = top + height * 0.12 + t * height * 0.74;
-    const double half = width * 0.5 * (0.18 + 0.78 * t);
+    const double half = width * 0.5 * (0.15 + 0.66 * t);
     cairo_new_path(cr);
     cairo_move_to(cr, x - half, y - 3);
     cairo_curve_to(cr, x - half * 0.3, y + 3.5, x + half * 0.3, y + 3.5, x + half, y - 5);
@@ -352,6 +368,29 @@ void Cottage(cairo_t* cr, double x, double base, double width) {
   cairo_rectangle(cr, left + width * 0.66, base - wall - width * 0.48, width * 0.16, 2.2);
   SetColour(cr, Hex(0xF4F8FF));
   cairo_fill(cr);
+}
+
+void Gift(cairo_t* cr, double x, double base, double w, double h, Colour wrap) {
+  cairo_rectangle(cr, x, base - h, w, h);
+  cairo_pattern_t* paper = cairo_pattern_create_linear(x, 0, x + w, 0);
+  cairo_pattern_add_color_stop_rgb(paper, 0, Mix(wrap, Hex(0xFFFFFF), 0.3).r, Mix(wrap, Hex(0xFFFFFF), 0.3).g,
+                                   Mix(wrap, Hex(0xFFFFFF), 0.3).b);
+  cairo_pattern_add_color_stop_rgb(paper, 1, Mix(wrap, Hex(0x000000), 0.45).r, Mix(wrap, Hex(0x000000), 0.45).g,
+                                   Mix(wrap, Hex(0x000000), 0.45).b);
+  cairo_set_source(cr, paper);
+  cairo_fill(cr);
+  cairo_pattern_destroy(paper);
+  const Colour ribbon = Hex(0xFFE890);
+  cairo_rectangle(cr, x + w / 2 - 0.7, base - h, 1.4, h);
+  cairo_rectangle(cr, x, base - h / 2 - 0.7, w, 1.4);
+  SetColour(cr, ribbon);
+  cairo_fill(cr);
+  for (int side : {-1, 1}) {
+    Ellipse(cr, x + w / 2 + side * 1.8, base - h - 1.2, 1.8, 1.3);
+    cairo_set_line_width(cr, 0.8);
+    SetColour(cr, ribbon);
+    cairo_stroke(cr);
+  }
 }
 
 void Holly(cairo_t* cr, double x, double y, double size, double angle) {

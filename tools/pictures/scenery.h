@@ -48,6 +48,8 @@ void ChristmasTree(cairo_t* cr, Random& random, double x, double base, double he
 void Star(cairo_t* cr, double x, double y, double radius, Colour inner, Colour outer);
 void Cottage(cairo_t* cr, double x, double base, double width);
 
+// A wrapped present standing on `base`, with ribbon and bow.
+void Gift(cairo_t* cr, double x, double base, double w, double h, Colour wrap);
 void Holly(cairo_t* cr, double x, double y, double size, double angle);
 void Bauble(cairo_t* cr, double x, double y, double radius, Colour c);
 void Candle(cairo_t* cr, double x, double base, double height, double width);

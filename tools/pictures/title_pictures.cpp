@@ -66,16 +66,7 @@ RgbPicture DrawTitle(const Texts& texts) {
   ChristmasTree(cr, random, 118, 190, 104, 62);
   // Presents under the tree.
   const Colour wraps[] = {Hex(0xB01828), Hex(0x1C5AB0), Hex(0xD0A028)};
-  for (int i = 0; i < 3; ++i) {
-    const double x = 96 + i * 16, w = 12 - i * 2.0, h = 9 - i * 1.5;
-    cairo_rectangle(cr, x, 192 - h, w, h);
-    SetColour(cr, wraps[i]);
-    cairo_fill(cr);
-    cairo_rectangle(cr, x + w / 2 - 0.8, 192 - h, 1.6, h);
-    cairo_rectangle(cr, x, 192 - h / 2 - 0.8, w, 1.6);
-    SetColour(cr, Hex(0xFFE890));
-    cairo_fill(cr);
-  }
+  for (int i = 0; i < 3; ++i) Gift(cr, 95 + i * 16, 193, 12 - i * 2.0, 9 - i * 1.5, wraps[i]);
   Snowflakes(cr, random, 120, 0, kHeight, 0.85);
 
   TextStyle title = GoldLettering(Font::Script, 39);
