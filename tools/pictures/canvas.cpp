@@ -13,18 +13,22 @@
 namespace art {
 namespace {
 
-// Free fonts from Debian's packages fonts-urw-base35 and fonts-dejavu-core.
-const char* FontFile(Font font) {
+struct FontFile {
+  const char* path;
+  const char* package;  // the Debian package that installs it
+};
+
+FontFile FileOf(Font font) {
+  constexpr const char* kUrw = "fonts-urw-base35";
+  constexpr const char* kDejaVu = "fonts-dejavu-core";
   switch (font) {
-    case Font::Script: return "/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf";
-    case Font::Serif: return "/usr/share/fonts/opentype/urw-base35/C059-Roman.otf";
-    case Font::SerifBold: return "/usr/share/fonts/opentype/urw-base35/C059-Bold.otf";
-    case Font::Bookman: return "/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf";
-    case Font::Sans: return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    case Font::SansBold: return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    case Font::SansCondensed: return "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf";
+    case Font::Script: return {"/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf", kUrw};
+    case Font::Serif: return {"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", kUrw};
+    case Font::SerifBold: return {"/usr/share/fonts/opentype/urw-base35/C059-Bold.otf", kUrw};
+    case Font::Bookman: return {"/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf", kUrw};
+    case Font::SansBold: return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", kDejaVu};
   }
-  return "";
+  return {"", ""};
 }
 
 // Faces live as long as the tool: it draws a handful of pictures and ends.
@@ -37,8 +41,9 @@ cairo_font_face_t* Face(Font font) {
   static std::map<Font, cairo_font_face_t*> faces;
   if (auto it = faces.find(font); it != faces.end()) return it->second;
   FT_Face ft_face = nullptr;
-  if (FT_New_Face(library, FontFile(font), 0, &ft_face) != 0)
-    throw std::runtime_error(std::string("cannot open font ") + FontFile(font));
+  const FontFile file = FileOf(font);
+  if (FT_New_Face(library, file.path, 0, &ft_face) != 0)
+    throw std::runtime_error(std::string("cannot open font ") + file.path + " (package " + file.package + ")");
   cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft_face, 0);
   faces[font] = face;
   return face;

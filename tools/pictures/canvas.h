@@ -52,7 +52,7 @@ void SetColour(cairo_t* cr, Colour c);
 cairo_pattern_t* VerticalGradient(double y0, double y1, std::initializer_list<Colour> stops);
 void FillWithGradient(cairo_t* cr, double y0, double y1, std::initializer_list<Colour> stops);
 
-enum class Font { Script, Serif, SerifBold, Bookman, Sans, SansBold, SansCondensed };
+enum class Font { Script, Serif, SerifBold, Bookman, SansBold };
 void SelectFont(cairo_t* cr, Font font, double size);
 
 enum class Align { Left, Centre, Right };
