@@ -1,0 +1,184 @@
+// The whole show on the headless machine with the generated data: device
+// "5", each carol once (ESC in the second), then the exit entry, checked
+// through the frames the viewer saw.
+#include <functional>
+#include <optional>
+
+#include "platform/capture.h"
+#include "platform/machine.h"
+#include "platform/program.h"
+#include "platform/vga.h"
+#include "scene_fixtures.h"
+#include "sound/sound_device.h"
+#include "test_machine.h"
+
+namespace {
+
+const char* const kDataFiles[] = {
+    "SNDCARD.BSV", "SNDCARD.PAL", "DRIVER.MSE",  "Times.bsv",   "Present2.bsv", "present2.pal",
+    "glim.bsv",    "glim.pal",    "Mainmenu.gdm", "Menu001.bsv", "Menu002.bsv",  "Menu003.bsv",
+    "Menu004.bsv", "menu001.pal", "menu002.pal", "menu003.pal", "menu004.pal",  "deck.txt",
+    "deck.gdm",    "hark.txt",    "hark.gdm",    "jingle.txt",  "jingle.gdm",   "idea.bsv",
+    "music.bsv",   "music.pal",   "code.bsv",    "code.pal",    "art.bsv",      "art.pal",
+};
+
+std::vector<std::uint8_t> ReadRunFile(const std::string& name) {
+  std::ifstream in(std::filesystem::path(XMAS_RUN_DIR) / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A picture as the viewer sees it under a palette.
+pc::RgbFrame Render(const std::string& picture, const std::string& palette) {
+  const auto image = ReadRunFile(picture);
+  const auto pal = ReadRunFile(palette);
+  pc::RgbFrame frame{320, 200, std::vector<std::uint8_t>(320 * 200 * 3)};
+  for (std::size_t i = 0; i < 64000; ++i)
+    for (std::size_t c = 0; c < 3; ++c)
+      frame.rgb[3 * i + c] = pc::ExpandComponent(pal[3 * image[7 + i] + c] & 63);
+  return frame;
+}
+
+struct Milestone {
+  std::string name;
+  std::function<bool(const pc::RgbFrame&)> reached;
+  double seconds = -1;  // when the viewer first saw it
+};
+
+Milestone Shows(const std::string& picture, const std::string& palette) {
+  auto expected = std::make_shared<pc::RgbFrame>(Render(picture, palette));
+  return {picture + " under " + palette,
+          [expected](const pc::RgbFrame& f) { return f.rgb == expected->rgb; }};
+}
+
+// Entries 1 to 64 hold an effect's first ramp: each component either
+// counts 0..63 or stays constant.
+bool EffectRampShown() {
+  const auto& dac = pc::CurrentDac().rgb;
+  for (int c = 0; c < 3; ++c) {
+    bool counts = true, constant = true;
+    for (int i = 0; i < 64; ++i) {
+      counts &= dac[3 * (1 + i) + c] == i;
+      constant &= dac[3 * (1 + i) + c] == dac[3 + c];
+    }
+    if (!counts && !constant) return false;
+  }
+  return true;
+}
+
+// Words in the band in the highlight colour over a running effect.
+Milestone SongWords(const std::string& carol) {
+  return {carol + " words", [](const pc::RgbFrame& f) {
+            if (!EffectRampShown()) return false;
+            const pc::Address screen = pc::VideoMemory();
+            bool words = false, effect = false;
+            for (int i = 0; i < 64000; ++i) {
+              if (i < 57600) effect |= f.rgb[3 * i] | f.rgb[3 * i + 1] | f.rgb[3 * i + 2];
+              else words |= screen[i] == 128;
+            }
+            return words && effect;
+          }};
+}
+
+class WholeShow : public TestMachine {
+ protected:
+  static bool DataGenerated() {
+    for (const char* name : kDataFiles)
+      if (!std::filesystem::exists(std::filesystem::path(XMAS_RUN_DIR) / name)) return false;
+    return true;
+  }
+  // Runs the show with the key script on a fresh machine.
+  int Run(const std::string& keys, std::function<void(std::int64_t)> on_retrace = nullptr) {
+    Boot(keys);
+    for (const char* name : kDataFiles) fixture::CopyRunFile(directory_, name);
+    host_->on_retrace = std::move(on_retrace);
+    return pc::RunProgram(DemoMain);
+  }
+  // The script so far, then the time at which the menu waits for more.
+  double MenuWaitsAt(const std::string& keys) {
+    EXPECT_EQ(Run(keys), 2) << keys << err_.str();  // the host stops the waiting menu
+    return pc::TicksToSeconds(Now());
+  }
+  static std::string Key(double seconds, const char* key) {
+    return std::to_string(seconds) + " " + key + "\n";
+  }
+};
+
+TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
+  // The device key is typed while the credit lines show.
+  if (!DataGenerated()) GTEST_SKIP() << "the data files have not all been generated";
+  std::string keys = Key(0.3, "5");
+  // Each carol's key comes once the menu waits again, so the script follows
+  // the lengths of the generated music.
+  const double menu = MenuWaitsAt(keys);
+  keys += Key(menu + 0.5, "Enter");
+  const double after_deck = MenuWaitsAt(keys);
+  const double hark_start = after_deck + 1;
+  const double escape = hark_start + 12;
+  keys += Key(after_deck + 0.5, "Down") + Key(hark_start, "Enter") + Key(escape, "Esc");
+  const double after_hark = MenuWaitsAt(keys);
+  keys += Key(after_hark + 0.5, "Down") + Key(after_hark + 1, "Enter");
+  const double after_jingle = MenuWaitsAt(keys);
+  keys += Key(after_jingle + 0.5, "Down") + Key(after_jingle + 1, "Enter");
+
+  std::vector<Milestone> milestones = {
+      Shows("SNDCARD.BSV", "SNDCARD.PAL"),
+      Shows("Present2.bsv", "present2.pal"),
+      Shows("glim.bsv", "glim.pal"),
+      Shows("Menu001.bsv", "menu001.pal"),
+      SongWords("deck"),
+      Shows("Menu001.bsv", "menu001.pal"),
+      Shows("Menu002.bsv", "menu001.pal"),  // Down swaps the picture alone
+      SongWords("hark"),
+      Shows("Menu002.bsv", "menu002.pal"),
+      Shows("Menu003.bsv", "menu002.pal"),
+      SongWords("jingle"),
+      Shows("Menu003.bsv", "menu003.pal"),
+      Shows("Menu004.bsv", "menu003.pal"),
+      Shows("idea.bsv", "music.pal"),
+      Shows("music.bsv", "music.pal"),
+      Shows("code.bsv", "code.pal"),
+      Shows("art.bsv", "art.pal"),
+  };
+  std::size_t next = 0;
+  std::string credit_lines;
+  std::optional<std::array<std::uint8_t, 3>> greeting_first;  // colour 2 at the greeting's first step
+  const int greeting_entry = pc::TextColourToDacEntry(2);
+  ASSERT_EQ(Run(keys, [&](std::int64_t retrace) {
+              const auto& dac = pc::CurrentDac().rgb;
+              if (pc::CurrentVideoMode() == pc::VideoMode::Text) {
+                if (retrace == 1)
+                  for (int i = 0; i < 160; ++i)
+                    credit_lines += static_cast<char>(pc::CurrentTextScreen().cells[i].character);
+                if (next == milestones.size() && !greeting_first)
+                  greeting_first = {dac[3 * greeting_entry], dac[3 * greeting_entry + 1],
+                                    dac[3 * greeting_entry + 2]};
+                return;
+              }
+              if (next < milestones.size() && milestones[next].reached(pc::CaptureGraphics()))
+                milestones[next++].seconds = pc::TicksToSeconds(Now());
+            }),
+            0)
+      << err_.str();
+
+  for (const Milestone& m : milestones) EXPECT_GE(m.seconds, 0) << m.name << " never seen";
+  EXPECT_EQ(SoundDevice().DriverOffset, 0);  // device "5"
+  EXPECT_EQ(credit_lines.substr(0, 14), "Christmas 2026");
+  EXPECT_EQ(credit_lines.substr(80, 25), "A Christmas demo by Quaro");
+  // Carols start after their Enter; ESC ends the second one within a fade
+  // or two of the key.
+  EXPECT_GT(milestones[4].seconds, menu + 0.5);
+  EXPECT_GT(milestones[7].seconds, hark_start);
+  EXPECT_GT(milestones[8].seconds, escape);
+  EXPECT_LT(milestones[8].seconds, escape + 3);
+  // The greeting fades in from black in colour 2 and stays on the text screen.
+  ASSERT_TRUE(greeting_first);
+  EXPECT_EQ(*greeting_first, (std::array<std::uint8_t, 3>{0, 0, 0}));
+  EXPECT_TRUE(std::equal(pc::CurrentDac().rgb.begin(), pc::CurrentDac().rgb.end(),
+                         pc::DefaultTextPalette().begin()));
+  const std::string greeting = "Merry Christmas from Quaro!";
+  for (std::size_t i = 0; i < greeting.size(); ++i)
+    EXPECT_EQ(pc::CurrentTextScreen().cells[i].character, greeting[i]);
+  EXPECT_EQ(out_.str().substr(out_.str().size() - greeting.size() - 1), greeting + "\n");
+}
+
+}  // namespace
