@@ -1,6 +1,7 @@
 // The pictures the build draws: their files, their palettes and what they show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
