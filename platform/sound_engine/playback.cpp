@@ -1,7 +1,6 @@
 // Playback: the render side that fills the device, and the operations the
 // demo calls to start, stop, fade and follow the music.
 #include <algorithm>
-#include <cmath>
 
 #include "platform/sound_engine/engine_state.h"
 #include "sound/engine.h"
@@ -9,22 +8,26 @@
 namespace engine {
 namespace {
 
-// Rendered per lock and per position mark: small enough that a position is
-// never more than 6 ms off where a host's frame count falls inside a chunk,
-// large enough that the library's per-call cost stays out of sight.
-constexpr std::size_t kChunkFrames = 256;
-// Marks older than this are long heard: about 12 s of audio at 44.1 kHz.
+// Rendered per lock and per position mark: where a host's frame count falls
+// inside a chunk the position is at most one chunk (12 ms at 44.1 kHz, less
+// than a display frame) behind; smaller chunks cost the library's per-call
+// overhead without showing on screen.
+constexpr std::size_t kChunkFrames = 512;
+// Marks older than this are long heard: about 24 s of audio at 44.1 kHz.
 constexpr std::size_t kMaxMarks = 2048;
 constexpr int kVolumeRampsPerSecond = 100;  // a volume change takes 10 ms
 constexpr int kFullVolume = 63;
 
-std::int16_t Quantise16(float v) {
-  return static_cast<std::int16_t>(std::lrintf(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+// Rounds half away from zero by truncation, which the compiler vectorises.
+inline int Round(float v) { return static_cast<int>(v + (v >= 0.0f ? 0.5f : -0.5f)); }
+
+inline std::int16_t Quantise16(float v) {
+  return static_cast<std::int16_t>(Round(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
 }
 
 // The 8-bit card: its samples have only 256 steps, the host still gets 16 bits.
-std::int16_t Quantise8(float v) {
-  return static_cast<std::int16_t>(std::lrintf(std::clamp(v, -1.0f, 1.0f) * 127.0f) * 256);
+inline std::int16_t Quantise8(float v) {
+  return static_cast<std::int16_t>(Round(std::clamp(v, -1.0f, 1.0f) * 127.0f) * 256);
 }
 
 template <std::int16_t (*Quantise)(float)>

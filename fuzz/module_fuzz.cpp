@@ -1,0 +1,41 @@
+// Arbitrary bytes as a module: loaded, and when the engine takes them,
+// played for a moment and stopped as the demo does.
+#include "fuzz_machine.h"
+#include "platform/sound_engine/driver_record.h"
+#include "sound/engine.h"
+#include "sound/music.h"
+
+namespace {
+
+void WriteDriverFile() {
+  const auto bytes = engine::DriverFile();
+  std::ofstream f(fuzz::Directory() / "DRIVER.MSE", std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool driver_written = (WriteDriverFile(), true);
+  (void)driver_written;
+  fuzz::RunOnFile("FUZZ.GDM", data, size, [] {
+    std::int16_t port = -1;
+    std::uint8_t irq = 255, dma = 255;
+    // The 8-bit mono card: the cheapest device to render, with quantising.
+    if (LoadDriver("DRIVER.MSE", 23414, 44, 4096, port, irq, dma) != 0) return;
+    const pc::DosHandle file = pc::OpenDosFileOrFail("fuzz.gdm");
+    std::int16_t flags = 0;
+    LoadModule(file, 0, flags, Music().ModuleHeader);
+    pc::CloseDosFile(file);
+    if (flags != 0) return;
+    StartOutput(static_cast<std::uint8_t>(CountChannels(Music().ModuleHeader)), 1);
+    StartMusic();
+    SetMusicVolume(63);
+    pc::Host& host = *pc::TheMachine().host;
+    host.SleepUntil(host.Now() + 5 * pc::kTicksPerRetrace);
+    CurrentOrder(255);
+    CurrentRow();
+    StopSequence();
+  });
+  return 0;
+}
