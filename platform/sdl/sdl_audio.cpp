@@ -1,0 +1,92 @@
+#include "platform/sdl/sdl_audio.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+std::uint64_t PlayClock::PlayedAt(std::chrono::steady_clock::time_point now, int rate) const {
+  if (!started) return 0;
+  const std::uint64_t ahead = buffer_frames * static_cast<std::uint64_t>(queued_buffers);
+  const std::uint64_t base = frames_after > ahead ? frames_after - ahead : 0;
+  const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now - taken_at).count();
+  const auto ran = static_cast<std::uint64_t>(std::max<std::int64_t>(0, since)) *
+                   static_cast<std::uint64_t>(rate) / 1'000'000'000u;
+  // Until the next buffer is taken, at most one buffer more can be heard.
+  const std::uint64_t limit = std::min(frames_after, base + buffer_frames);
+  return std::min(base + ran, limit);
+}
+
+SdlAudio::~SdlAudio() { Close(); }
+
+bool SdlAudio::Open(const AudioFormat& format, AudioPull pull) {
+  Close();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  format_ = format;
+  pull_ = std::move(pull);
+  {
+    std::lock_guard lock(mutex_);
+    clock_ = PlayClock{};
+    reported_ = 0;
+  }
+  SDL_AudioSpec want{};
+  want.freq = format.rate;
+  want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
+  want.channels = static_cast<Uint8>(format.channels);
+  // About 12 ms a buffer: small enough for the words to follow the music
+  // closely, large enough not to underrun on a busy desktop.
+  want.samples = format.rate > 32000 ? 512 : 256;
+  want.callback = &SdlAudio::Callback;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_, 0);
+  if (device_ == 0) {
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+  }
+  // The disk and dummy drivers hand each buffer on at once and wait for it
+  // to play out; a sound card holds one more buffer while it plays one.
+  const char* driver = SDL_GetCurrentAudioDriver();
+  const bool immediate = driver && (!std::strcmp(driver, "disk") || !std::strcmp(driver, "dummy"));
+  queued_buffers_ = immediate ? 0 : 2;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::Close() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+  device_ = 0;
+  pull_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
+  static_cast<SdlAudio*>(self)->Fill(stream, bytes);
+}
+
+void SdlAudio::Fill(Uint8* stream, int bytes) {
+  const int sample_bytes = format_.bits == 8 ? 1 : 2;
+  const auto frames = static_cast<std::size_t>(bytes / (sample_bytes * format_.channels));
+  if (format_.bits == 8) {
+    wide_.resize(frames * static_cast<std::size_t>(format_.channels));
+    pull_(wide_.data(), frames);
+    for (std::size_t i = 0; i < wide_.size(); ++i)
+      stream[i] = static_cast<Uint8>((wide_[i] + 32768) >> 8);
+  } else {
+    pull_(reinterpret_cast<std::int16_t*>(stream), frames);
+  }
+  std::lock_guard lock(mutex_);
+  clock_.frames_after += frames;
+  clock_.buffer_frames = frames;
+  clock_.queued_buffers = queued_buffers_;
+  clock_.taken_at = std::chrono::steady_clock::now();
+  clock_.started = true;
+}
+
+std::uint64_t SdlAudio::FramesPlayed() const {
+  std::lock_guard lock(mutex_);
+  reported_ = std::max(reported_, clock_.PlayedAt(std::chrono::steady_clock::now(), format_.rate));
+  return reported_;
+}
+
+}  // namespace pc

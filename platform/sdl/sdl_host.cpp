@@ -1,0 +1,217 @@
+#include "platform/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <csignal>
+#include <thread>
+
+#include "platform/capture.h"
+#include "platform/program.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace pc {
+namespace {
+
+volatile std::sig_atomic_t g_signal_exit_code = -1;
+
+void OnStopSignal(int signal) { g_signal_exit_code = 128 + signal; }
+
+constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
+
+Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrace; }
+
+// Three empty key polls with no wait between them: the demo is spinning on
+// the keyboard, so the next one waits for a key until the next retrace.
+constexpr int kSpinningPolls = 3;
+
+}  // namespace
+
+RealClock::RealClock() : origin_(std::chrono::steady_clock::now()) {}
+
+Ticks RealClock::Raw() const {
+  const std::int64_t ns = (std::chrono::steady_clock::now() - origin_).count();
+  // ticks = ns * 70086000 / 1e9, split so it cannot overflow.
+  constexpr std::int64_t kTicksPerMilli = kTicksPerSecond / 1000;
+  return ns / 1'000'000 * kTicksPerMilli + ns % 1'000'000 * kTicksPerMilli / 1'000'000;
+}
+
+Ticks RealClock::Advance() {
+  Ticks t = Raw() - cut_;
+  if (t - last_ > kStallTicks) {
+    cut_ += t - last_ - kTicksPerRetrace;
+    t = last_ + kTicksPerRetrace;
+  }
+  last_ = std::max(last_, t);
+  return last_;
+}
+
+Ticks RealClock::Peek() {
+  std::lock_guard lock(mutex_);
+  return Advance();
+}
+
+Ticks RealClock::Now() {
+  std::lock_guard lock(mutex_);
+  const Ticks t = woke_at_ >= 0 ? woke_at_ : Advance();
+  woke_at_ = -1;
+  demo_last_ = std::max(demo_last_, t);
+  return demo_last_;
+}
+
+void RealClock::WokeAt(Ticks deadline) {
+  std::lock_guard lock(mutex_);
+  woke_at_ = deadline;
+}
+
+void RealClock::SleepUntil(Ticks t) {
+  Ticks real;
+  {
+    std::lock_guard lock(mutex_);
+    real = t + cut_;
+  }
+  // Round up so that the clock reads at least t on waking.
+  const std::int64_t ns = real / kTicksPerSecond * kNanosPerSecond +
+                          (real % kTicksPerSecond * kNanosPerSecond + kTicksPerSecond - 1) /
+                              kTicksPerSecond;
+  std::this_thread::sleep_until(origin_ + std::chrono::nanoseconds(ns));
+}
+
+std::unique_ptr<SdlHost> SdlHost::Create(std::string& error) {
+  // The program handles its own signals; SDL would turn them into a quit
+  // event that looks like a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open("xmasdemo", error);
+  if (!display) return nullptr;
+  return std::unique_ptr<SdlHost>(new SdlHost(std::move(display)));
+}
+
+SdlHost::SdlHost(std::unique_ptr<SdlDisplay> display) : display_(std::move(display)) {}
+
+SdlHost::~SdlHost() {
+  audio_.Close();
+  display_.reset();
+  SDL_Quit();
+}
+
+void SdlHost::CatchStopSignals() {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+void SdlHost::RequestStop(int exit_code) {
+  if (!Stopping()) stop_code_ = exit_code;
+}
+
+// The first stop request unwinds the demo to RunProgram; after that every
+// wait returns at once so that the exit handlers can run.
+void SdlHost::ThrowIfStopped() {
+  if (g_signal_exit_code >= 0) RequestStop(g_signal_exit_code);
+  if (!Stopping() || stop_thrown_) return;
+  stop_thrown_ = true;
+  throw ProgramEnd{stop_code_};
+}
+
+void SdlHost::PumpEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        RequestStop(0);
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestStop(0);
+        else display_->Invalidate();
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        display_->Invalidate();
+        break;
+      case SDL_KEYDOWN: {
+        const SDL_Keycode key = e.key.keysym.sym;
+        const Uint16 mod = e.key.keysym.mod;
+        if (IsFullscreenToggle(key, mod)) {
+          if (!e.key.repeat) display_->ToggleFullscreen();
+        } else if (IsInterrupt(key, mod)) {
+          RequestStop(128 + SIGINT);
+        } else if (std::string text = KeyFromKeyDown(key, mod); !text.empty()) {
+          pending_.push_back(std::move(text));
+        }
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (std::string& text : TextInputKeys(e.text.text)) pending_.push_back(std::move(text));
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void SdlHost::MovePendingKeys(KeyQueue& queue) {
+  while (!pending_.empty()) {
+    queue.push_back(std::move(pending_.front()));
+    pending_.pop_front();
+  }
+}
+
+void SdlHost::ShowPassedRetrace(Ticks now) {
+  const std::int64_t retrace = RetraceIndex(now);
+  if (retrace <= shown_retrace_) return;
+  shown_retrace_ = retrace;
+  if (on_retrace) on_retrace(retrace);
+  PumpEvents();
+  display_->Show(CaptureScreen());
+}
+
+void SdlHost::SleepUntil(Ticks t) {
+  empty_polls_ = 0;
+  for (;;) {
+    const Ticks now = clock_.Peek();
+    ShowPassedRetrace(now);
+    ThrowIfStopped();
+    if (Stopping()) return;
+    if (now >= t) {
+      clock_.WokeAt(t);
+      return;
+    }
+    clock_.SleepUntil(std::min(t, NextRetraceStart(now)));
+  }
+}
+
+void SdlHost::PollKeys(KeyQueue& queue) {
+  PumpEvents();
+  ThrowIfStopped();
+  if (pending_.empty() && ++empty_polls_ >= kSpinningPolls) {
+    WaitForKey(queue, NextRetraceStart(clock_.Peek()));
+    return;
+  }
+  if (!pending_.empty()) empty_polls_ = 0;
+  MovePendingKeys(queue);
+}
+
+void SdlHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
+  empty_polls_ = 0;
+  for (;;) {
+    PumpEvents();
+    const Ticks now = clock_.Peek();
+    ShowPassedRetrace(now);
+    ThrowIfStopped();
+    if (!pending_.empty()) {
+      MovePendingKeys(queue);
+      return;
+    }
+    if (now >= deadline || Stopping()) return;
+    clock_.SleepUntil(std::min(deadline, NextRetraceStart(now)));
+  }
+}
+
+bool SdlHost::WaitForAnyKey(KeyQueue& queue) {
+  PollKeys(queue);
+  while (queue.empty()) {
+    if (Stopping()) return false;
+    WaitForKey(queue, kForever);
+  }
+  queue.pop_front();
+  return true;
+}
+
+}  // namespace pc

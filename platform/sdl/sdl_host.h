@@ -1,0 +1,85 @@
+#pragma once
+// The real host: the retrace clock on real time, a window that shows the
+// screen at every retrace start, keys from the window and sound through SDL.
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "platform/host.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_display.h"
+
+namespace pc {
+
+// Real time in ticks. Deadlines lie on a fixed grid, so retraces do not
+// drift; only a stall of more than a quarter second (the process stopped, a
+// long computation) is cut out of the time line, as if one retrace had
+// passed, so nothing rushes to catch up afterwards.
+class RealClock {
+ public:
+  static constexpr Ticks kStallTicks = kTicksPerSecond / 4;
+
+  RealClock();
+  // The time as the demo reads it: the first read after a wait gives the
+  // wait's deadline, so a poll of the retrace flag sees the retrace it slept
+  // for even when waking and presenting took longer than the retrace lasts.
+  Ticks Now();
+  // The time for the host's own use; it leaves the demo's readings alone.
+  Ticks Peek();
+  void SleepUntil(Ticks t);
+  void WokeAt(Ticks deadline);
+
+ private:
+  Ticks Raw() const;
+  Ticks Advance();
+
+  std::chrono::steady_clock::time_point origin_;
+  std::mutex mutex_;
+  Ticks cut_ = 0;         // ticks of stalls taken out
+  Ticks last_ = 0;        // the latest time read
+  Ticks demo_last_ = 0;   // the latest time the demo read
+  Ticks woke_at_ = -1;    // the deadline of the last wait, until the demo reads it
+};
+
+class SdlHost : public Host {
+ public:
+  // Null, with the reason in `error`, when no window can be opened.
+  static std::unique_ptr<SdlHost> Create(std::string& error);
+  ~SdlHost() override;
+
+  Ticks Now() override { return clock_.Now(); }
+  void SleepUntil(Ticks t) override;
+  void PollKeys(KeyQueue& queue) override;
+  void WaitForKey(KeyQueue& queue, Ticks deadline) override;
+  bool WaitForAnyKey(KeyQueue& queue) override;
+  AudioOutput& Audio() override { return audio_; }
+
+  // SIGINT and SIGTERM end the program at its next wait, with 130 and 143.
+  static void CatchStopSignals();
+  // Called on waking at each retrace start that is shown, with its index.
+  std::function<void(std::int64_t retrace)> on_retrace;
+
+ private:
+  explicit SdlHost(std::unique_ptr<SdlDisplay> display);
+  void ShowPassedRetrace(Ticks now);
+  void PumpEvents();
+  void MovePendingKeys(KeyQueue& queue);
+  void RequestStop(int exit_code);
+  void ThrowIfStopped();
+  bool Stopping() const { return stop_code_ >= 0; }
+
+  RealClock clock_;
+  std::unique_ptr<SdlDisplay> display_;
+  SdlAudio audio_;
+  std::deque<std::string> pending_;  // keys from the window not yet polled
+  std::int64_t shown_retrace_ = -1;
+  int empty_polls_ = 0;  // key polls in a row that found nothing, with no wait between
+  int stop_code_ = -1;
+  bool stop_thrown_ = false;
+};
+
+}  // namespace pc
