@@ -194,9 +194,12 @@ Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
   }
   int patterns = (s.length_rows + gdm::kRows - 1) / gdm::kRows;
   if (s.loops && s.length_rows % gdm::kRows != 0) {
+    const auto longest = std::max_element(s.voices.begin(), s.voices.end(), [](const Voice& a, const Voice& b) {
+      return a.length_rows < b.length_rows;
+    });
     throw ScoreError(s.BarOfRow(s.length_rows - 1),
-                     "a piece that loops must fill whole patterns of 64 rows, this one ends after " +
-                         std::to_string(s.length_rows % gdm::kRows) + " rows of its last");
+                     "a piece that loops must fill whole patterns of 64 rows; voice " + longest->name +
+                         " ends " + std::to_string(s.length_rows % gdm::kRows) + " rows into its last");
   }
   if (!s.words.empty()) {
     out.lyrics = LyricRecords(s, font);

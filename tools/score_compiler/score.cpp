@@ -279,6 +279,15 @@ void Parser::Token(std::size_t voice, const std::string& token, int depth) {
   }
   if (token[0] == '*') {
     std::string name = token.substr(1);
+    // "*NAME:rows" plays a one-chord phrase for that many rows.
+    if (const auto colon = name.find(':'); colon != std::string::npos) {
+      const auto it = phrases_.find(name.substr(0, colon));
+      if (it == phrases_.end() || it->second.size() != 1) {
+        throw ScoreError(Bar(voice), "\"" + token + "\" needs a phrase of one chord");
+      }
+      Token(voice, it->second[0] + name.substr(colon), depth + 1);
+      return;
+    }
     int times = 1;
     if (const auto star = name.find('*'); star != std::string::npos) {
       times = ToInt(name.substr(star + 1), Bar(voice), "repeat count");
@@ -420,7 +429,8 @@ void Parser::Finish() {
     auto& v = score_.voices[i];
     v.first_channel = channel;
     channel += v.channels;
-    score_.length_rows = std::max(score_.length_rows, cursors_[i].row);
+    v.length_rows = cursors_[i].row;
+    score_.length_rows = std::max(score_.length_rows, v.length_rows);
     if (cursors_[i].row != cursors_[i].bar_start) {
       throw ScoreError(cursors_[i].bar_start / score_.bar_rows + 1,
                        "voice " + v.name + " ends without a closing bar line");

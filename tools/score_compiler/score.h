@@ -52,6 +52,7 @@ struct Voice {
   int pan = 8;
   int channels = 1;
   int first_channel = 0;  // module channel of this voice's first channel
+  int length_rows = 0;
   std::vector<std::vector<NoteEvent>> parts;  // one list per channel
 };
 

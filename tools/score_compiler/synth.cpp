@@ -295,6 +295,35 @@ Sound Strings(const Params& p) {
   return Ensemble(p, 32000, 3200, 0.12, 0.0025, {-9, -4, 0, 3, 8, 13});
 }
 
+// Brass: bright band-limited saws whose low-pass opens at the attack and
+// settles, three players slightly apart; looped after the attack.
+Sound Brass(const Params& p) {
+  const double seconds = p.Get("length", 2.6);
+  Builder b(32000, BasePitch(p, 48), seconds);
+  Noise noise(43);
+  auto& x = b.data();
+  const double sustain = 1600 * p.Get("bright", 1.0);
+  std::vector<double> cutoff(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const double t = b.T(i);
+    cutoff[i] = sustain * (1.0 + 1.2 * std::exp(-t / 0.12) * (1.0 - std::exp(-t / 0.015)));
+  }
+  for (double cents : {-4.0, 0.0, 5.0}) {
+    const double f = b.f0() * std::pow(2.0, cents / 1200.0);
+    for (int n = 1; n * f < 0.45 * b.rate(); ++n) {
+      const double hz = n * f;
+      const double w = 2 * kPi * hz / b.rate();
+      const double phase = noise.Uniform() * 2 * kPi;
+      for (std::size_t i = 0; i < x.size(); ++i) {
+        const double ratio = hz / cutoff[i];
+        x[i] += std::sin(w * static_cast<double>(i) + phase) / n / (1.0 + ratio * ratio * ratio);
+      }
+    }
+  }
+  b.Shape(p.Get("attack", 0.03));
+  return b.Finish(true, seconds - 2.0, 0.6);
+}
+
 // Drawbar organ with a touch of chorus.
 Sound Organ(const Params& p) {
   Builder b(32000, BasePitch(p, 48), p.Get("length", 2.6));
@@ -406,7 +435,7 @@ const std::map<std::string, Recipe>& Recipes() {
       {"bell", Bell},       {"glock", Glock},     {"celesta", Celesta}, {"triangle", Triangle},
       {"timpani", Timpani}, {"harp", Harp},       {"bass", Bass},       {"piano", Piano},
       {"epiano", EPiano},   {"pad", Pad},         {"strings", Strings}, {"organ", Organ},
-      {"flute", Flute},     {"kick", Kick},       {"snare", Snare},     {"brush", Brush},
+      {"flute", Flute},     {"brass", Brass},     {"kick", Kick},       {"snare", Snare},     {"brush", Brush},
       {"hat", Hat},         {"shaker", Shaker},   {"cymbal", Cymbal},   {"sleighbells", SleighBells}};
   return kRecipes;
 }
