@@ -31,27 +31,6 @@ const std::string& LyricAt(int order, int row) {
   return lyrics.Contains(order, row) ? lyrics(order, row) : kNoWords;
 }
 
-struct GlyphSize {
-  int width = 0;
-  int height = 0;
-};
-
-// Walks the sheet's records as DrawText does to find the glyph of `code`.
-GlyphSize FindGlyph(unsigned char code) {
-  std::int16_t position = 0;
-  for (int k = 0; k < code - 33; ++k) {
-    position = static_cast<std::int16_t>(position + 1);
-    const int width = FontByte(position);
-    position = static_cast<std::int16_t>(position + 1);
-    const int height = FontByte(position);
-    position = static_cast<std::int16_t>(position + width * height);
-  }
-  position = static_cast<std::int16_t>(position + 1);
-  const int width = FontByte(position);
-  position = static_cast<std::int16_t>(position + 1);
-  return {width, FontByte(position)};
-}
-
 // How many characters of `text` DrawText can draw from the pen (x, y) and
 // stay inside the band's one line. DrawText itself would carry a glyph on
 // past the right edge and then wrap below the page, so the line is cut at
@@ -69,7 +48,7 @@ std::size_t FittingLength(std::string_view text, int x, int y, bool& line_full) 
       return i;
     }
     if (code < 33) continue;  // DrawText skips the other control codes
-    const GlyphSize glyph = FindGlyph(code);
+    const GlyphRecord glyph = FindGlyph(code);
     if (x < 0 || x + glyph.width > pc::kScreenWidth || y + glyph.height > pc::kScreenHeight) {
       line_full = true;
       return i;

@@ -14,31 +14,6 @@ constexpr int kLastColumn = 319;
 
 std::int16_t Add16(int a, int b) { return static_cast<std::int16_t>(a + b); }
 
-// The sheet position of the first pixel byte of `code`'s record, with its
-// width and height: the records are walked from the first, as there is no
-// index. Position arithmetic is 16-bit, as the sheet reader takes it.
-struct GlyphRecord {
-  std::int16_t position;
-  int width;
-  int height;
-};
-
-GlyphRecord FindGlyph(int code) {
-  std::int16_t position = 0;
-  for (int skip = code - kFirstGlyphCode; skip > 0; --skip) {
-    position = Add16(position, 1);
-    const int width = FontByte(position);
-    position = Add16(position, 1);
-    const int height = FontByte(position);
-    position = Add16(position, width * height);
-  }
-  position = Add16(position, 1);
-  const int width = FontByte(position);
-  position = Add16(position, 1);
-  const int height = FontByte(position);
-  return {Add16(position, 1), width, height};
-}
-
 // Column after column from the top; only ink (0) is stored, through the
 // page's address so that every store wraps inside the page's space.
 void DrawGlyph(pc::Address page, std::int16_t row_start, std::int16_t x, const GlyphRecord& glyph,
@@ -54,6 +29,24 @@ void DrawGlyph(pc::Address page, std::int16_t row_start, std::int16_t x, const G
 }
 
 }  // namespace
+
+// The records are walked from the first, as there is no index. Position
+// arithmetic is 16-bit, as the sheet reader takes it.
+GlyphRecord FindGlyph(int code) {
+  std::int16_t position = 0;
+  for (int skip = code - kFirstGlyphCode; skip > 0; --skip) {
+    position = Add16(position, 1);
+    const int width = FontByte(position);
+    position = Add16(position, 1);
+    const int height = FontByte(position);
+    position = Add16(position, width * height);
+  }
+  position = Add16(position, 1);
+  const int width = FontByte(position);
+  position = Add16(position, 1);
+  const int height = FontByte(position);
+  return {Add16(position, 1), width, height};
+}
 
 void LoadFontSheet() {
   UpdateTableAddresses();

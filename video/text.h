@@ -15,6 +15,14 @@ constexpr int kSpaceAdvance = 5;
 void LoadFontSheet();
 // The sheet byte at `position` (0..255).
 std::uint8_t FontByte(std::int16_t position);
+// The sheet position of the first pixel byte of `code`'s record, with the
+// glyph's width and height.
+struct GlyphRecord {
+  std::int16_t position;
+  int width;
+  int height;
+};
+GlyphRecord FindGlyph(int code);
 // Draws `text` at the cursor (x, y = top of the glyphs) into the page and
 // leaves the cursor behind the last character.
 void DrawText(pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text,
