@@ -36,8 +36,10 @@ class LyricReader {
   }
 
   // The text runs to a comma or the line end, blanks trimmed at both ends; a
-  // text that opens with a double quote runs to the closing one and is taken
-  // as written. The rest of the line belongs to the record and is dropped.
+  // text that opens with a double quote runs to the closing one (or the line
+  // end, when that is missing) and is taken as written. The rest of the line
+  // belongs to the record and is dropped, so a record never spills into the
+  // next line.
   std::string ReadText() {
     while (IsBlank(Peek())) Skip();
     if (Peek() == kEnd) PastEnd();

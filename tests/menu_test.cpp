@@ -200,4 +200,19 @@ TEST_F(MenuScenes, TwoCarolsInARow) {
   EXPECT_EQ(pc::VideoMemory()[0], 2);
 }
 
+// The words are read first, while the menu picture and music are still on:
+// a missing lyric file ends the show before anything fades.
+TEST_F(MenuScenes, TheLyricFileIsReadBeforeTheMusicFades) {
+  Prepare("2 Enter\n");
+  EXPECT_EQ(pc::RunProgram(MainMenu), 1);
+  EXPECT_NE(err_.str().find("File not found\nin deck.txt"), std::string::npos) << err_.str();
+  EXPECT_EQ(Now(), pc::SecondsToTicks(2));
+}
+
+TEST(IntToText, DecimalWithoutBlanks) {
+  const std::pair<std::int16_t, const char*> cases[] = {
+      {1, "1"}, {4, "4"}, {0, "0"}, {-3, "-3"}, {32767, "32767"}, {-32768, "-32768"}};
+  for (const auto& [n, text] : cases) EXPECT_EQ(IntToText(n), text);
+}
+
 }  // namespace
