@@ -14,6 +14,15 @@ constexpr int kLastColumn = 319;
 
 std::int16_t Add16(int a, int b) { return static_cast<std::int16_t>(a + b); }
 
+// Reads the width and height bytes that follow `position` and leaves the
+// record's position on the height byte.
+GlyphRecord ReadGlyphSize(std::int16_t position) {
+  position = Add16(position, 1);
+  const int width = FontByte(position);
+  position = Add16(position, 1);
+  return {position, width, FontByte(position)};
+}
+
 // Column after column from the top; only ink (0) is stored, through the
 // page's address so that every store wraps inside the page's space.
 void DrawGlyph(pc::Address page, std::int16_t row_start, std::int16_t x, const GlyphRecord& glyph,
@@ -33,19 +42,12 @@ void DrawGlyph(pc::Address page, std::int16_t row_start, std::int16_t x, const G
 // The records are walked from the first, as there is no index. Position
 // arithmetic is 16-bit, as the sheet reader takes it.
 GlyphRecord FindGlyph(int code) {
-  std::int16_t position = 0;
+  GlyphRecord glyph = ReadGlyphSize(0);
   for (int skip = code - kFirstGlyphCode; skip > 0; --skip) {
-    position = Add16(position, 1);
-    const int width = FontByte(position);
-    position = Add16(position, 1);
-    const int height = FontByte(position);
-    position = Add16(position, width * height);
+    glyph = ReadGlyphSize(Add16(glyph.position, glyph.width * glyph.height));
   }
-  position = Add16(position, 1);
-  const int width = FontByte(position);
-  position = Add16(position, 1);
-  const int height = FontByte(position);
-  return {Add16(position, 1), width, height};
+  glyph.position = Add16(glyph.position, 1);  // onto the first pixel byte
+  return glyph;
 }
 
 void LoadFontSheet() {

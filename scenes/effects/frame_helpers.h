@@ -1,6 +1,7 @@
 #pragma once
-// Small pieces that several effect frames share: 16-bit wrapping, byte runs
-// on a page, the phase-and-step rule, and the fixed-point rotation.
+// Small pieces that the effects share: 16-bit wrapping, byte runs on a page,
+// random draws, the phase-and-step rule, and the fixed-point rotation.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,11 @@ void ForEachPageByte(pc::Address at, int length, Op op) {
   for (int i = 0; i < length; ++i) op(at[i], i);
 }
 
+// floor(r * n) for the next random r: 0 .. n - 1.
+inline int RandomBelow(int n) {
+  return static_cast<int>(std::floor(static_cast<double>(Rnd()) * n));
+}
+
 // phase += step; a phase that reaches `limit` restarts at 0 (not at the
 // remainder) with the next step read at the advanced cursor.
 template <class StepTable>
@@ -40,10 +46,8 @@ void AdvancePhase(int16& phase, int16& step, int16& cursor, int limit, const Ste
 }
 
 // (v * t) div 8192 with the product in 32 bits and the quotient truncated
-// toward zero.
-inline int32 FixedMul(int16 v, int32 t) {
-  return static_cast<int32>(static_cast<std::int64_t>(v) * t) / 8192;
-}
+// toward zero. The tables hold at most 8192 in size, so no product overflows.
+inline int32 FixedMul(int16 v, int32 t) { return v * t / 8192; }
 
 // The turn about the z axis by angle A, then about the x axis by angle B,
 // each result stored as a 16-bit integer.

@@ -20,10 +20,10 @@ void ShowGlow(pc::Address sprite, int16 sx, int16 sy) {
   BlitMasked(Shared().BackPageAddress, sprite, sx, sy, kGlowSize, kGlowSize);
 }
 
-const pc::Address& Sprite(const SharedState& s, int n) {
-  const pc::Address* sprites[] = {&s.GlowSprite1Address, &s.GlowSprite2Address,
-                                  &s.GlowSprite3Address};
-  return *sprites[n];
+// Sprite n = 0, 1, 2: the white, red and green glow.
+pc::Address Sprite(const SharedState& s, int n) {
+  const pc::Address sprites[] = {s.GlowSprite1Address, s.GlowSprite2Address, s.GlowSprite3Address};
+  return sprites[n];
 }
 
 }  // namespace

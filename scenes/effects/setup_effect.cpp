@@ -4,6 +4,7 @@
 
 #include "platform/ports.h"
 #include "scenes/effects/effects.h"
+#include "scenes/effects/frame_helpers.h"
 #include "sequence/shared_state.h"
 #include "video/pages.h"
 
@@ -103,14 +104,12 @@ void SetupPlasma() {
   s.PlasmaStep4 = 4;
 }
 
-int RandomBelow(int n) { return static_cast<int>(std::floor(static_cast<double>(Rnd()) * n)); }
-
 // 121 stars; depth 0 would divide by zero in the projection, so it becomes 1.
 void SetupStarCloud() {
   for (int i = 0; i <= 120; ++i) {
-    const int x = RandomBelow(320) - 160;
-    const int y = RandomBelow(200) - 100;
-    int z = RandomBelow(100) - 50;
+    const int x = effects::RandomBelow(320) - 160;
+    const int y = effects::RandomBelow(200) - 100;
+    int z = effects::RandomBelow(100) - 50;
     if (z == 0) z = 1;
     StoreVertex(i, x, y, z);
   }

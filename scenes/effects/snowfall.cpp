@@ -1,7 +1,5 @@
 // Snowfall: seven layers of flakes drift and fall onto a bank that grows by
 // a pixel where one lands and is smoothed every frame.
-#include <cmath>
-
 #include "scenes/effects/effects.h"
 #include "scenes/effects/frame_helpers.h"
 #include "video/pages.h"
@@ -62,7 +60,7 @@ void StepSnowLayer(int16 layer, int16 dx, int16 dy) {
     if (y >= kBankBase - depth) {
       if (depth < kBankLimit) ++depth;
       y = 0;
-      x = Wrap16(static_cast<int>(std::floor(static_cast<double>(Rnd()) * 319.0)) + 1);
+      x = Wrap16(effects::RandomBelow(319) + 1);
     } else if (y < 0) {
       y = kBankBase;
     }

@@ -15,12 +15,10 @@ constexpr int kLimitX = 320, kLimitY = 200;
 
 void DrawBand(SharedState& s) {
   effects::AdvancePhase(s.WavePhase, s.WaveStep, s.RandomCursor, kBandLimit, s.RandomSteps);
-  // Both ends are read through the checked table, so the run between them
-  // may be read directly.
-  const std::int16_t* wave = &s.WaveCos(s.WavePhase);
-  static_cast<void>(s.WaveCos(s.WavePhase + kRowBytes - 1));
   effects::ForEachPageByte(s.FrontPageAddress + kBandRow * kRowBytes, kRowBytes,
-                           [&](std::uint8_t& b, int x) { b = static_cast<std::uint8_t>(wave[x]); });
+                           [&](std::uint8_t& b, int x) {
+                             b = static_cast<std::uint8_t>(s.WaveCos(x + s.WavePhase));
+                           });
 }
 
 void DrawBox(SharedState& s, int k) {
