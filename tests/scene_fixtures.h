@@ -1,6 +1,7 @@
 #pragma once
 // Small data files for the scene tests: one-colour pictures, palettes, a
 // font sheet of plain blocks and tiny GDM modules with known timing.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,10 +13,12 @@ namespace fixture {
 
 inline std::vector<std::uint8_t> MemoryImage(const std::vector<std::uint8_t>& data) {
   const auto length = static_cast<std::uint16_t>(data.size());
-  std::vector<std::uint8_t> bytes = {0xFD, 0x00, 0xA0, 0x00, 0x00,
-                                     static_cast<std::uint8_t>(length & 0xFF),
-                                     static_cast<std::uint8_t>(length >> 8)};
-  bytes.insert(bytes.end(), data.begin(), data.end());
+  std::vector<std::uint8_t> bytes(7 + data.size());
+  bytes[0] = 0xFD;
+  bytes[2] = 0xA0;
+  bytes[5] = static_cast<std::uint8_t>(length & 0xFF);
+  bytes[6] = static_cast<std::uint8_t>(length >> 8);
+  std::copy(data.begin(), data.end(), bytes.begin() + 7);
   return bytes;
 }
 
