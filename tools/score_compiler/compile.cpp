@@ -184,7 +184,7 @@ void CheckEnding(const Score& s, int last_position) {
 
 }  // namespace
 
-Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
+Compiled Arrange(const Score& s, const fontmetrics::FontMetrics& font) {
   Compiled out;
   CheckRowLength(s.speed, s.bpm, 1);
   for (const auto& mark : s.tempo_marks) CheckRowLength(s.speed, mark.bpm, s.BarOfRow(mark.row));
@@ -227,16 +227,19 @@ Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
   out.module = b.Take();
   out.module.title = s.title.substr(0, 32);
   out.module.author = s.author.substr(0, 32);
+  out.module.master_volume = static_cast<std::uint8_t>(s.master_volume);
   out.module.speed = static_cast<std::uint8_t>(s.speed);
   out.module.bpm = static_cast<std::uint8_t>(s.bpm);
   for (const auto& v : s.voices) {
     for (int ch = 0; ch < v.channels; ++ch) out.module.channel_pans.push_back(static_cast<std::uint8_t>(v.pan));
   }
   for (int i = 0; i < patterns; ++i) out.module.orders.push_back(static_cast<std::uint8_t>(i));
-  for (const auto& in : s.instruments) {
-    const int volume = in.params.contains("volume") ? std::stoi(in.params.at("volume")) : 64;
-    out.module.samples.push_back(synth::ToSample(synth::Render(in), in.name, volume));
-  }
+  return out;
+}
+
+Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
+  Compiled out = Arrange(s, font);
+  for (const auto& in : s.instruments) out.module.samples.push_back(synth::ToSample(synth::Render(in), in.name, 64));
   return out;
 }
 

@@ -29,8 +29,11 @@ struct Compiled {
   int last_lyric_position = -1;     // -1 for a piece without words
 };
 
-// Checks the score against what the demo needs and builds the module with
-// its samples. Throws ScoreError naming the bar and the rule broken.
+// Checks the score against what the demo needs and lays out its patterns
+// and words; the module has no samples yet. Throws ScoreError naming the bar
+// and the rule broken.
+Compiled Arrange(const Score& score, const fontmetrics::FontMetrics& font);
+// Arrange, then the instruments' samples.
 Compiled Compile(const Score& score, const fontmetrics::FontMetrics& font);
 
 // The lyric file's bytes: "P,R,text" a record, CR LF line ends, the text in

@@ -97,6 +97,16 @@ class Parser {
                 int duration);
   void AssignWords();
   void Finish();
+  // Metric stress: the first beat of a bar most, then the middle, the other
+  // beats as written, eighths and sixteenths between them a little softer.
+  int Accent(int row) const {
+    const int at = row % score_.bar_rows;
+    const int beat = std::max(1, score_.bar_rows / 4);
+    if (at == 0) return score_.accent;
+    if (at * 2 == score_.bar_rows) return score_.accent / 2;
+    if (at % beat == 0) return 0;
+    return at % std::max(1, beat / 2) == 0 ? -score_.accent / 2 : -score_.accent;
+  }
   int Bar(std::size_t voice) const { return cursors_[voice].row / score_.bar_rows + 1; }
   std::size_t VoiceIndex(const std::string& name, int bar) const;
 
@@ -133,7 +143,7 @@ Score Parser::Parse(std::string_view text) {
     start = end + 1;
     if (words.empty()) continue;
     static const std::vector<std::string> kDirectives = {
-        "title", "author", "speed", "bpm", "bar", "loop", "instrument", "voice",
+        "title", "author", "speed", "bpm", "bar", "master", "accent", "loop", "instrument", "voice",
         "drum", "phrase", "end", "play", "words"};
     if (std::find(kDirectives.begin(), kDirectives.end(), words[0]) != kDirectives.end()) {
       Directive(words);
@@ -172,6 +182,12 @@ void Parser::Directive(const std::vector<std::string>& w) {
   } else if (d == "bar") {
     need(2);
     score_.bar_rows = RequireRange(ToInt(w[1], 0, "bar"), 1, 64, 0, "rows per bar");
+  } else if (d == "master") {
+    need(2);
+    score_.master_volume = RequireRange(ToInt(w[1], 0, "master"), 0, 64, 0, "master volume");
+  } else if (d == "accent") {
+    need(2);
+    score_.accent = RequireRange(ToInt(w[1], 0, "accent"), 0, 16, 0, "accent");
   } else if (d == "loop") {
     score_.loops = true;
   } else if (d == "instrument") {
@@ -381,7 +397,7 @@ void Parser::AddEvent(std::size_t voice, std::size_t channel, int pitch, const s
                            .length = duration,
                            .pitch = pitch,
                            .instrument = instrument,
-                           .volume = c.volume,
+                           .volume = std::clamp(c.volume + Accent(c.row), 0, kMaxVolume),
                            .sung = pitch >= 0 && score_.voices[voice].name == score_.sung_voice &&
                                    channel == 0});
 }

@@ -69,6 +69,8 @@ struct Score {
   int speed = 6;
   int bpm = 125;
   int bar_rows = 16;
+  int master_volume = 64;   // 0..64, evens out the loudness of the pieces
+  int accent = 0;           // volume added on the first beat, less on weaker ones
   bool loops = false;        // plays round and round (the menu music)
   std::vector<Instrument> instruments;
   std::vector<Voice> voices;

@@ -1,0 +1,142 @@
+// The four modules and three lyric files that the build writes: what the
+// demo and its sound engine read of them, and how they sound.
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "scenes/lyric_file.h"
+#include "test_machine.h"
+#include "tools/score_compiler/compile.h"
+
+namespace {
+
+struct Piece {
+  const char* score;
+  const char* module;
+  const char* lyrics;  // "" for the menu music
+};
+const Piece kPieces[] = {{"mainmenu.score", "Mainmenu.gdm", ""},
+                         {"deck.score", "deck.gdm", "deck.txt"},
+                         {"hark.score", "hark.gdm", "hark.txt"},
+                         {"jingle.score", "jingle.gdm", "jingle.txt"}};
+constexpr int kRate = 48000;
+
+std::string ReadAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What the score says the files must hold: patterns, channels and words.
+score::Compiled Expected(const Piece& p) {
+  const auto font = fontmetrics::LoadSheetFile(std::filesystem::path(XMAS_RUN_DIR) / "Times.bsv");
+  return score::Arrange(score::ParseScore(ReadAll(std::filesystem::path(XMAS_MUSIC_DIR) / p.score)), font);
+}
+
+std::string ModuleBytes(const Piece& p) { return ReadAll(std::filesystem::path(XMAS_RUN_DIR) / p.module); }
+
+struct Render {
+  double peak = 0;
+  double rms_db = 0;
+  std::vector<float> frames;  // interleaved stereo
+};
+
+// Renders the piece as the viewer hears it: a carol up to the end of its
+// last pattern with words, where the song scene leaves.
+Render RenderPiece(const Piece& p, int last_position, int repeats = 0) {
+  const std::string bytes = ModuleBytes(p);
+  openmpt::module mod(bytes.data(), bytes.size());
+  mod.set_repeat_count(repeats);
+  Render r;
+  std::vector<float> chunk(2 * 1024);
+  while (last_position < 0 || mod.get_current_order() <= last_position) {
+    const std::size_t n = mod.read_interleaved_stereo(kRate, 1024, chunk.data());
+    if (n == 0) break;
+    r.frames.insert(r.frames.end(), chunk.begin(), chunk.begin() + 2 * n);
+  }
+  double sum = 0;
+  for (float v : r.frames) {
+    r.peak = std::max(r.peak, static_cast<double>(std::abs(v)));
+    sum += static_cast<double>(v) * v;
+  }
+  r.rms_db = 10 * std::log10(sum / static_cast<double>(r.frames.size()));
+  return r;
+}
+
+TEST(MusicFiles, ModulesHoldTheScoresOrdersPatternsAndChannels) {
+  for (const auto& p : kPieces) {
+    const auto expected = Expected(p);
+    const std::string bytes = ModuleBytes(p);
+    ASSERT_GT(bytes.size(), 81u + 32u) << p.module;
+    openmpt::module mod(bytes.data(), bytes.size());
+    EXPECT_EQ(mod.get_num_orders(), static_cast<int>(expected.module.orders.size())) << p.module;
+    EXPECT_EQ(mod.get_num_patterns(), static_cast<int>(expected.module.patterns.size())) << p.module;
+    const int channels = static_cast<int>(expected.module.channel_pans.size());
+    EXPECT_EQ(mod.get_num_channels(), channels) << p.module;
+    // The channel table the demo counts: the used channels first, 255 after.
+    for (int ch = 0; ch < 32; ++ch) {
+      EXPECT_EQ(static_cast<std::uint8_t>(bytes[81 + ch]) != 255, ch < channels) << p.module << " channel " << ch;
+    }
+  }
+}
+
+TEST(MusicFiles, NeverClipAndSoundEquallyLoud) {
+  std::map<std::string, double> loudness;
+  for (const auto& p : kPieces) {
+    const auto r = RenderPiece(p, Expected(p).last_lyric_position);
+    EXPECT_LT(r.peak, 0.98) << p.module;
+    loudness[p.module] = r.rms_db;
+  }
+  const auto [quietest, loudest] = std::minmax_element(
+      loudness.begin(), loudness.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  EXPECT_LE(loudest->second - quietest->second, 2.0)
+      << loudest->first << " at " << loudest->second << " dB, " << quietest->first << " at " << quietest->second;
+}
+
+TEST(MusicFiles, TheMenuMusicLoopsWithoutAGap) {
+  const Piece& menu = kPieces[0];
+  const std::string bytes = ModuleBytes(menu);
+  const double once = openmpt::module(bytes.data(), bytes.size()).get_duration_seconds();
+  const auto twice = RenderPiece(menu, -1, 1);
+  const double frames = static_cast<double>(twice.frames.size()) / 2;
+  // Two passes back to back; the renderer adds a 0.1 s fade after the end.
+  EXPECT_NEAR(frames / kRate, 2 * once + 0.1, 0.05);
+  // No 50 ms window around the seam falls silent.
+  const std::size_t seam = static_cast<std::size_t>(once * kRate);
+  const std::size_t window = kRate / 20;
+  for (std::size_t start = seam - 10 * window; start < seam + 10 * window; start += window) {
+    double sum = 0;
+    for (std::size_t i = 2 * start; i < 2 * (start + window); ++i) sum += twice.frames[i] * twice.frames[i];
+    EXPECT_GT(10 * std::log10(sum / (2.0 * window)), -40.0) << "window at " << static_cast<double>(start) / kRate;
+  }
+}
+
+class LyricFiles : public TestMachine {};
+
+TEST_F(LyricFiles, TheDemosReaderFindsTheScoresWordsWhereTheyAreSung) {
+  for (const auto& p : kPieces) {
+    if (*p.lyrics == '\0') continue;
+    const std::string text = ReadAll(std::filesystem::path(XMAS_RUN_DIR) / p.lyrics);
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1)) {
+      ASSERT_TRUE(at > 0 && text[at - 1] == '\r') << p.lyrics << ": a line ends without CR LF";
+    }
+    WriteFile(p.lyrics, text);
+    std::int16_t last = -1;
+    ReadLyricFile(p.lyrics, last);
+    const auto expected = Expected(p);
+    EXPECT_EQ(last, expected.last_lyric_position) << p.lyrics;
+    std::map<std::pair<int, int>, std::string> words;
+    for (const auto& w : expected.lyrics) words[{w.position, w.row}] = w.text;
+    for (int pos = 0; pos <= 12; ++pos) {
+      for (int row = 0; row <= 63; ++row) {
+        const auto it = words.find({pos, row});
+        ASSERT_EQ(Shared().Lyrics(pos, row), it == words.end() ? "" : it->second) << p.lyrics << " " << pos << "," << row;
+      }
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The score notation, the checks that keep a carol showable by the song
+// scene, the lyric file's text and the instruments' loops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "tools/score_compiler/compile.h"
+#include "tools/score_compiler/synth.h"
+
+namespace {
+
+// Every printable character is 6 pixels wide and moves the pen by 7.
+fontmetrics::FontMetrics EvenFont() {
+  fontmetrics::FontMetrics font;
+  font.last_code = 126;
+  font.glyphs.assign(126 - fontmetrics::kFirstCode + 1, {6, 10});
+  return font;
+}
+
+// A carol skeleton: one flute voice that sings, the notes and words given.
+std::string Carol(const std::string& settings, const std::string& notes, const std::string& words) {
+  return "speed 6\nbpm 125\nbar 16\n" + settings +
+         "\ninstrument flute flute\nvoice lead flute sings\nplay lead\n" + notes + "\nwords 1\n" + words + "\n";
+}
+
+score::Compiled Arrange(const std::string& text) {
+  return score::Arrange(score::ParseScore(text), EvenFont());
+}
+
+TEST(ScoreNotation, NotesChordsTiesAndWordsLandOnTheirRows) {
+  const auto s = score::ParseScore(
+      "bar 16\ninstrument a flute\ninstrument b pad\n"
+      "voice lead a sings\nvoice pad b channels=2\n"
+      "phrase half [c4,e4]:8 end\n"
+      "play lead\n| !50 c4:4 d4 e4:2~ e4:2 f#4:4 | bb3:8 r g4:12 r:4 |\n"
+      "play pad\n| *half *half | [g3,b3]:8 g3 r:16 |\n"
+      "words 1\nHel- lo, _ world a- gain\n");
+  ASSERT_EQ(s.ChannelCount(), 3);
+  EXPECT_EQ(s.length_rows, 48);
+  const auto& lead = s.voices[0].parts[0];
+  std::vector<std::tuple<int, int, int>> got;  // row, length, pitch
+  for (const auto& e : lead) got.emplace_back(e.row, e.length, e.pitch);
+  EXPECT_EQ(got, (std::vector<std::tuple<int, int, int>>{
+                     {0, 4, 48}, {4, 4, 50}, {8, 4, 52}, {12, 4, 54}, {16, 8, 46}, {24, 8, -1}, {32, 12, 55}, {44, 4, -1}}));
+  EXPECT_EQ(lead[0].volume, 50);
+  // The pad's second channel: a repeated note strikes again, and it rests
+  // where the voice plays a single note.
+  std::vector<std::tuple<int, int, int>> pad;
+  for (const auto& e : s.voices[1].parts[1]) pad.emplace_back(e.row, e.length, e.pitch);
+  EXPECT_EQ(pad, (std::vector<std::tuple<int, int, int>>{{0, 8, 52}, {8, 8, 52}, {16, 8, 47}, {24, 24, -1}}));
+  EXPECT_EQ(s.voices[1].first_channel, 1);
+  // "Hel- lo," is one word at its first syllable; "_" lets a note pass.
+  std::vector<std::pair<int, std::string>> words;
+  for (const auto& w : s.words) words.emplace_back(w.row, w.text);
+  EXPECT_EQ(words, (std::vector<std::pair<int, std::string>>{{0, "Hello,"}, {12, "world"}, {16, "again"}}));
+}
+
+TEST(ScoreCompiler, WritesTheLyricFileWithQuotesAndCrLf) {
+  const auto c = Arrange(Carol("", "| c4:16 | d4:8 e4 | f4:32 |", "Glo- ry, to God"));
+  EXPECT_EQ(c.last_lyric_position, 0);
+  EXPECT_EQ(score::LyricFileText(c.lyrics), "0,0,\"Glory,\"\r\n0,24,to\r\n0,32,God\r\n");
+  // Sung pattern, then the tail in which the last sounds die away.
+  EXPECT_EQ(c.module.orders.size(), 2u);
+  EXPECT_EQ(c.module.channel_pans.size(), 1u);
+}
+
+struct Refusal {
+  const char* name;
+  std::string score;
+  std::string message;  // the bar and the rule, as the compiler says them
+};
+
+TEST(ScoreCompiler, RefusesAScoreThatBreaksARule) {
+  const std::string pattern = "phrase pat c4:64 end\n";
+  const std::vector<Refusal> cases = {
+      {"words past position 12", Carol("bar 64\n" + pattern, "| *pat*13 c4:64 |", "a b c d e f g h i j k l m n"),
+       "bar 14: \"n\" is sung in order position 13, but the lyric table holds positions 0 to 12"},
+      {"music after the last worded pattern", Carol("", "| c4:16 | d4:16 | e4:16 | f4:16 | g4:16 |", "one two three four"),
+       "bar 5: voice lead plays after row 63 of order position 0, the last with words"},
+      {"rows shorter than 40 ms", "speed 2\nbpm 200\ninstrument f flute\nvoice v f\nplay v\n| c4:16 |\n",
+       "bar 1: a row lasts 25 ms at speed 2 and 200 BPM"},
+      {"a tempo change too fast", "speed 3\nbpm 125\ninstrument f flute\nvoice v f\nplay v\n| c4:16 | @200 c4:16 |\n",
+       "bar 2: a row lasts 37 ms at speed 3 and 200 BPM"},
+      {"a half-pattern too wide",
+       Carol("", "| c4:4 c4 c4 c4 | c4:16 | c4:16 | c4:16 |", "aaaaaaaaaaa bbbbbbbbbbb ccccccccccc ddddddddddd"),
+       "bar 1: the words of rows 0 to 31 of order position 0 (\"aaaaaaaaaaa bbbbbbbbbbb ccccccccccc ddddddddddd \") "
+       "need 323 pixels; the line holds 320"},
+      {"a character without a glyph", Carol("", "| c4:16 | c4:16 | c4:16 | c4:16 |", "No\xC3\xABl"),
+       "bar 1: \"No\xC3\xABl\" holds \"\xC3\xAB\", for which the font sheet has no glyph"},
+      {"a double quote in the words", Carol("", "| c4:16 | c4:16 | c4:16 | c4:16 |", "\"Glory"),
+       "bar 1: \"\"Glory\" holds a double quote"},
+      {"more syllables than notes", Carol("", "| c4:16 | r:16 | r:16 | r:16 |", "one two"),
+       "bar 1: the words from here on have more syllables than the melody has notes"},
+      {"a bar of the wrong length", "instrument f flute\nvoice v f\nplay v\n| c4:16 | d4:12 |\n",
+       "bar 2: voice v is 12 rows into this bar at a bar line, a bar has 16"},
+      {"a loop that leaves a pattern unfilled", "loop\ninstrument f flute\nvoice v f\nplay v\n| c4:16 | d4:16 |\n",
+       "bar 2: a piece that loops must fill whole patterns of 64 rows; voice v ends 32 rows into its last"},
+      {"an unknown note", "instrument f flute\nvoice v f\nplay v\n| h4:16 |\n",
+       "bar 1: \"h4\" is neither a note, a rest nor a drum"},
+  };
+  for (const auto& c : cases) {
+    try {
+      Arrange(c.score);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const score::ScoreError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << c.name;
+    }
+  }
+}
+
+TEST(ScoreCompiler, ASungLineJustFitsWhenItsLastBlankWouldNot) {
+  // 11 letters a word: 77 px, and a 5 px blank; four words end at 323 - 5.
+  const auto c = Arrange(Carol("", "| c4:4 c4 c4 c4 | c4:16 | c4:16 | c4:16 |", "aaaaaaaaaaa bbbbbbbbbbb ccccccccccc dddddddddd"));
+  EXPECT_EQ(c.lyrics.size(), 4u);
+}
+
+TEST(Instruments, SustainedSoundsLoopWithoutAClick) {
+  for (const auto& recipe : synth::RecipeNames()) {
+    score::Instrument in;
+    in.name = recipe;
+    in.synth = recipe;
+    const auto sound = synth::Render(in);
+    if (!sound.loop) continue;
+    ASSERT_LT(sound.loop_begin, sound.loop_end) << recipe;
+    ASSERT_EQ(sound.loop_end, sound.frames.size()) << recipe;
+    // The step from the loop's last frame back to its first must look like
+    // any other step of the sound.
+    double sum = 0;
+    for (std::size_t i = sound.loop_begin + 1; i < sound.loop_end; ++i) {
+      const double step = sound.frames[i] - sound.frames[i - 1];
+      sum += step * step;
+    }
+    const double rms_step = std::sqrt(sum / static_cast<double>(sound.loop_end - sound.loop_begin));
+    const double wrap = std::abs(sound.frames[sound.loop_begin] - sound.frames[sound.loop_end - 1]);
+    EXPECT_LT(wrap, 4 * rms_step) << recipe;
+  }
+}
+
+TEST(Instruments, SamplesAreTunedToTheirBaseNote) {
+  score::Instrument in;
+  in.name = "organ";
+  in.synth = "organ";
+  in.params["base"] = "a4";
+  const auto sample = synth::ToSample(synth::Render(in), "organ", 64);
+  // A4 rendered at 32 kHz plays at 440 Hz on note A-4, so C-4 needs 32000 / 2^(9/12).
+  EXPECT_NEAR(sample.c4_rate, 32000 / std::pow(2.0, 9 / 12.0), 1.0);
+  const auto peak = std::max_element(sample.data.begin(), sample.data.end(),
+                                     [](int a, int b) { return std::abs(a) < std::abs(b); });
+  EXPECT_GE(std::abs(*peak), 126);  // full scale: the 8 bits are all used
+}
+
+}  // namespace
