@@ -51,9 +51,10 @@ Milestone Shows(const std::string& picture, const std::string& palette) {
 }
 
 // Entries 1 to 64 hold an effect's first ramp: each component either
-// counts 0..63 or stays constant.
+// counts 0..63 or stays constant, and one at least counts.
 bool EffectRampShown() {
   const auto& dac = pc::CurrentDac().rgb;
+  bool any_counts = false;
   for (int c = 0; c < 3; ++c) {
     bool counts = true, constant = true;
     for (int i = 0; i < 64; ++i) {
@@ -61,8 +62,9 @@ bool EffectRampShown() {
       constant &= dac[3 * (1 + i) + c] == dac[3 + c];
     }
     if (!counts && !constant) return false;
+    any_counts |= counts;
   }
-  return true;
+  return any_counts;
 }
 
 // Words in the band in the highlight colour over a running effect.
@@ -140,6 +142,7 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
       Shows("art.bsv", "art.pal"),
   };
   std::size_t next = 0;
+  std::unique_ptr<SharedState> after_intro;  // taken when the title shows
   std::string credit_lines;
   std::optional<std::array<std::uint8_t, 3>> greeting_first;  // colour 2 at the greeting's first step
   const int greeting_entry = pc::TextColourToDacEntry(2);
@@ -156,11 +159,25 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
               }
               if (next < milestones.size() && milestones[next].reached(pc::CaptureGraphics()))
                 milestones[next++].seconds = pc::TicksToSeconds(Now());
+              if (next == 2 && !after_intro) after_intro = std::make_unique<SharedState>(Shared());
             }),
             0)
       << err_.str();
 
   for (const Milestone& m : milestones) EXPECT_GE(m.seconds, 0) << m.name << " never seen";
+  // Three carols later the tables that only the intro writes are as it left them.
+  ASSERT_TRUE(after_intro);
+  const SharedState& s = Shared();
+  EXPECT_EQ(s.FireSparkX.Elements(), after_intro->FireSparkX.Elements());
+  EXPECT_EQ(s.RandomSteps.Elements(), after_intro->RandomSteps.Elements());
+  EXPECT_EQ(s.RandomSpeeds.Elements(), after_intro->RandomSpeeds.Elements());
+  EXPECT_EQ(s.SwingX.Elements(), after_intro->SwingX.Elements());
+  EXPECT_EQ(s.SwingY.Elements(), after_intro->SwingY.Elements());
+  EXPECT_EQ(s.HookPoints.Elements(), after_intro->HookPoints.Elements());
+  EXPECT_EQ(s.GlowSprite1.bytes, after_intro->GlowSprite1.bytes);
+  EXPECT_EQ(s.GlowSprite2.bytes, after_intro->GlowSprite2.bytes);
+  EXPECT_EQ(s.GlowSprite3.bytes, after_intro->GlowSprite3.bytes);
+  EXPECT_EQ(s.FontSheet.bytes, after_intro->FontSheet.bytes);
   EXPECT_EQ(SoundDevice().DriverOffset, 0);  // device "5"
   EXPECT_EQ(credit_lines.substr(0, 14), "Christmas 2026");
   EXPECT_EQ(credit_lines.substr(80, 25), "A Christmas demo by Quaro");
@@ -179,6 +196,22 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
   for (std::size_t i = 0; i < greeting.size(); ++i)
     EXPECT_EQ(pc::CurrentTextScreen().cells[i].character, greeting[i]);
   EXPECT_EQ(out_.str().substr(out_.str().size() - greeting.size() - 1), greeting + "\n");
+}
+
+// Straight to the exit entry: the menu, then the credits; no carol plays.
+TEST_F(WholeShow, TheExitEntryAtOnceEndsWithoutACarol) {
+  if (!DataGenerated()) GTEST_SKIP() << "the data files have not all been generated";
+  std::string keys = Key(0.3, "5");
+  const double menu = MenuWaitsAt(keys);
+  keys += Key(menu + 0.5, "Down") + Key(menu + 0.5, "Down") + Key(menu + 0.5, "Down") +
+          Key(menu + 1, "Enter");
+  bool carol = false;
+  ASSERT_EQ(Run(keys, [&](std::int64_t) { carol |= EffectRampShown(); }), 0) << err_.str();
+  EXPECT_FALSE(carol);
+  // The credits: four pictures, each in, held, out; the music fade; the
+  // greeting's fade in.
+  const double credits = (4 * (64 + 141 + 63) + 63 + 64) / 70.086;
+  EXPECT_NEAR(pc::TicksToSeconds(Now()), menu + 1 + credits, 0.02);
 }
 
 }  // namespace
