@@ -7,6 +7,7 @@
 #include "platform/vga.h"
 #include "scenes/effects/effects.h"
 #include "scenes/scenes.h"
+#include "scenes/show_status.h"
 #include "sequence/shared_state.h"
 #include "sound/engine.h"
 #include "video/pages.h"
@@ -93,6 +94,7 @@ bool EscapePressed() { return pc::ReadKey() == kEscape; }
 }  // namespace
 
 void SongScene(std::int16_t& effect_mode, std::int16_t last_lyric_order) {
+  const SongSceneShowing showing(effect_mode);
   EffectAngles angles{};
   std::int16_t order_seen = 0;
   std::int16_t order_steps = 0;

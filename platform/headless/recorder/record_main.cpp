@@ -1,0 +1,248 @@
+// xmasdemo-record: runs the show on the headless host from a key script and
+// writes what a viewer would have seen and heard, frame-exact and the same
+// on every run: a trace, PNG frames, a WAV file and, with ffmpeg, an MP4.
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/capture.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/recorder/media_files.h"
+#include "platform/machine.h"
+#include "platform/program.h"
+#include "platform/vga.h"
+#include "scenes/show_status.h"
+#include "sequence/shared_state.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: xmasdemo-record --keys FILE --out DIR [options]\n"
+    "Runs the demo on a virtual clock, driven by a key script, and records it.\n"
+    "\n"
+    "  --keys FILE     key script: one key a line, \"SECONDS KEY\" (KEY a character or\n"
+    "                  Enter, Esc, Space, Up, Down, Left, Right, F1..F12)\n"
+    "  --out DIR       where the recording goes (created if missing); always\n"
+    "                  writes DIR/trace.txt, one line per frame shown\n"
+    "  --data DIR      the demo's data files (default: the run directory beside\n"
+    "                  this program)\n"
+    "  --frames        write every frame as DIR/frames/NNNNNN.png\n"
+    "  --every N       write every Nth frame\n"
+    "  --at SECONDS    write the frame shown at that time (may be repeated)\n"
+    "  --wav           write the sound as DIR/audio.wav\n"
+    "  --mp4           write DIR/show.mp4 (needs ffmpeg)\n"
+    "  --help          this text\n";
+
+struct Options {
+  std::filesystem::path keys, out, data;
+  bool all_frames = false;
+  long every = 0;
+  std::vector<double> at;
+  bool wav = false, mp4 = false;
+};
+
+std::optional<double> Number(const std::string& text) {
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc{} || end != text.data() + text.size() || v < 0) return std::nullopt;
+  return v;
+}
+
+// Parses the command line; an error message, or "" when the options are good.
+std::string Parse(int argc, char** argv, Options& o, bool& help) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help" || arg == "-h") {
+      help = true;
+    } else if (arg == "--frames") {
+      o.all_frames = true;
+    } else if (arg == "--wav") {
+      o.wav = true;
+    } else if (arg == "--mp4") {
+      o.mp4 = true;
+    } else if (arg == "--keys" || arg == "--out" || arg == "--data") {
+      if (!value(v)) return arg + " needs a value";
+      (arg == "--keys" ? o.keys : arg == "--out" ? o.out : o.data) = v;
+    } else if (arg == "--every") {
+      const auto n = value(v) ? Number(v) : std::nullopt;
+      if (!n || *n < 1 || *n != static_cast<double>(static_cast<long>(*n)))
+        return "--every needs a whole number of frames, 1 or more";
+      o.every = static_cast<long>(*n);
+    } else if (arg == "--at") {
+      const auto s = value(v) ? Number(v) : std::nullopt;
+      if (!s) return "--at needs a time in seconds";
+      o.at.push_back(*s);
+    } else {
+      return "unknown argument \"" + arg + "\"";
+    }
+  }
+  if (help) return "";
+  if (o.keys.empty()) return "--keys FILE is required";
+  if (o.out.empty()) return "--out DIR is required";
+  return "";
+}
+
+std::filesystem::path DefaultDataDirectory() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : exe.parent_path() / "run";
+}
+
+pc::RgbFrame CaptureNow() {
+  return pc::CurrentVideoMode() == pc::VideoMode::Text ? pc::CaptureText() : pc::CaptureGraphics();
+}
+
+class Recorder {
+ public:
+  explicit Recorder(const Options& o) : o_(o) {
+    for (double s : o.at) at_frames_.insert(static_cast<std::int64_t>(s * 70.086));
+  }
+
+  bool Start(std::string& error) {
+    std::filesystem::create_directories(o_.out);
+    trace_.open(o_.out / "trace.txt", std::ios::trunc);
+    if (!trace_) {
+      error = "cannot write " + (o_.out / "trace.txt").string();
+      return false;
+    }
+    if (o_.all_frames || o_.every || !o_.at.empty())
+      std::filesystem::create_directories(o_.out / "frames");
+    if (o_.mp4 && !video_.Open(o_.out / "video-only.mp4", error)) return false;
+    started_ = std::chrono::steady_clock::now();
+    return true;
+  }
+
+  void OnRetrace(std::int64_t frame) {
+    const pc::RgbFrame image = CaptureNow();
+    const ShowStatus status = CurrentShowStatus();
+    char line[160];
+    std::snprintf(line, sizeof line, "%.6f %s %d %d %d %016llx\n",
+                  static_cast<double>(frame) / 70.086,
+                  pc::CurrentVideoMode() == pc::VideoMode::Text ? "text" : "graphics",
+                  status.order, status.row, status.effect_mode,
+                  static_cast<unsigned long long>(rec::FrameHash(image)));
+    trace_ << line;
+    if (WantsPng(frame)) {
+      char name[32];
+      std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(frame));
+      std::string error;
+      if (!rec::WritePng(o_.out / "frames" / name, image, error) && error_.empty()) error_ = error;
+    }
+    video_.Write(image);
+    Progress(frame);
+  }
+
+  void OnAudio(const std::int16_t* samples, std::size_t frames, const pc::AudioFormat& format) {
+    if (!(o_.wav || o_.mp4)) return;
+    if (!wav_.IsOpen() && !wav_.Open(o_.out / "audio.wav", format.rate, format.channels, error_)) return;
+    wav_.Write(samples, frames);
+  }
+
+  bool Finish(std::string& error) {
+    std::cerr << "\n";
+    trace_.close();
+    if (!error_.empty()) {
+      error = error_;
+      return false;
+    }
+    if (!wav_.Close(error) || !video_.Close(error)) return false;
+    if (!o_.mp4) return true;
+    const auto video_only = o_.out / "video-only.mp4";
+    if (!std::filesystem::exists(o_.out / "audio.wav")) {
+      std::filesystem::rename(video_only, o_.out / "show.mp4");
+      return true;
+    }
+    const bool ok = rec::VideoEncoder::Mux(video_only, o_.out / "audio.wav", o_.out / "show.mp4", error);
+    std::filesystem::remove(video_only);
+    if (ok && !o_.wav) std::filesystem::remove(o_.out / "audio.wav");
+    return ok;
+  }
+
+ private:
+  bool WantsPng(std::int64_t frame) const {
+    return o_.all_frames || (o_.every && frame % o_.every == 0) || at_frames_.count(frame);
+  }
+  void Progress(std::int64_t frame) {
+    if (!isatty(STDERR_FILENO) || frame % 70 != 0) return;
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    std::fprintf(stderr, "\rrecorded %.0f s of show in %.1f s", static_cast<double>(frame) / 70.086, wall);
+  }
+
+  const Options& o_;
+  std::set<std::int64_t> at_frames_;
+  std::ofstream trace_;
+  rec::WavWriter wav_;
+  rec::VideoEncoder video_;
+  std::string error_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  bool help = false;
+  if (const std::string error = Parse(argc, argv, o, help); !error.empty()) {
+    std::cerr << "xmasdemo-record: " << error << "\n\n" << kUsage;
+    return 2;
+  }
+  if (help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (o.data.empty()) o.data = DefaultDataDirectory();
+  if (!std::filesystem::is_directory(o.data)) {
+    std::cerr << "xmasdemo-record: no data directory at " << o.data << "\n";
+    return 2;
+  }
+  if (o.mp4 && !rec::VideoEncoder::Available()) {
+    std::cerr << "xmasdemo-record: --mp4 needs ffmpeg (apt-get install ffmpeg)\n";
+    return 2;
+  }
+  std::vector<pc::ScriptedKey> keys;
+  try {
+    std::ifstream in(o.keys);
+    if (!in) throw std::invalid_argument("cannot read " + o.keys.string());
+    std::stringstream text;
+    text << in.rdbuf();
+    keys = pc::ParseKeyScript(text.str());
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "xmasdemo-record: " << e.what() << "\n";
+    return 2;
+  }
+
+  pc::HeadlessHost host(std::move(keys));
+  Recorder recorder(o);
+  std::string error;
+  if (!recorder.Start(error)) {
+    std::cerr << "xmasdemo-record: " << error << "\n";
+    return 2;
+  }
+  host.on_retrace = [&](std::int64_t frame) { recorder.OnRetrace(frame); };
+  host.HeadlessAudioOutput().sink = [&](const std::int16_t* s, std::size_t n, const pc::AudioFormat& f) {
+    recorder.OnAudio(s, n, f);
+  };
+  pc::BootMachine(host, o.data, std::cout, std::cerr);
+  const int code = pc::RunProgram(DemoMain);
+  if (!recorder.Finish(error)) {
+    std::cerr << "xmasdemo-record: " << error << "\n";
+    return 2;
+  }
+  if (code != 0) std::cerr << "xmasdemo-record: the show ended with exit code " << code << "\n";
+  return code;
+}

@@ -1,0 +1,17 @@
+#include "scenes/show_status.h"
+
+#include "sound/engine.h"
+
+namespace {
+const std::int16_t* g_song_effect_mode = nullptr;
+}
+
+SongSceneShowing::SongSceneShowing(const std::int16_t& effect_mode) {
+  g_song_effect_mode = &effect_mode;
+}
+
+SongSceneShowing::~SongSceneShowing() { g_song_effect_mode = nullptr; }
+
+ShowStatus CurrentShowStatus() {
+  return {CurrentOrder(255), CurrentRow(), g_song_effect_mode ? *g_song_effect_mode : -1};
+}

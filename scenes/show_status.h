@@ -1,0 +1,21 @@
+#pragma once
+// What the show is doing now, for a recorder's trace: the music's position
+// as the engine reports it and the song scene's effect (-1 outside a song).
+#include <cstdint>
+
+struct ShowStatus {
+  int order = 0;
+  int row = 0;
+  int effect_mode = -1;
+};
+
+ShowStatus CurrentShowStatus();
+
+// The song scene names its effect-mode variable while it runs.
+class SongSceneShowing {
+ public:
+  explicit SongSceneShowing(const std::int16_t& effect_mode);
+  ~SongSceneShowing();
+  SongSceneShowing(const SongSceneShowing&) = delete;
+  SongSceneShowing& operator=(const SongSceneShowing&) = delete;
+};
