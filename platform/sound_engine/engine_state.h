@@ -91,6 +91,8 @@ EngineState& Engine();
 void ResetEngine();
 
 // The open device, with the silent device's due frames pulled; null if none.
+// Every operation asks for it first, so the frames due until now are rendered
+// with the state from before the operation's change.
 std::shared_ptr<Device> LiveDevice();
 
 // The render side: fills `frames` frames of the open device's format.

@@ -1,6 +1,7 @@
 // Playback: the render side that fills the device, and the operations the
 // demo calls to start, stop, fade and follow the music.
 #include <algorithm>
+#include <cmath>
 
 #include "platform/sound_engine/engine_state.h"
 #include "sound/engine.h"
@@ -18,18 +19,33 @@ constexpr std::size_t kMaxMarks = 2048;
 constexpr int kVolumeRampsPerSecond = 100;  // a volume change takes 10 ms
 constexpr int kFullVolume = 63;
 
-// Rounds half away from zero by truncation, which the compiler vectorises.
-inline int Round(float v) { return static_cast<int>(v + (v >= 0.0f ? 0.5f : -0.5f)); }
+// Rounds half away from zero, then clamps as integers: branch-free, so the
+// compiler turns it into vector code. The library's float output comes from
+// 32-bit fixed point and stays within +-16, far inside int.
+inline int Round(float v) { return static_cast<int>(v + std::copysign(0.5f, v)); }
 
 inline std::int16_t Quantise16(float v) {
-  return static_cast<std::int16_t>(Round(std::clamp(v, -1.0f, 1.0f) * 32767.0f));
+  return static_cast<std::int16_t>(std::clamp(Round(v * 32767.0f), -32767, 32767));
 }
 
 // The 8-bit card: its samples have only 256 steps, the host still gets 16 bits.
 inline std::int16_t Quantise8(float v) {
-  return static_cast<std::int16_t>(Round(std::clamp(v, -1.0f, 1.0f) * 127.0f) * 256);
+  return static_cast<std::int16_t>(std::clamp(Round(v * 127.0f), -127, 127) * 256);
 }
 
+// Whole blocks of a fixed size are what the compiler vectorises at -O2.
+constexpr std::size_t kVectorBlock = 16;
+
+template <std::int16_t (*Quantise)(float)>
+void ConvertAtGain(const float* __restrict in, std::int16_t* __restrict out, std::size_t samples,
+                   float gain) {
+  std::size_t s = 0;
+  for (; s + kVectorBlock <= samples; s += kVectorBlock)
+    for (std::size_t k = 0; k < kVectorBlock; ++k) out[s + k] = Quantise(in[s + k] * gain);
+  for (; s < samples; ++s) out[s] = Quantise(in[s] * gain);
+}
+
+// The frames of a volume ramp one by one, the rest at the reached gain.
 template <std::int16_t (*Quantise)(float)>
 void Convert(Player& p, const float* in, std::int16_t* out, std::size_t frames) {
   const auto channels = static_cast<std::size_t>(p.format.channels);
@@ -38,8 +54,7 @@ void Convert(Player& p, const float* in, std::int16_t* out, std::size_t frames) 
     p.gain = --p.ramp_left == 0 ? p.target_gain : p.gain + p.gain_step;
     for (std::size_t c = 0; c < channels; ++c) out[i * channels + c] = Quantise(in[i * channels + c] * p.gain);
   }
-  const float gain = p.gain;
-  for (std::size_t s = i * channels; s < frames * channels; ++s) out[s] = Quantise(in[s] * gain);
+  ConvertAtGain<Quantise>(in + i * channels, out + i * channels, (frames - i) * channels, p.gain);
 }
 
 void RenderChunk(Player& p, std::int16_t* out, std::size_t frames) {
