@@ -63,8 +63,8 @@ void PlayCarol(MenuState& menu) {
   ShowMenuEntry(menu.MenuChoice);
 }
 
-// The read never waits; an empty read lets the machine wait for the next
-// key instead of spinning.
+// The read never waits; empty reads in a row make the machine wait for the
+// next key, so this loop does not spin a core.
 std::string WaitForKey() {
   std::string key;
   while (key.empty()) key = pc::ReadKey();
