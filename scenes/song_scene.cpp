@@ -77,6 +77,7 @@ void DrawLyricLine(int order, int row) {
     const std::size_t length = FittingLength(entry, x, y, line_full);
     DrawText(Shared().FrontPageAddress, x, y, std::string_view(entry).substr(0, length),
              line == row ? kCurrentWordColour : kWordColour);
+    if (line == row) ShowHighlightedWords(words);
   }
 }
 

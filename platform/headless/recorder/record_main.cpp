@@ -32,7 +32,9 @@ constexpr const char* kUsage =
     "  --keys FILE     key script: one key a line, \"SECONDS KEY\" (KEY a character or\n"
     "                  Enter, Esc, Space, Up, Down, Left, Right, F1..F12)\n"
     "  --out DIR       where the recording goes (created if missing); always\n"
-    "                  writes DIR/trace.txt, one line per frame shown\n"
+    "                  writes DIR/trace.txt, one line per frame shown: seconds,\n"
+    "                  video mode, order, row, effect (-1 outside a carol), a hash\n"
+    "                  of the frame, and the carol's words highlighted last\n"
     "  --data DIR      the demo's data files (default: the run directory beside\n"
     "                  this program)\n"
     "  --frames        write every frame as DIR/frames/NNNNNN.png\n"
@@ -131,12 +133,12 @@ class Recorder {
     const pc::RgbFrame image = CaptureNow();
     const ShowStatus status = CurrentShowStatus();
     char line[160];
-    std::snprintf(line, sizeof line, "%.6f %s %d %d %d %016llx\n",
+    std::snprintf(line, sizeof line, "%.6f %s %d %d %d %016llx",
                   static_cast<double>(frame) / 70.086,
                   pc::CurrentVideoMode() == pc::VideoMode::Text ? "text" : "graphics",
                   status.order, status.row, status.effect_mode,
                   static_cast<unsigned long long>(rec::FrameHash(image)));
-    trace_ << line;
+    trace_ << line << " \"" << status.words << "\"\n";
     if (WantsPng(frame)) {
       char name[32];
       std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(frame));
@@ -147,9 +149,18 @@ class Recorder {
     Progress(frame);
   }
 
-  void OnAudio(const std::int16_t* samples, std::size_t frames, const pc::AudioFormat& format) {
+  // The device opens when the driver loads, after the show has begun: the
+  // WAV file starts with silence up to then, so it runs in step with the
+  // trace and the video.
+  void OnAudio(pc::Ticks now, const std::int16_t* samples, std::size_t frames,
+               const pc::AudioFormat& format) {
     if (!(o_.wav || o_.mp4)) return;
-    if (!wav_.IsOpen() && !wav_.Open(o_.out / "audio.wav", format.rate, format.channels, error_)) return;
+    if (!wav_.IsOpen()) {
+      if (!wav_.Open(o_.out / "audio.wav", format.rate, format.channels, error_)) return;
+      const std::vector<std::int16_t> silence(static_cast<std::size_t>(format.channels), 0);
+      const auto lead = static_cast<std::uint64_t>(now * format.rate / pc::kTicksPerSecond);
+      for (std::uint64_t i = 0; i < lead; ++i) wav_.Write(silence.data(), 1);
+    }
     wav_.Write(samples, frames);
   }
 
@@ -235,7 +246,7 @@ int main(int argc, char** argv) {
   }
   host.on_retrace = [&](std::int64_t frame) { recorder.OnRetrace(frame); };
   host.HeadlessAudioOutput().sink = [&](const std::int16_t* s, std::size_t n, const pc::AudioFormat& f) {
-    recorder.OnAudio(s, n, f);
+    recorder.OnAudio(host.Now(), s, n, f);
   };
   pc::BootMachine(host, o.data, std::cout, std::cerr);
   const int code = pc::RunProgram(DemoMain);
