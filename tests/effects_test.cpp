@@ -1,6 +1,7 @@
 // The effect frames of the song scene, each on a small hand-made state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <utility>
 #include <vector>
@@ -64,6 +65,12 @@ TEST_F(EffectsTest, FlameSpotsHeatFifteenColumnsClampAt127AndRiseTwoRows) {
     EXPECT_EQ(Back(315, 175), c.heated / 4 - 1);
     EXPECT_EQ(Back(316, 175), 0);
     EXPECT_EQ(Back(299, 175), c.heated / 4 - 1);
+    // Rows 170 and 179 are the block's first and last: rows 169 and 180
+    // are not heated.
+    EXPECT_EQ(Back(307, 168), 0);
+    EXPECT_EQ(Back(307, 169), c.heated / 4 - 1);
+    EXPECT_EQ(Back(307, 170), (3 * c.heated) / 4 - 1);
+    EXPECT_EQ(Back(307, 179), (3 * c.heated) / 4 - 1);
     EXPECT_EQ(Back(107, 175), 126) << "29 overlapping spots add up to 127";
     // FrontPage shows the blurred picture two rows higher.
     for (int y = 0; y <= 177; ++y)
@@ -123,6 +130,15 @@ TEST_F(EffectsTest, PartialLineDrawsItsShareOfTheLine) {
     EXPECT_EQ(Lit(S().FrontPage), std::set<Pixel>(c.pixels.begin(), c.pixels.end()));
     for (const auto& [x, y] : c.pixels) EXPECT_EQ(Front(x, y), 63);
   }
+}
+
+TEST_F(EffectsTest, PartialLineFormsItsProductsIn16Bits) {
+  // x-major from (0, 0) to (250, 200): t * 200 passes 32767 at t = 164 and
+  // wraps negative, so from column 164 on the pixels fall above the page.
+  PartialLine(S().FrontPageAddress, 0, 0, 250, 200, 63, 100);
+  const std::set<Pixel> lit = Lit(S().FrontPage);
+  EXPECT_EQ(lit.size(), 164u);
+  EXPECT_EQ(*lit.rbegin(), (Pixel{163, 130}));  // 163 * 200 = 32600, div 250
 }
 
 TEST_F(EffectsTest, TreeAtAnglesZeroIsUprightAndClosed) {
@@ -193,7 +209,7 @@ TEST_F(EffectsTest, SnowFlakesWrapLandAndRestartAtTheTop) {
     const char* name;
     int x, y, dx, dy;
     int column, depth;  // the depth of one column before the step
-    int x_after, y_after, depth_after;  // x_after 0: a random column 1..319
+    int x_after, y_after, depth_after;  // x_after 0: the next random column
   };
   const std::vector<Case> cases = {
       {"right from 318 wraps to 1", 318, 10, 3, 4, 1, 1, 1, 14, 1},
@@ -218,14 +234,18 @@ TEST_F(EffectsTest, SnowFlakesWrapLandAndRestartAtTheTop) {
     S().SnowFlakes(0, 0, 1) = static_cast<int16>(c.y);
     S().SnowFlakes(0, 0, 2) = 40;
     S().SnowDepth(c.column) = static_cast<int16>(c.depth);
+    // Where a landing flake restarts: floor(r * 319) + 1 for the next r,
+    // taken where r * 319 and r * 320 have different whole parts.
+    std::uint64_t generator;
+    double r;
+    do {
+      generator = S().RandomState;
+      r = Rnd();
+    } while (std::floor(r * 319) == std::floor(r * 320));
+    S().RandomState = generator;
+    const int random_column = static_cast<int>(std::floor(r * 319)) + 1;
     StepSnowLayer(0, c.dx, c.dy);
-    const int x = S().SnowFlakes(0, 0, 0);
-    if (c.x_after) {
-      EXPECT_EQ(x, c.x_after);
-    } else {
-      EXPECT_GE(x, 1);
-      EXPECT_LE(x, 319);
-    }
+    EXPECT_EQ(S().SnowFlakes(0, 0, 0), c.x_after ? c.x_after : random_column);
     EXPECT_EQ(S().SnowFlakes(0, 0, 1), c.y_after);
     EXPECT_EQ(S().SnowFlakes(0, 0, 2), 40) << "a flake keeps its colour";
     EXPECT_EQ(S().SnowDepth(c.column), c.depth_after);
@@ -286,6 +306,27 @@ TEST_F(EffectsTest, LandedFlakeIsDrawnAtTheTopOfItsNewColumn) {
   EXPECT_EQ(Front(159, 12), 5) << "layer 1 moves (-1, 2)";
 }
 
+TEST_F(EffectsTest, EachSnowLayerMovesAtItsOwnSpeed) {
+  for (int layer = 0; layer <= 6; ++layer)
+    for (int f = 0; f <= 100; ++f) {
+      S().SnowFlakes(layer, f, 0) = 160;
+      S().SnowFlakes(layer, f, 1) = 10;
+      S().SnowFlakes(layer, f, 2) = static_cast<int16>(layer + 1);
+    }
+  for (int x = 0; x <= 319; ++x) S().SnowDepth(x) = 1;
+  SnowfallFrame();
+  const int motion[7][2] = {{1, 2}, {-1, 2}, {3, 4}, {-2, 4}, {2, 3}, {-2, 3}, {-1, 3}};
+  for (int layer = 0; layer <= 6; ++layer) {
+    SCOPED_TRACE(testing::Message() << "layer " << layer);
+    const int x = 160 + motion[layer][0], y = 10 + motion[layer][1];
+    for (int f : {0, 100}) {
+      EXPECT_EQ(S().SnowFlakes(layer, f, 0), x);
+      EXPECT_EQ(S().SnowFlakes(layer, f, 1), y);
+    }
+    EXPECT_EQ(Front(x, y), layer + 1);
+  }
+}
+
 TEST_F(EffectsTest, PlasmaSumsFiveCosineTermsAndPhasesRestartAtZero) {
   struct Case {
     int phases[4];  // before the frame; every step is 2
@@ -294,6 +335,7 @@ TEST_F(EffectsTest, PlasmaSumsFiveCosineTermsAndPhasesRestartAtZero) {
   };
   const std::vector<Case> cases = {
       {{318, 318, 318, 318}, {0, 0}, 54},  // 5 * 62 = 310, AND 255
+      {{317, 317, 317, 317}, {0, 0}, 54},  // reaching 319 exactly restarts too
       {{318, 318, 318, 318}, {160, 0}, 124},
       {{318, 318, 318, 318}, {0, 160}, 124},
       {{158, 318, 318, 318}, {0, 0}, 248},  // phase 1 at 160 moves the column terms
@@ -323,7 +365,7 @@ TEST_F(EffectsTest, PlasmaSumsFiveCosineTermsAndPhasesRestartAtZero) {
     EXPECT_EQ(Front(c.pixel.first, c.pixel.second), c.value);
     EXPECT_EQ(Back(c.pixel.first, c.pixel.second), c.value);
     for (int k = 0; k < 4; ++k) {
-      const bool wrapped = c.phases[k] == 318;
+      const bool wrapped = c.phases[k] + 2 >= 319;
       EXPECT_EQ(*phase[k], wrapped ? 0 : 160) << "set " << k + 1;
       EXPECT_EQ(*cursor[k], 30 + 20 * k + (wrapped ? 1 : 0)) << "set " << k + 1;
       EXPECT_EQ(*step[k], wrapped ? S().RandomSteps(31 + 20 * k) : 2) << "set " << k + 1;
@@ -339,10 +381,13 @@ TEST_F(EffectsTest, StarPointsAreProjectedAndShownOnlyInsideTheArea) {
   const std::vector<Point> points = {
       {1, -130, 0, 0},   // d = -20: mirrored, unscaled, sx = 289
       {2, -131, 0, 0},   // sx = 290: not shown
+      {40, 0, 30, 0},    // the last white glow
       {41, 0, -60, 0},   // sy = 159
       {42, 0, -61, 0},   // sy = 160: not shown
+      {80, 0, -30, 0},   // the last red glow
       {81, 40, 30, -20}, // d = -40: half size
       {82, 159, 0, 0},   // sx = 0: not shown
+      {85, 0, 99, 0},    // sy = 0: not shown
       {83, 1, 1, 21},    // d = 1
       {84, 10, 0, 21},   // just beyond the viewer: far outside
       {120, 10, 10, 20}, // d = 0: skipped without dividing
@@ -363,24 +408,45 @@ TEST_F(EffectsTest, StarPointsAreProjectedAndShownOnlyInsideTheArea) {
   EXPECT_EQ(angles.AngleA, 0);
   EXPECT_EQ(angles.AngleB, 0);
   EXPECT_EQ(Lit(S().FrontPage),
-            (std::set<Pixel>{{289, 99}, {159, 159}, {139, 84}, {179, 119}}));
+            (std::set<Pixel>{{289, 99}, {159, 69}, {159, 159}, {159, 129}, {139, 84}, {179, 119}}));
   EXPECT_EQ(Front(289, 99), 1);
+  EXPECT_EQ(Front(159, 69), 1);
+  EXPECT_EQ(Front(159, 129), 2);
   EXPECT_EQ(Front(159, 159), 2);
   EXPECT_EQ(Front(139, 84), 3);
   EXPECT_EQ(Front(179, 119), 3);
 }
 
-TEST_F(EffectsTest, StarPointsTurnAboutTheXAxisByAngleB) {
+TEST_F(EffectsTest, StarPointsTurnAboutZByAThenAboutXByB) {
   effect_tables::FillRotationTables();  // angle 64: cos -50, sin 8192
   OnePixelSprites();
-  for (int i = 0; i <= 120; ++i) S().VertexTable(i, 0) = 1000;  // far off to the left
-  S().VertexTable(1, 0) = 0;
-  S().VertexTable(1, 1) = 10;
-  S().VertexTable(1, 2) = -5;
-  // y2 = (10 * -50) div 8192 + 5 = 5 and z2 = 10 + (-5 * -50) div 8192 = 10.
-  EffectAngles angles{254, 63, 0, 0};
-  StarCloudFrame(angles);
-  EXPECT_EQ(Lit(S().FrontPage), (std::set<Pixel>{{159, 89}}));
+  struct Case {
+    const char* name;
+    int a, b;  // before the frame's steps of 2 and 1
+    int x, y, z;
+    Pixel shown;
+  };
+  const std::vector<Case> cases = {
+      // A = 0, B = 64: y2 = (10 * -50) div 8192 + 5 = 5, truncated toward 0,
+      // and z2 = 10 + (-5 * -50) div 8192 = 10, so d = -10.
+      {"about the x axis by B", 254, 63, 0, 10, -5, {159, 89}},
+      // A = 64, B = 0: x1 = -3 and y1 = 10 first; y2 = 10 is the turned y1,
+      // not y, and d = -25.
+      {"about the z axis by A", 62, 255, 10, 3, -5, {161, 91}},
+      // A = B = 64: the same x1 and y1, then z2 = 10 from the turned y1.
+      {"about z by A, then about x by B", 62, 63, 10, 3, -5, {165, 89}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i <= 120; ++i) {  // every star at the same place
+      S().VertexTable(i, 0) = static_cast<int16>(c.x);
+      S().VertexTable(i, 1) = static_cast<int16>(c.y);
+      S().VertexTable(i, 2) = static_cast<int16>(c.z);
+    }
+    EffectAngles angles{static_cast<int16>(c.a), static_cast<int16>(c.b), 0, 0};
+    StarCloudFrame(angles);
+    EXPECT_EQ(Lit(S().FrontPage), (std::set<Pixel>{c.shown}));
+  }
 }
 
 TEST_F(EffectsTest, HookTurnsInTheScreenPlaneWithAlternatingGlows) {

@@ -77,7 +77,8 @@ TEST(RenderFractal, SurvivingSampleGives84) {
 }
 
 TEST(RenderFractal, A1024IsMinus128) {
-  EXPECT_NE(ReferenceSample(120, -99, -128, 300), ReferenceSample(120, -99, 127, 300));
+  // This sample tells a' = -128 from +128 (a >> 3 not read as a signed byte).
+  ASSERT_NE(ReferenceSample(120, -99, -128, 300), ReferenceSample(120, -99, 128, 300));
   for (int a : {1024, 1024 + 2048, -1024}) {
     Frame f;
     f.Render(a, 300);

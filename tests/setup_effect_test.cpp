@@ -68,8 +68,8 @@ TEST_F(SetupEffectTest, ClearsBothPagesAndIgnoresOtherModes) {
     SetupEffect(static_cast<std::int16_t>(mode));
     EXPECT_EQ(s.FrontPage[0] | s.FrontPage[63999] | s.BackPage[123], 0) << mode;
     EXPECT_EQ(s.FrontPage[64000], 9);
+    if (mode < 0 || mode > 7) EXPECT_EQ(Dac(1), kUntouched) << "mode " << mode << " writes no ramp";
   }
-  EXPECT_EQ(Dac(1), kUntouched);  // mode -1 writes no ramp
 }
 
 TEST_F(SetupEffectTest, TreeOutlineStoresTheMirroredTreeAndRotationTables) {
@@ -114,26 +114,32 @@ TEST_F(SetupEffectTest, WaveTableTakesTheModesAmplitude) {
 }
 
 TEST_F(SetupEffectTest, StarCloudDrawsFromTheOneGeneratorAndAvoidsDepthZero) {
-  // The first star from a fresh generator: x, y, z drawn in that order.
-  const int x = static_cast<int>(std::floor(double(Rnd()) * 320)) - 160;
-  const int y = static_cast<int>(std::floor(double(Rnd()) * 200)) - 100;
-  int z = static_cast<int>(std::floor(double(Rnd()) * 100)) - 50;
-  if (z == 0) z = 1;
+  // The clouds of several set-ups, replayed from a fresh generator: x, y, z
+  // of stars 0 to 120 in that order, a depth of 0 made 1, and no reseeding
+  // between set-ups.
+  constexpr int kRounds = 40;
+  std::vector<std::array<int, 3>> stars;
+  int depth_zero = 0;
+  for (int n = 0; n < kRounds * 121; ++n) {
+    const int x = static_cast<int>(std::floor(double(Rnd()) * 320)) - 160;
+    const int y = static_cast<int>(std::floor(double(Rnd()) * 200)) - 100;
+    int z = static_cast<int>(std::floor(double(Rnd()) * 100)) - 50;
+    if (z == 0) {
+      z = 1;
+      ++depth_zero;
+    }
+    stars.push_back({x, y, z});
+  }
+  ASSERT_GT(depth_zero, 0) << "the replay must include a star drawn at depth 0";
   CreateSharedState();
   UpdateTableAddresses();
-  SetupEffect(StarCloud);
-  EXPECT_EQ(Vertex(0), (std::array<int, 3>{x, y, z}));
-  std::array<std::array<int, 3>, 121> first{};
-  for (int round = 0; round < 40; ++round) {  // about 100 stars would draw depth 0
-    for (int i = 0; i <= 120; ++i) {
-      const auto [px, py, pz] = Vertex(i);
-      ASSERT_NE(pz, 0) << "star " << i;
-      ASSERT_TRUE(px >= -160 && px <= 159 && py >= -100 && py <= 99 && pz >= -50 && pz <= 49);
-      if (round == 0) first[i] = Vertex(i);
-    }
+  for (int round = 0; round < kRounds; ++round) {
     SetupEffect(StarCloud);
+    for (int i = 0; i <= 120; ++i) {
+      ASSERT_EQ(Vertex(i), stars[static_cast<std::size_t>(121 * round + i)])
+          << "set-up " << round << ", star " << i;
+    }
   }
-  EXPECT_NE(Vertex(5), first[5]);  // the generator goes on; it is not reseeded
 }
 
 TEST_F(SetupEffectTest, FractalStartsAtItsFirstFrame) {

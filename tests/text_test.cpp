@@ -111,9 +111,9 @@ TEST_F(DrawTextTest, GlyphAt315IsDrawnWholeThenWraps) {
   EXPECT_EQ(y_, 38);
 }
 
-TEST_F(DrawTextTest, GlyphAt311StaysBeforeTheWrap) {
+TEST_F(DrawTextTest, CursorLeftAtColumn319DoesNotWrap) {
   x_ = 310;
-  Draw("#");  // x becomes 319: not beyond column 319
+  Draw("#");  // 310 + 8 + 1 = 319: not beyond column 319
   EXPECT_EQ(x_, 319);
   EXPECT_EQ(y_, 20);
 }
