@@ -1,0 +1,218 @@
+// The whole show through the real recorder program: device "5", each carol
+// (the second one cut short with ESC), then the exit entry. The key script is
+// built as the show goes: a run whose script has run out stops where the
+// menu waits for a key, and the trace's last line says when that was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Frame {
+  double seconds = 0;
+  std::string mode;
+  int order = 0, row = 0, effect = -1;
+  std::string hash, words;
+};
+
+struct Recording {
+  int exit_code = -1;
+  std::string output;
+  std::vector<Frame> frames;
+  std::string trace;
+};
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class RecordedShow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("xmas-recorded-show-" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Recording Record(const std::string& script, const std::string& name, const std::string& extra = "") {
+    const fs::path keys = dir_ / (name + ".keys");
+    std::ofstream(keys) << script;
+    const fs::path out = dir_ / name;
+    const std::string command = std::string(XMAS_RECORDER) + " --keys " + keys.string() +
+                                " --out " + out.string() + " --data " XMAS_RUN_DIR " " + extra +
+                                " >" + (dir_ / (name + ".log")).string() + " 2>&1";
+    Recording run;
+    run.exit_code = WEXITSTATUS(std::system(command.c_str()));
+    run.output = Slurp(dir_ / (name + ".log"));
+    run.trace = Slurp(out / "trace.txt");
+    std::istringstream lines(run.trace);
+    for (std::string line; std::getline(lines, line);) {
+      Frame f;
+      std::istringstream fields(line);
+      fields >> f.seconds >> f.mode >> f.order >> f.row >> f.effect >> f.hash;
+      const auto quote = line.find('"');
+      f.words = line.substr(quote + 1, line.size() - quote - 2);
+      run.frames.push_back(f);
+    }
+    return run;
+  }
+
+  // Runs the script so far; the show must stop waiting for a key. Returns
+  // the time at which it waited.
+  double WaitsAt(const std::string& script, const std::string& name) {
+    const Recording run = Record(script, name);
+    EXPECT_EQ(run.exit_code, 2) << run.output;
+    EXPECT_NE(run.output.find("no more keys"), std::string::npos) << run.output;
+    return run.frames.empty() ? 0 : run.frames.back().seconds;
+  }
+
+  fs::path dir_;
+};
+
+std::string Key(double at, const char* name) { return std::to_string(at) + " " + name + "\n"; }
+
+// The words of one carol's lyric file, in file order.
+std::vector<std::string> LyricWords(const std::string& file) {
+  std::vector<std::string> words;
+  std::istringstream lines(Slurp(fs::path(XMAS_RUN_DIR) / file));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string text = line.substr(line.find(',', line.find(',') + 1) + 1);
+    if (!text.empty() && text.front() == '"') text = text.substr(1, text.size() - 2);
+    if (!text.empty()) words.push_back(text);
+  }
+  return words;
+}
+
+// The frames of each song scene, in order.
+std::vector<std::vector<Frame>> Songs(const std::vector<Frame>& frames) {
+  std::vector<std::vector<Frame>> songs;
+  bool in_song = false;
+  for (const Frame& f : frames) {
+    if (f.effect >= 0 && !in_song) songs.emplace_back();
+    in_song = f.effect >= 0;
+    if (in_song) songs.back().push_back(f);
+  }
+  return songs;
+}
+
+TEST_F(RecordedShow, EveryCarolThenTheCreditsAndTheSameTraceTwice) {
+  std::string script = Key(0.5, "5");
+  const double menu = WaitsAt(script, "menu");
+  script += Key(menu + 0.5, "Enter");
+  const double after_deck = WaitsAt(script, "deck");
+  script += Key(after_deck + 0.5, "Down") + Key(after_deck + 0.7, "Enter") +
+            Key(after_deck + 40, "Esc");
+  const double after_hark = WaitsAt(script, "hark");
+  script += Key(after_hark + 0.5, "Down") + Key(after_hark + 0.7, "Enter");
+  const double after_jingle = WaitsAt(script, "jingle");
+  script += Key(after_jingle + 0.5, "Down") + Key(after_jingle + 0.7, "Enter");
+
+  const Recording show = Record(script, "show");
+  ASSERT_EQ(show.exit_code, 0) << show.output;
+  EXPECT_NE(show.output.find("Merry Christmas from Quaro!"), std::string::npos);
+  // The greeting ends the run on the text screen, faded in: the last frames
+  // are text frames that no longer change.
+  ASSERT_GE(show.frames.size(), 2u);
+  EXPECT_EQ(show.frames.back().mode, "text");
+  EXPECT_NE(show.frames[show.frames.size() - 65].hash, show.frames.back().hash);
+
+  const auto songs = Songs(show.frames);
+  ASSERT_EQ(songs.size(), 3u);
+  const char* const lyric_files[] = {"deck.txt", "hark.txt", "jingle.txt"};
+  for (int s = 0; s < 3; ++s) {
+    SCOPED_TRACE(lyric_files[s]);
+    // The words highlighted, in the order the viewer saw them.
+    std::vector<std::string> seen;
+    for (const Frame& f : songs[s])
+      if (!f.words.empty() && (seen.empty() || seen.back() != f.words)) seen.push_back(f.words);
+    const auto words = LyricWords(lyric_files[s]);
+    ASSERT_FALSE(seen.empty());
+    if (s != 1) {
+      // Played to its end: every word, in order (a word repeated in the next
+      // row shows as one).
+      std::vector<std::string> expected;
+      for (const auto& w : words)
+        if (expected.empty() || expected.back() != w) expected.push_back(w);
+      EXPECT_EQ(seen, expected);
+    } else {
+      // Cut short by ESC: the words so far, from the start.
+      ASSERT_LT(seen.size(), words.size());
+      EXPECT_EQ(seen.front(), words.front());
+    }
+    // Effects change one step at a time, each on a higher order than the
+    // last change, and the song shows several of them.
+    std::set<int> effects;
+    int last_change_order = -1;
+    for (std::size_t i = 1; i < songs[s].size(); ++i) {
+      effects.insert(songs[s][i].effect);
+      if (songs[s][i].effect == songs[s][i - 1].effect) continue;
+      EXPECT_EQ(songs[s][i].effect, (songs[s][i - 1].effect + 1) & 7) << songs[s][i].seconds;
+      EXPECT_GT(songs[s][i].order, last_change_order) << songs[s][i].seconds;
+      last_change_order = songs[s][i].order;
+    }
+    EXPECT_GE(effects.size(), s == 1 ? 2u : 4u);
+  }
+  // Each carol goes on with the effect where the previous one stopped.
+  EXPECT_EQ(songs[1].front().effect, songs[0].back().effect);
+  EXPECT_EQ(songs[2].front().effect, songs[1].back().effect);
+
+  const Recording again = Record(script, "again");
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_TRUE(again.trace == show.trace) << "two runs of one script gave different traces";
+}
+
+TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
+  const std::string script = Key(0.5, "5") + Key(9, "Enter") + Key(40, "Esc") + Key(45, "Up");
+  const Recording first = Record(script, "first", "--every 300 --wav");
+  const Recording second = Record(script, "second", "--every 300 --wav");
+  ASSERT_EQ(first.exit_code, 2) << first.output;
+  EXPECT_EQ(first.trace, second.trace);
+  EXPECT_EQ(Slurp(dir_ / "first" / "audio.wav"), Slurp(dir_ / "second" / "audio.wav"));
+  EXPECT_GT(fs::file_size(dir_ / "first" / "audio.wav"), 44u + 40u * 44100u * 4u);
+  int pngs = 0;
+  for (const auto& entry : fs::directory_iterator(dir_ / "first" / "frames")) {
+    ++pngs;
+    EXPECT_EQ(Slurp(entry.path()), Slurp(dir_ / "second" / "frames" / entry.path().filename()))
+        << entry.path().filename();
+  }
+  EXPECT_GE(pngs, 10);
+}
+
+TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
+  struct Case { std::string args; int code; const char* says; };
+  const Case cases[] = {
+      {"--bogus", 2, "unknown argument"},
+      {"--keys " + (dir_ / "none.keys").string() + " --out " + (dir_ / "o").string(), 2, "cannot read"},
+      {"--every 0 --keys x --out y", 2, "--every"},
+  };
+  for (const Case& c : cases) {
+    const std::string log = (dir_ / "args.log").string();
+    const int code = WEXITSTATUS(std::system((std::string(XMAS_RECORDER) + " " + c.args + " >" + log + " 2>&1").c_str()));
+    EXPECT_EQ(code, c.code) << c.args;
+    EXPECT_NE(Slurp(log).find(c.says), std::string::npos) << Slurp(log);
+  }
+  // A data directory without the pictures: the show's own report, exit 1.
+  std::ofstream(dir_ / "k.keys") << "0.5 5\n";
+  fs::create_directories(dir_ / "empty");
+  const std::string log = (dir_ / "empty.log").string();
+  const int code = WEXITSTATUS(std::system((std::string(XMAS_RECORDER) + " --keys " + (dir_ / "k.keys").string() +
+                                            " --out " + (dir_ / "o2").string() + " --data " +
+                                            (dir_ / "empty").string() + " >" + log + " 2>&1").c_str()));
+  EXPECT_EQ(code, 1);
+  EXPECT_NE(Slurp(log).find("File not found"), std::string::npos) << Slurp(log);
+}
+
+}  // namespace
