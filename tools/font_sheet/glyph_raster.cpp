@@ -128,9 +128,11 @@ std::vector<std::uint8_t> MemoryImage(const std::vector<std::uint8_t>& sheet) {
   const auto length = static_cast<std::uint16_t>(sheet.size());
   // Segment and offset name where the image was saved from; the demo's
   // loader ignores them.
-  std::vector<std::uint8_t> image{0xFD, 0, 0, 0, 0, static_cast<std::uint8_t>(length & 0xFF),
-                                  static_cast<std::uint8_t>(length >> 8)};
-  image.insert(image.end(), sheet.begin(), sheet.end());
+  std::vector<std::uint8_t> image(7 + sheet.size());
+  image[0] = 0xFD;
+  image[5] = static_cast<std::uint8_t>(length & 0xFF);
+  image[6] = static_cast<std::uint8_t>(length >> 8);
+  std::copy(sheet.begin(), sheet.end(), image.begin() + 7);
   return image;
 }
 
