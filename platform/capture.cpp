@@ -7,13 +7,15 @@ namespace pc {
 
 RgbFrame CaptureGraphics() {
   const Machine& m = TheMachine();
-  std::array<std::uint8_t, 768> expanded;
-  for (std::size_t i = 0; i < expanded.size(); ++i) expanded[i] = ExpandComponent(m.dac.rgb[i]);
+  std::array<std::array<std::uint8_t, 3>, 256> expanded;
+  for (std::size_t i = 0; i < expanded.size(); ++i)
+    for (std::size_t c = 0; c < 3; ++c) expanded[i][c] = ExpandComponent(m.dac.rgb[3 * i + c]);
   RgbFrame frame{kScreenWidth, kScreenHeight, {}};
   frame.rgb.resize(static_cast<std::size_t>(kScreenWidth * kScreenHeight * 3));
-  for (int p = 0; p < kScreenWidth * kScreenHeight; ++p) {
-    const std::size_t entry = m.video[static_cast<Offset>(p)] * 3u;
-    for (std::size_t c = 0; c < 3; ++c) frame.rgb[3 * static_cast<std::size_t>(p) + c] = expanded[entry + c];
+  std::uint8_t* out = frame.rgb.data();
+  for (std::size_t p = 0; p < static_cast<std::size_t>(kScreenWidth * kScreenHeight); ++p, out += 3) {
+    const auto& rgb = expanded[m.video.bytes[p]];
+    out[0] = rgb[0], out[1] = rgb[1], out[2] = rgb[2];
   }
   return frame;
 }

@@ -1,6 +1,7 @@
 #include "platform/headless/recorder/media_files.h"
 
 #include <png.h>
+#include <xxhash.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -150,12 +151,7 @@ VideoEncoder::~VideoEncoder() {
 }
 
 std::uint64_t FrameHash(const pc::RgbFrame& frame) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (std::uint8_t b : frame.rgb) {
-    h ^= b;
-    h *= 0x100000001b3ULL;
-  }
-  return h;
+  return XXH3_64bits(frame.rgb.data(), frame.rgb.size());
 }
 
 }  // namespace rec

@@ -47,7 +47,7 @@ class VideoEncoder {
   std::vector<std::uint8_t> scaled_;
 };
 
-// FNV-1a, 64 bits, of a frame's RGB bytes.
+// A 64-bit hash (XXH3) of a frame's RGB bytes.
 std::uint64_t FrameHash(const pc::RgbFrame& frame);
 
 }  // namespace rec
