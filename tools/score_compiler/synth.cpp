@@ -252,7 +252,7 @@ Sound EPiano(const Params& p) {
   auto& x = b.data();
   for (std::size_t i = 0; i < x.size(); ++i) {
     const double t = b.T(i);
-    const double mod = (1.2 * std::exp(-t / 0.25) + 0.25) * index;
+    const double mod = (2.0 * std::exp(-t / 0.3) + 0.45) * index;
     x[i] = std::sin(2 * kPi * f * t + mod * std::sin(2 * kPi * f * t)) * std::exp(-t / (1.6 * decay));
     if (14 * f < 0.45 * b.rate()) x[i] += 0.12 * std::sin(2 * kPi * 14 * f * t) * std::exp(-t / 0.03);
   }
@@ -403,29 +403,33 @@ Sound Cymbal(const Params& p) {
   return b.Finish();
 }
 
-// Sleigh bells: a shake is two dozen little jingles, each a few inharmonic
-// partials high up, set off one after another within some 60 ms.
+// Sleigh bells: a shake throws some fifty little jingles against each other,
+// in two bursts as the hand goes forth and back; each jingle is a few
+// inharmonic partials high up that die within tens of milliseconds.
 Sound SleighBells(const Params& p) {
-  Builder b(32000, 48, p.Get("length", 0.5));
+  Builder b(32000, 48, p.Get("length", 0.45));
   Noise noise(41);
   auto& x = b.data();
-  for (int j = 0; j < 24; ++j) {
-    const double onset = 0.06 * noise.Uniform() * noise.Uniform();
-    const double f = 3000 + 5000 * noise.Uniform();
-    const double decay = 0.05 + 0.1 * noise.Uniform();
-    const double amp = 0.4 + 0.6 * noise.Uniform();
+  for (int j = 0; j < 52; ++j) {
+    const double burst = j % 3 == 0 ? 0.07 : 0.0;  // the smaller back stroke
+    const double onset = burst + 0.035 * noise.Uniform() * noise.Uniform();
+    const double f = 2600 + 6400 * noise.Uniform();
+    const double decay = 0.02 + 0.05 * noise.Uniform();
+    const double amp = (0.3 + 0.7 * noise.Uniform()) * (burst > 0 ? 0.6 : 1.0);
     const std::size_t start = static_cast<std::size_t>(onset * b.rate());
-    for (double ratio : {1.0, 1.43, 2.17}) {
+    for (double ratio : {1.0, 1.47, 2.09, 2.83}) {
       if (f * ratio >= 0.45 * b.rate()) continue;
       const double w = 2 * kPi * f * ratio / b.rate();
-      for (std::size_t i = start; i < x.size(); ++i) {
-        const double t = b.T(i - start);
-        x[i] += amp / ratio * std::sin(w * static_cast<double>(i - start)) * std::exp(-t / decay);
+      const double fall = std::exp(-1.0 / (decay / ratio * b.rate()));
+      double env = amp / ratio;
+      for (std::size_t i = start; i < x.size() && env > 1e-4; ++i, env *= fall) {
+        x[i] += env * std::sin(w * static_cast<double>(i - start));
       }
     }
   }
-  b.Add(b.Burst(noise, 0.1, 0.03, 6000, 14000), 2.0);
-  b.Shape(0.002);
+  std::vector<double> rattle = b.Burst(noise, 0.45, 0.05, 5000, 13000);
+  b.Add(rattle, 3.0);
+  b.Shape(0.001);
   return b.Finish();
 }
 
