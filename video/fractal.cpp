@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "video/pages.h"
+
 namespace {
 
 constexpr int kSamples = 107;  // columns 0, 3, ..., 318
@@ -12,8 +14,6 @@ constexpr int kLanes = 112;
 constexpr int kMaxIterations = 20;
 constexpr std::uint32_t kEscapeSquare = 1000000;
 constexpr int kFirstColumnX = -800;
-constexpr int kRowBytes = 320;
-constexpr int kBufferBytes = 3 * kSamples;  // 321: byte 320 is written, never shown
 
 // The escape counts of one row of samples, every lane stepped together so the
 // compiler can put several samples in one register. Products are taken as
@@ -51,18 +51,10 @@ void IterateRow(std::int32_t y, std::int32_t a_prime, std::int32_t b,
   }
 }
 
-// Copies `bytes` bytes with every offset wrapping inside its own space.
-void CopyBytes(pc::Address from, pc::Address to, int bytes) {
-  const auto n = static_cast<std::size_t>(bytes);
-  if (from.Contiguous(n) && to.Contiguous(n)) {
-    std::memmove(to.Pointer(), from.Pointer(), n);
-    return;
-  }
-  for (int i = 0; i < bytes; ++i) to[i] = from[i];
-}
-
+// Each sample widened to three bytes: 321 in all, of which byte 320 is
+// written but never shown.
 void StoreRowBuffer(pc::Address row_buffer, const std::array<std::uint32_t, kLanes>& count) {
-  std::array<std::uint8_t, kBufferBytes> row{};
+  std::array<std::uint8_t, 3 * kSamples> row;
   for (int k = 0; k < kSamples; ++k) {
     const auto value = static_cast<std::uint8_t>(count[k] * 4);
     row[3 * k] = row[3 * k + 1] = row[3 * k + 2] = value;
@@ -71,7 +63,7 @@ void StoreRowBuffer(pc::Address row_buffer, const std::array<std::uint32_t, kLan
     std::memcpy(row_buffer.Pointer(), row.data(), row.size());
     return;
   }
-  for (int i = 0; i < kBufferBytes; ++i) row_buffer[i] = row[static_cast<std::size_t>(i)];
+  for (std::size_t i = 0; i < row.size(); ++i) row_buffer[static_cast<int>(i)] = row[i];
 }
 
 }  // namespace
@@ -86,7 +78,7 @@ void RenderFractal(pc::Address page, pc::Address row_buffer, std::int16_t a, std
     IterateRow(y, a_prime, b, count);
     StoreRowBuffer(row_buffer, count);
     for (int row : {r, r + 1, r + 2, m, m + 1, m + 2}) {
-      CopyBytes(row_buffer, page + row * kRowBytes, kRowBytes);
+      CopyDwords(row_buffer, page + row * kRowBytes, kRowBytes / 4);
     }
   }
 }

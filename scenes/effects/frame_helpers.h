@@ -11,7 +11,6 @@
 namespace effects {
 
 // The effect area, rows 0..179: 57,600 bytes, 28,800 16-bit words.
-constexpr int kEffectAreaBytes = 57600;
 constexpr std::uint16_t kEffectAreaWords = 28800;
 
 inline int16 Wrap16(int value) { return static_cast<int16>(value); }

@@ -31,14 +31,12 @@ void DrawFlakes(const SharedState& s) {
 
 // Each new depth comes from the old ones; columns 0 and 319 only feed in.
 void SmoothAndDrawBank(SharedState& s) {
-  int16* depth = s.SnowDepth.Elements().data();
-  int16* next = s.SnowDepthNext.Elements().data();
   for (int j = 1; j <= 318; ++j) {
-    next[j] = Wrap16((depth[j - 1] + depth[j] + depth[j + 1] + 1) / 3);
+    s.SnowDepthNext(j) = Wrap16((s.SnowDepth(j - 1) + s.SnowDepth(j) + s.SnowDepth(j + 1) + 1) / 3);
   }
   for (int16 j = 1; j <= 318; ++j) {
-    depth[j] = next[j];
-    VLine(s.BackPageAddress, j, Wrap16(kBankBase - depth[j]), kBankBase, kBankColour);
+    s.SnowDepth(j) = s.SnowDepthNext(j);
+    VLine(s.BackPageAddress, j, Wrap16(kBankBase - s.SnowDepth(j)), kBankBase, kBankColour);
   }
 }
 
