@@ -36,7 +36,7 @@ TEST(ScoreNotation, NotesChordsTiesAndWordsLandOnTheirRows) {
       "phrase half [c4,e4]:8 end\n"
       "play lead\n| !50 c4:4 d4 e4:2~ e4:2 f#4:4 | bb3:8 r g4:12 r:4 |\n"
       "play pad\n| *half *half | [g3,b3]:8 g3 r:16 |\n"
-      "words 1\nHel- lo, _ world a- gain\n");
+      "words 1\nHel- lo, _ one-- horse sleigh\n");
   ASSERT_EQ(s.ChannelCount(), 3);
   EXPECT_EQ(s.length_rows, 48);
   const auto& lead = s.voices[0].parts[0];
@@ -51,10 +51,11 @@ TEST(ScoreNotation, NotesChordsTiesAndWordsLandOnTheirRows) {
   for (const auto& e : s.voices[1].parts[1]) pad.emplace_back(e.row, e.length, e.pitch);
   EXPECT_EQ(pad, (std::vector<std::tuple<int, int, int>>{{0, 8, 52}, {8, 8, 52}, {16, 8, 47}, {24, 24, -1}}));
   EXPECT_EQ(s.voices[1].first_channel, 1);
-  // "Hel- lo," is one word at its first syllable; "_" lets a note pass.
+  // "Hel- lo," is one word at its first syllable, "one-- horse" one with its
+  // hyphen; "_" lets a note pass.
   std::vector<std::pair<int, std::string>> words;
   for (const auto& w : s.words) words.emplace_back(w.row, w.text);
-  EXPECT_EQ(words, (std::vector<std::pair<int, std::string>>{{0, "Hello,"}, {12, "world"}, {16, "again"}}));
+  EXPECT_EQ(words, (std::vector<std::pair<int, std::string>>{{0, "Hello,"}, {12, "one-horse"}, {32, "sleigh"}}));
 }
 
 TEST(ScoreCompiler, WritesTheLyricFileWithQuotesAndCrLf) {

@@ -417,6 +417,7 @@ void Parser::AssignWords() {
       }
       if (syllable != "_") {
         std::string text = syllable;
+        // "hol-" joins the next syllable; "one--" joins it keeping a hyphen.
         const bool joins_next = text.size() > 1 && text.back() == '-';
         if (joins_next) text.pop_back();
         if (joining) {
