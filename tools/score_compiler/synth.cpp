@@ -97,12 +97,10 @@ class Builder {
   void Add(const std::vector<double>& other, double gain) {
     for (std::size_t i = 0; i < std::min(x_.size(), other.size()); ++i) x_[i] += gain * other[i];
   }
-  // Raised-cosine fade-in, and a short fade-out so a sample never ends on a step.
+  // Raised-cosine fade-in.
   void Shape(double attack_s) {
     const std::size_t attack = std::min(x_.size(), static_cast<std::size_t>(attack_s * rate_) + 1);
     for (std::size_t i = 0; i < attack; ++i) x_[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(attack));
-    const std::size_t tail = std::min(x_.size(), static_cast<std::size_t>(rate_ / 50));
-    for (std::size_t i = 0; i < tail; ++i) x_[x_.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(tail);
   }
   // Decaying noise burst, filtered into a band.
   std::vector<double> Burst(Noise& noise, double seconds, double decay, double low, double high) {
@@ -126,8 +124,23 @@ class Builder {
       s.loop_begin = static_cast<std::size_t>(loop_begin_s * rate_);
       s.loop_end = x_.size();
       CrossfadeLoop(s, static_cast<std::size_t>(fade_s * rate_));
+    } else {
+      TrimTail(s.frames);
     }
     return s;
+  }
+  // A decaying sound ends where it falls below what 8 bits can hold, and
+  // fades over its last tenth there, so it never stops on a step.
+  void TrimTail(std::vector<float>& f) const {
+    float peak = 0;
+    for (float v : f) peak = std::max(peak, std::abs(v));
+    std::size_t end = f.size();
+    while (end > 0 && std::abs(f[end - 1]) < peak / 256) --end;
+    f.resize(end);
+    const std::size_t tail = std::min(f.size(), std::max(static_cast<std::size_t>(rate_ / 50), f.size() / 10));
+    for (std::size_t i = 0; i < tail; ++i) {
+      f[f.size() - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(tail)));
+    }
   }
 
  private:
@@ -167,28 +180,28 @@ Sound Struck(const Params& p, int base, double seconds, const std::vector<Partia
 }
 
 Sound Bell(const Params& p) {
-  return Struck(p, 60, 3.0,
+  return Struck(p, 60, 6.0,
                 {{0.5, 0.30, 3.0}, {1.0, 1.0, 2.2}, {1.2, 0.5, 1.6}, {1.5, 0.28, 1.2}, {2.0, 0.55, 1.0},
                  {2.51, 0.22, 0.6}, {2.66, 0.18, 0.5}, {3.01, 0.16, 0.4}, {4.07, 0.1, 0.25}, {5.3, 0.07, 0.15}},
                 0.0012, 0.15);
 }
 Sound Glock(const Params& p) {
-  return Struck(p, 72, 1.6, {{1.0, 1.0, 1.1}, {2.76, 0.22, 0.22}, {5.40, 0.09, 0.08}, {8.93, 0.04, 0.04}},
+  return Struck(p, 72, 3.5, {{1.0, 1.0, 1.1}, {2.76, 0.22, 0.22}, {5.40, 0.09, 0.08}, {8.93, 0.04, 0.04}},
                 0.0, 0.08);
 }
 Sound Celesta(const Params& p) {
-  return Struck(p, 60, 1.6,
+  return Struck(p, 60, 4.0,
                 {{1.0, 1.0, 0.9}, {2.0, 0.22, 0.35}, {3.0, 0.06, 0.2}, {4.0, 0.07, 0.05}, {7.1, 0.03, 0.02}},
                 0.0008, 0.05);
 }
 Sound Triangle(const Params& p) {
-  return Struck(p, 84, 2.0,
+  return Struck(p, 84, 4.0,
                 {{1.0, 0.6, 1.6}, {2.9, 1.0, 1.4}, {4.1, 0.7, 1.1}, {5.3, 0.5, 0.9}, {6.6, 0.35, 0.7},
                  {8.1, 0.25, 0.5}},
                 0.002, 0.1);
 }
 Sound Timpani(const Params& p) {
-  return Struck(p, 36, 2.4,
+  return Struck(p, 36, 4.0,
                 {{0.85, 0.4, 0.12}, {1.0, 1.0, 1.6}, {1.5, 0.6, 1.0}, {1.99, 0.4, 0.8}, {2.44, 0.25, 0.6},
                  {2.89, 0.15, 0.45}, {3.36, 0.08, 0.35}},
                 0.0, 0.25);
@@ -207,10 +220,10 @@ std::vector<Partial> StringPartials(int count, double pluck_point, double decay,
 }
 
 Sound Harp(const Params& p) {
-  return Struck(p, 48, 2.5, StringPartials(30, 0.15, 2.2, 0.35, 1.1, 0.0001), 0.0, 0.02);
+  return Struck(p, 48, 5.0, StringPartials(30, 0.15, 2.2, 0.35, 1.1, 0.0001), 0.0, 0.02);
 }
 Sound Bass(const Params& p) {
-  Builder b(16000, BasePitch(p, 24), p.Get("length", 2.5));
+  Builder b(16000, BasePitch(p, 24), p.Get("length", 5.0));
   Noise noise(11);
   auto partials = StringPartials(24, 0.22, 1.8 * p.Get("decay", 1.0), 0.5, 1.5, 0.00005);
   partials[0].amp *= 1.6;  // a round fundamental carries the bass line
@@ -223,7 +236,7 @@ Sound Bass(const Params& p) {
 // A soft piano: stretched partials, three slightly detuned strings, a fast
 // first decay and a longer aftersound.
 Sound Piano(const Params& p) {
-  Builder b(32000, BasePitch(p, 48), p.Get("length", 3.0));
+  Builder b(32000, BasePitch(p, 48), p.Get("length", 6.0));
   Noise noise(5);
   const double bright = p.Get("bright", 1.0);
   for (double detune : {-0.0005, 0.0, 0.0005}) {
@@ -245,7 +258,7 @@ Sound Piano(const Params& p) {
 // Electric-piano tone: a sine whose brightness (FM index) falls after the
 // strike, with a short metallic tine.
 Sound EPiano(const Params& p) {
-  Builder b(32000, BasePitch(p, 48), p.Get("length", 2.5));
+  Builder b(32000, BasePitch(p, 48), p.Get("length", 5.0));
   const double f = b.f0();
   const double index = p.Get("bright", 1.0);
   const double decay = p.Get("decay", 1.0);
