@@ -275,12 +275,11 @@ Sound EPiano(const Params& p) {
 
 // Sustained ensemble: detuned band-limited saws, a soft low-pass, optional
 // vibrato; looped with a cross-fade.
-Sound Ensemble(const Params& p, int rate, double cutoff_hz, double attack, double vibrato_depth,
-               const std::vector<double>& cents) {
+Sound Ensemble(const Params& p, int rate, const std::function<double(double)>& tone, double attack,
+               double vibrato_depth, const std::vector<double>& cents) {
   const double seconds = p.Get("length", 3.2);
   Builder b(rate, BasePitch(p, 48), seconds);
   Noise noise(3);
-  const double cutoff = cutoff_hz * p.Get("bright", 1.0);
   auto& x = b.data();
   const double vibrato_hz = 11.0 / 2.0;  // whole cycles in a two-second loop
   for (std::size_t v = 0; v < cents.size(); ++v) {
@@ -288,8 +287,8 @@ Sound Ensemble(const Params& p, int rate, double cutoff_hz, double attack, doubl
     const double vib_phase = noise.Uniform() * 2 * kPi;
     for (int n = 1; n * f < 0.45 * rate; ++n) {
       const double hz = n * f;
-      const double amp = 1.0 / n / std::sqrt(1.0 + std::pow(hz / cutoff, 4.0));
-      if (amp < 0.002) break;
+      const double amp = tone(hz) / n;
+      if (amp < 0.002) continue;
       const double phase0 = noise.Uniform() * 2 * kPi;
       for (std::size_t i = 0; i < x.size(); ++i) {
         const double t = b.T(i);
@@ -303,9 +302,29 @@ Sound Ensemble(const Params& p, int rate, double cutoff_hz, double attack, doubl
   return b.Finish(true, seconds - 2.0, 0.6);
 }
 
-Sound Pad(const Params& p) { return Ensemble(p, 24000, 1400, 0.35, 0.0, {-11, -5, 0, 5, 11}); }
+// A soft fourth-order low-pass as a spectral weight.
+std::function<double(double)> LowPassTone(const Params& p, double cutoff_hz) {
+  const double cutoff = cutoff_hz * p.Get("bright", 1.0);
+  return [cutoff](double hz) { return 1.0 / std::sqrt(1.0 + std::pow(hz / cutoff, 4.0)); };
+}
+
+// Voices singing "ah": the harmonics weighted by the vowel's formants.
+std::function<double(double)> VowelTone() {
+  struct Formant {
+    double hz, gain, width;
+  };
+  static constexpr Formant kAh[] = {{250, 0.35, 200}, {700, 1.0, 110}, {1220, 0.5, 120}, {2600, 0.22, 160}};
+  return [](double hz) {
+    double sum = 0;
+    for (const auto& f : kAh) sum += f.gain / (1.0 + std::pow((hz - f.hz) / f.width, 2.0));
+    return sum * std::sqrt(hz / 100.0);  // undoes part of the 1/n fall, as a voice's source is brighter than a saw
+  };
+}
+
+Sound Pad(const Params& p) { return Ensemble(p, 24000, LowPassTone(p, 1400), 0.35, 0.0, {-11, -5, 0, 5, 11}); }
+Sound Choir(const Params& p) { return Ensemble(p, 24000, VowelTone(), 0.3, 0.004, {-13, -6, 0, 7, 12}); }
 Sound Strings(const Params& p) {
-  return Ensemble(p, 32000, 3200, 0.12, 0.0025, {-9, -4, 0, 3, 8, 13});
+  return Ensemble(p, 32000, LowPassTone(p, 3200), 0.12, 0.0025, {-9, -4, 0, 3, 8, 13});
 }
 
 // Brass: bright band-limited saws whose low-pass opens at the attack and
@@ -451,7 +470,7 @@ const std::map<std::string, Recipe>& Recipes() {
   static const std::map<std::string, Recipe> kRecipes = {
       {"bell", Bell},       {"glock", Glock},     {"celesta", Celesta}, {"triangle", Triangle},
       {"timpani", Timpani}, {"harp", Harp},       {"bass", Bass},       {"piano", Piano},
-      {"epiano", EPiano},   {"pad", Pad},         {"strings", Strings}, {"organ", Organ},
+      {"epiano", EPiano},   {"pad", Pad},         {"choir", Choir},         {"strings", Strings}, {"organ", Organ},
       {"flute", Flute},     {"brass", Brass},     {"kick", Kick},       {"snare", Snare},     {"brush", Brush},
       {"hat", Hat},         {"shaker", Shaker},   {"cymbal", Cymbal},   {"sleighbells", SleighBells}};
   return kRecipes;
