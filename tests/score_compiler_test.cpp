@@ -100,6 +100,8 @@ TEST(ScoreCompiler, RefusesAScoreThatBreaksARule) {
        "bar 2: a piece that loops must fill whole patterns of 64 rows; voice v ends 32 rows into its last"},
       {"an unknown note", "instrument f flute\nvoice v f\nplay v\n| h4:16 |\n",
        "bar 1: \"h4\" is neither a note, a rest nor a drum"},
+      {"more music than a module holds", "bar 64\ninstrument f flute\nvoice v f\nphrase p c4:64 end\nplay v\n*p*300\n",
+       "bar 256: voice v runs past the 255 patterns a module holds"},
   };
   for (const auto& c : cases) {
     try {

@@ -10,6 +10,10 @@ namespace {
 
 constexpr int kMaxVolume = 64;
 constexpr int kMaxPhraseDepth = 16;
+// A module holds at most 255 order positions of 64 rows; phrases repeated
+// within phrases must not run away either.
+constexpr int kMaxRows = 255 * 64;
+constexpr long kMaxTokens = 1'000'000;
 
 std::vector<std::string> SplitWords(std::string_view line) {
   std::vector<std::string> out;
@@ -124,6 +128,7 @@ class Parser {
   std::size_t play_voice_ = 0;
   std::string phrase_name_;
   int line_ = 0;
+  long tokens_ = 0;
 };
 
 std::size_t Parser::VoiceIndex(const std::string& name, int bar) const {
@@ -279,6 +284,7 @@ void Parser::Body(const std::vector<std::string>& w) {
 }
 
 void Parser::Token(std::size_t voice, const std::string& token, int depth) {
+  if (++tokens_ > kMaxTokens) throw ScoreError(Bar(voice), "the phrases expand to more than a million notes");
   VoiceCursor& c = cursors_[voice];
   const Voice& v = score_.voices[voice];
   if (token == "|") {
@@ -381,6 +387,9 @@ void Parser::Notes(std::size_t voice, std::string_view body, int duration, bool 
   }
   c.row += duration;
   c.tie = tie;
+  if (c.row > kMaxRows) {
+    throw ScoreError(score_.BarOfRow(c.row - 1), "voice " + v.name + " runs past the 255 patterns a module holds");
+  }
 }
 
 void Parser::AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument,
