@@ -80,6 +80,16 @@ TEST(MusicFiles, ModulesHoldTheScoresOrdersPatternsAndChannels) {
     for (int ch = 0; ch < 32; ++ch) {
       EXPECT_EQ(static_cast<std::uint8_t>(bytes[81 + ch]) != 255, ch < channels) << p.module << " channel " << ch;
     }
+    // A carol ends within its last pattern with words: the one after it only
+    // lets the sound die away while the menu fades it out.
+    if (expected.last_lyric_position < 0) continue;
+    const int tail = mod.get_order_pattern(expected.last_lyric_position + 1);
+    for (int row = 0; row < mod.get_pattern_num_rows(tail); ++row) {
+      for (int ch = 0; ch < channels; ++ch) {
+        EXPECT_EQ(mod.get_pattern_row_channel_command(tail, row, ch, openmpt::module::command_note), 0)
+            << p.module << " row " << row << " channel " << ch;
+      }
+    }
   }
 }
 
