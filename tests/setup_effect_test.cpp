@@ -68,7 +68,9 @@ TEST_F(SetupEffectTest, ClearsBothPagesAndIgnoresOtherModes) {
     SetupEffect(static_cast<std::int16_t>(mode));
     EXPECT_EQ(s.FrontPage[0] | s.FrontPage[63999] | s.BackPage[123], 0) << mode;
     EXPECT_EQ(s.FrontPage[64000], 9);
-    if (mode < 0 || mode > 7) EXPECT_EQ(Dac(1), kUntouched) << "mode " << mode << " writes no ramp";
+    if (mode < 0 || mode > 7) {
+      EXPECT_EQ(Dac(1), kUntouched) << "mode " << mode << " writes no ramp";
+    }
   }
 }
 
