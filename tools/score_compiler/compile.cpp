@@ -72,7 +72,8 @@ class Builder {
   void Tail(int first_row) {
     for (int row = first_row; row < first_row + kTailFadeRows; ++row) {
       for (int ch = 0; ch < s_.ChannelCount(); ++ch) {
-        At(row, ch).effects[0] = Effect{gdm::kVolumeSlide, 0x02};
+        Effect& slot = At(row, ch).effects[0];
+        if (slot.command == gdm::kNoEffect || slot.command == gdm::kVibrato) slot = Effect{gdm::kVolumeSlide, 0x02};
       }
     }
   }
