@@ -10,3 +10,14 @@ function(xmas_glob out)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
+
+# Links the build tools' libraries (XMAS_TOOL_LIBRARIES) that this build has
+# into `target`: tests, benchmarks and fuzzers make fixtures and check data
+# with them.
+function(xmas_link_tool_libraries target)
+  foreach(tool_library ${XMAS_TOOL_LIBRARIES})
+    if(TARGET ${tool_library})
+      target_link_libraries(${target} PRIVATE ${tool_library})
+    endif()
+  endforeach()
+endfunction()
