@@ -141,6 +141,23 @@ TEST(Instruments, SustainedSoundsLoopWithoutAClick) {
   }
 }
 
+TEST(Instruments, AMisspeltSettingIsRefused) {
+  score::Instrument in;
+  in.name = "lead";
+  in.synth = "flute";
+  in.params["brigth"] = "2";
+  EXPECT_THROW(
+      {
+        try {
+          synth::Render(in);
+        } catch (const score::ScoreError& e) {
+          EXPECT_STREQ(e.what(), "instrument lead: unknown setting \"brigth\"");
+          throw;
+        }
+      },
+      score::ScoreError);
+}
+
 TEST(Instruments, SamplesAreTunedToTheirBaseNote) {
   score::Instrument in;
   in.name = "organ";

@@ -490,6 +490,13 @@ Sound Render(const score::Instrument& instrument) {
     throw score::ScoreError(0, "instrument " + instrument.name + ": no sound recipe is called \"" +
                                    instrument.synth + "\"");
   }
+  // A misspelt setting would otherwise be left out without a word.
+  static const std::vector<std::string> kSettings = {"base", "decay", "bright", "length", "attack", "breath"};
+  for (const auto& [key, value] : instrument.params) {
+    if (std::find(kSettings.begin(), kSettings.end(), key) == kSettings.end()) {
+      throw score::ScoreError(0, "instrument " + instrument.name + ": unknown setting \"" + key + "\"");
+    }
+  }
   return it->second(Params{instrument});
 }
 
