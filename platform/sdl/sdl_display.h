@@ -26,6 +26,17 @@ DisplayLayout LayOutPicture(int output_width, int output_height, int source_widt
 // at least 640x480.
 SDL_Point DefaultWindowSize(const SDL_Rect& usable_bounds);
 
+// One output pixel of the sharp scaling along an axis: the two source pixels
+// it lies between and the second one's weight, 0 to 256 (0 inside a pixel).
+struct SharpTap {
+  int first = 0;
+  int second = 0;
+  Uint32 weight = 0;
+};
+std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor);
+// Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
+Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
+
 class SdlDisplay {
  public:
   // Null, with SDL's reason in `error`, when no window can be opened.
@@ -41,16 +52,23 @@ class SdlDisplay {
   void ToggleFullscreen();
 
  private:
-  SdlDisplay(SDL_Window* window, SDL_Renderer* renderer);
+  SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, bool software);
+  SDL_Texture* ScaleOnGpu(const DisplayLayout& layout, int width, int height);
+  SDL_Texture* ScaleOnCpu(const DisplayLayout& layout, int width, int height);
   bool EnsureTexture(SDL_Texture*& texture, int& width, int& height, int want_width,
                      int want_height, int access, SDL_ScaleMode scale);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;
+  bool software_;
   SDL_Texture* source_ = nullptr;
-  SDL_Texture* sharp_ = nullptr;
+  SDL_Texture* sharp_ = nullptr;  // the sharp step's result, or the whole picture on the CPU
   int source_width_ = 0, source_height_ = 0;
   int sharp_width_ = 0, sharp_height_ = 0;
+  std::vector<Uint32> pixels_;  // the frame in the textures' format
+  std::vector<SharpTap> columns_, rows_;
+  SDL_Point taps_for_{0, 0};     // the source size the taps were made for
+  std::vector<Uint32> widened_;  // source rows at the picture's width
   RgbFrame shown_;
   bool dirty_ = true;
 };
