@@ -58,6 +58,24 @@ TEST(ScoreNotation, NotesChordsTiesAndWordsLandOnTheirRows) {
   EXPECT_EQ(words, (std::vector<std::pair<int, std::string>>{{0, "Hello,"}, {12, "one-horse"}, {32, "sleigh"}}));
 }
 
+TEST(ScoreNotation, AnEchoFollowsItsVoiceAndWrapsRoundALoop) {
+  const auto s = score::ParseScore(
+      "loop\nbar 16\ninstrument a celesta\nvoice v a\nvoice e a echo=v,4,50\n"
+      "play v\n| !40 c4:8 d4:8 | e4:16 | f4:16 | g4:8 a4:6 b4:2 |\n");
+  std::vector<std::tuple<int, int, int, int>> got;  // row, length, pitch, volume
+  for (const auto& e : s.voices[1].parts[0]) {
+    got.emplace_back(e.row, e.length, e.damp ? -2 : e.pitch, e.pitch < 0 ? 0 : e.volume);
+  }
+  // Each echo is damped (-2) where its source moves on, unless it is shorter
+  // than the delay.
+  EXPECT_EQ(got, (std::vector<std::tuple<int, int, int, int>>{
+                     {0, 2, -1, 0},   {2, 2, 59, 20},  // the last note, come round
+                     {4, 4, 48, 20},  {8, 4, -2, 0},   {12, 4, 50, 20}, {16, 4, -2, 0}, {20, 12, 52, 20},
+                     {32, 4, -2, 0},  {36, 12, 53, 20}, {48, 4, -2, 0},  {52, 4, 55, 20}, {56, 4, -2, 0},
+                     {60, 2, 57, 20}, {62, 2, -2, 0}}));
+  EXPECT_EQ(s.voices[1].first_channel, 1);
+}
+
 TEST(ScoreCompiler, WritesTheLyricFileWithQuotesAndCrLf) {
   const auto c = Arrange(Carol("", "| c4:16 | d4:8 e4 | f4:32 |", "Glo- ry, to God"));
   EXPECT_EQ(c.last_lyric_position, 0);

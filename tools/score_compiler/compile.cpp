@@ -96,10 +96,11 @@ class Builder {
   }
 
   // A rest after a note: the note fades over the instrument's release rows,
-  // or is cut at once for a release of 0; ringing instruments are left alone.
+  // or is cut at once for a release of 0; ringing instruments are left alone
+  // unless the rest damps them.
   void Release(const NoteEvent& note, const NoteEvent& rest, int channel) {
     const Instrument& in = s_.FindInstrument(note.instrument);
-    if (in.ring) return;
+    if (in.ring && !rest.damp) return;
     if (in.release == 0) {
       At(rest.row, channel).effects[0] = Effect{gdm::kExtended, 0xC0};
       return;

@@ -100,6 +100,7 @@ class Parser {
   void AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument,
                 int duration);
   void AssignWords();
+  void MakeEcho(Voice& echo);
   void Finish();
   // Metric stress: the first beat of a bar most, then the middle, the other
   // beats as written, eighths and sixteenths between them a little softer.
@@ -230,6 +231,16 @@ void Parser::Directive(const std::vector<std::string>& w) {
         v.pan = RequireRange(ToInt(w[i].substr(4), 0, "pan"), 0, 15, 0, "pan");
       } else if (w[i].starts_with("channels=")) {
         v.channels = RequireRange(ToInt(w[i].substr(9), 0, "channels"), 1, 8, 0, "channels");
+      } else if (w[i].starts_with("echo=")) {
+        // echo=VOICE,ROWS,PERCENT
+        std::string spec = w[i].substr(5);
+        std::replace(spec.begin(), spec.end(), ',', ' ');
+        const auto fields = SplitWords(spec);
+        if (fields.size() != 3) throw ScoreError(0, "voice " + v.name + ": echo needs VOICE,ROWS,PERCENT");
+        v.echo_of = fields[0];
+        v.channels = score_.voices[VoiceIndex(fields[0], 0)].channels;
+        v.echo_delay = RequireRange(ToInt(fields[1], 0, "echo delay"), 1, 64, 0, "echo delay");
+        v.echo_percent = RequireRange(ToInt(fields[2], 0, "echo volume"), 1, 100, 0, "echo volume");
       } else {
         throw ScoreError(0, "voice " + v.name + ": unknown setting \"" + w[i] + "\"");
       }
@@ -448,6 +459,46 @@ void Parser::AssignWords() {
   }
 }
 
+// The echo's notes are the source's, shifted and softened, and damped when
+// the source moves on, so an echo never blurs into the next note or chord.
+// In a piece that loops, what falls past the end sounds at the start, as it
+// will on the next pass.
+void Parser::MakeEcho(Voice& echo) {
+  const Voice& source = score_.voices[VoiceIndex(echo.echo_of, 0)];
+  if (!source.echo_of.empty()) throw ScoreError(0, "voice " + echo.name + " echoes an echo");
+  const int length = score_.length_rows;
+  for (std::size_t ch = 0; ch < source.parts.size(); ++ch) {
+    std::vector<NoteEvent> shifted;
+    const auto add = [&](NoteEvent e) {
+      if (e.row >= length) {
+        if (!score_.loops) return;
+        e.row -= length;
+      }
+      shifted.push_back(e);
+    };
+    for (NoteEvent e : source.parts[ch]) {
+      const int next = e.row + e.length;
+      e.row += echo.echo_delay;
+      e.volume = e.volume * echo.echo_percent / 100;
+      e.sung = false;
+      add(e);
+      if (e.pitch >= 0 && e.length > echo.echo_delay) {
+        NoteEvent damp;
+        damp.row = next;
+        damp.damp = true;
+        add(damp);
+      }
+    }
+    std::stable_sort(shifted.begin(), shifted.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.row < b.row; });
+    if (shifted.empty() || shifted.front().row > 0) shifted.insert(shifted.begin(), NoteEvent{});
+    for (std::size_t i = 0; i < shifted.size(); ++i) {
+      shifted[i].length = (i + 1 < shifted.size() ? shifted[i + 1].row : length) - shifted[i].row;
+    }
+    echo.parts[ch] = std::move(shifted);
+  }
+  echo.length_rows = length;
+}
+
 void Parser::Finish() {
   if (block_ == Block::kPhrase) throw ScoreError(0, "phrase \"" + phrase_name_ + "\" has no \"end\"");
   int channel = 0;
@@ -463,6 +514,9 @@ void Parser::Finish() {
     }
   }
   if (score_.voices.empty()) throw ScoreError(0, "the score has no voice");
+  for (auto& v : score_.voices) {
+    if (!v.echo_of.empty()) MakeEcho(v);
+  }
   for (auto& mark : score_.tempo_marks) {
     mark.voice_channel = score_.voices[static_cast<std::size_t>(mark.voice_channel)].first_channel;
   }

@@ -38,6 +38,7 @@ struct NoteEvent {
   std::string instrument;
   int volume = 48;      // 0..64
   bool sung = false;    // a melody note that may carry a syllable
+  bool damp = false;    // a rest that silences even a ringing instrument
 };
 
 struct TempoMark {
@@ -54,6 +55,10 @@ struct Voice {
   int first_channel = 0;  // module channel of this voice's first channel
   int length_rows = 0;
   std::vector<std::vector<NoteEvent>> parts;  // one list per channel
+  // An echo plays another voice's notes later and softer.
+  std::string echo_of;
+  int echo_delay = 0;    // rows
+  int echo_percent = 0;  // of the source's volume
 };
 
 // A word as shown on screen: its text and the row where its first syllable
