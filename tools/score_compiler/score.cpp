@@ -94,6 +94,8 @@ class Parser {
 
  private:
   void Directive(const std::vector<std::string>& words);
+  Instrument ParseInstrument(const std::vector<std::string>& words) const;
+  Voice ParseVoice(const std::vector<std::string>& words);
   void Body(const std::vector<std::string>& words);
   void Token(std::size_t voice, const std::string& token, int depth);
   void Notes(std::size_t voice, std::string_view body, int duration, bool tie);
@@ -161,6 +163,58 @@ Score Parser::Parse(std::string_view text) {
   return std::move(score_);
 }
 
+Instrument Parser::ParseInstrument(const std::vector<std::string>& w) const {
+  Instrument in;
+  in.name = w[1];
+  in.synth = w[2];
+  for (std::size_t i = 3; i < w.size(); ++i) {
+    const auto eq = w[i].find('=');
+    const std::string key = w[i].substr(0, eq);
+    const std::string value = eq == std::string::npos ? "1" : w[i].substr(eq + 1);
+    if (key == "release") {
+      in.release = RequireRange(ToInt(value, 0, key), 0, 64, 0, "release");
+    } else if (key == "ring") {
+      in.ring = value != "0";
+    } else if (key == "vibrato") {
+      in.vibrato = RequireRange(ToInt(value, 0, key), 0, 255, 0, "vibrato");
+    } else if (key == "vibdelay") {
+      in.vibrato_delay = RequireRange(ToInt(value, 0, key), 0, 64, 0, "vibrato delay");
+    } else {
+      in.params[key] = value;  // the sound recipe's own settings
+    }
+  }
+  return in;
+}
+
+Voice Parser::ParseVoice(const std::vector<std::string>& w) {
+  score_.FindInstrument(w[2]);
+  Voice v;
+  v.name = w[1];
+  v.instrument = w[2];
+  for (std::size_t i = 3; i < w.size(); ++i) {
+    if (w[i] == "sings") {
+      score_.sung_voice = v.name;
+    } else if (w[i].starts_with("pan=")) {
+      v.pan = RequireRange(ToInt(w[i].substr(4), 0, "pan"), 0, 15, 0, "pan");
+    } else if (w[i].starts_with("channels=")) {
+      v.channels = RequireRange(ToInt(w[i].substr(9), 0, "channels"), 1, 8, 0, "channels");
+    } else if (w[i].starts_with("echo=")) {  // echo=VOICE,ROWS,PERCENT
+      std::string spec = w[i].substr(5);
+      std::replace(spec.begin(), spec.end(), ',', ' ');
+      const auto fields = SplitWords(spec);
+      if (fields.size() != 3) throw ScoreError(0, "voice " + v.name + ": echo needs VOICE,ROWS,PERCENT");
+      v.echo_of = fields[0];
+      v.channels = score_.voices[VoiceIndex(fields[0], 0)].channels;
+      v.echo_delay = RequireRange(ToInt(fields[1], 0, "echo delay"), 1, 64, 0, "echo delay");
+      v.echo_percent = RequireRange(ToInt(fields[2], 0, "echo volume"), 1, 100, 0, "echo volume");
+    } else {
+      throw ScoreError(0, "voice " + v.name + ": unknown setting \"" + w[i] + "\"");
+    }
+  }
+  v.parts.resize(static_cast<std::size_t>(v.channels));
+  return v;
+}
+
 void Parser::Directive(const std::vector<std::string>& w) {
   const std::string& d = w[0];
   const auto rest = [&](std::size_t from) {
@@ -174,79 +228,33 @@ void Parser::Directive(const std::vector<std::string>& w) {
                               std::to_string(count - 1) + " values");
     }
   };
+  struct Number {
+    const char* name;
+    int Score::*field;
+    int low, high;
+  };
+  static constexpr Number kNumbers[] = {{"speed", &Score::speed, 1, 255},     {"bpm", &Score::bpm, 32, 255},
+                                        {"bar", &Score::bar_rows, 1, 64},     {"master", &Score::master_volume, 0, 64},
+                                        {"accent", &Score::accent, 0, 16}};
   block_ = Block::kNone;
+  for (const auto& n : kNumbers) {
+    if (d != n.name) continue;
+    need(2);
+    score_.*n.field = RequireRange(ToInt(w[1], 0, d), n.low, n.high, 0, d);
+    return;
+  }
   if (d == "title") {
     score_.title = rest(1);
   } else if (d == "author") {
     score_.author = rest(1);
-  } else if (d == "speed") {
-    need(2);
-    score_.speed = RequireRange(ToInt(w[1], 0, "speed"), 1, 255, 0, "speed");
-  } else if (d == "bpm") {
-    need(2);
-    score_.bpm = RequireRange(ToInt(w[1], 0, "bpm"), 32, 255, 0, "BPM");
-  } else if (d == "bar") {
-    need(2);
-    score_.bar_rows = RequireRange(ToInt(w[1], 0, "bar"), 1, 64, 0, "rows per bar");
-  } else if (d == "master") {
-    need(2);
-    score_.master_volume = RequireRange(ToInt(w[1], 0, "master"), 0, 64, 0, "master volume");
-  } else if (d == "accent") {
-    need(2);
-    score_.accent = RequireRange(ToInt(w[1], 0, "accent"), 0, 16, 0, "accent");
   } else if (d == "loop") {
     score_.loops = true;
   } else if (d == "instrument") {
     need(3);
-    Instrument in;
-    in.name = w[1];
-    in.synth = w[2];
-    for (std::size_t i = 3; i < w.size(); ++i) {
-      const auto eq = w[i].find('=');
-      const std::string key = w[i].substr(0, eq);
-      const std::string value = eq == std::string::npos ? "1" : w[i].substr(eq + 1);
-      if (key == "release") {
-        in.release = RequireRange(ToInt(value, 0, key), 0, 64, 0, "release");
-      } else if (key == "ring") {
-        in.ring = value != "0";
-      } else if (key == "vibrato") {
-        in.vibrato = RequireRange(ToInt(value, 0, key), 0, 255, 0, "vibrato");
-      } else if (key == "vibdelay") {
-        in.vibrato_delay = RequireRange(ToInt(value, 0, key), 0, 64, 0, "vibrato delay");
-      } else {
-        in.params[key] = value;
-      }
-    }
-    score_.instruments.push_back(std::move(in));
+    score_.instruments.push_back(ParseInstrument(w));
   } else if (d == "voice") {
     need(3);
-    score_.FindInstrument(w[2]);
-    Voice v;
-    v.name = w[1];
-    v.instrument = w[2];
-    for (std::size_t i = 3; i < w.size(); ++i) {
-      if (w[i] == "sings") {
-        score_.sung_voice = v.name;
-      } else if (w[i].starts_with("pan=")) {
-        v.pan = RequireRange(ToInt(w[i].substr(4), 0, "pan"), 0, 15, 0, "pan");
-      } else if (w[i].starts_with("channels=")) {
-        v.channels = RequireRange(ToInt(w[i].substr(9), 0, "channels"), 1, 8, 0, "channels");
-      } else if (w[i].starts_with("echo=")) {
-        // echo=VOICE,ROWS,PERCENT
-        std::string spec = w[i].substr(5);
-        std::replace(spec.begin(), spec.end(), ',', ' ');
-        const auto fields = SplitWords(spec);
-        if (fields.size() != 3) throw ScoreError(0, "voice " + v.name + ": echo needs VOICE,ROWS,PERCENT");
-        v.echo_of = fields[0];
-        v.channels = score_.voices[VoiceIndex(fields[0], 0)].channels;
-        v.echo_delay = RequireRange(ToInt(fields[1], 0, "echo delay"), 1, 64, 0, "echo delay");
-        v.echo_percent = RequireRange(ToInt(fields[2], 0, "echo volume"), 1, 100, 0, "echo volume");
-      } else {
-        throw ScoreError(0, "voice " + v.name + ": unknown setting \"" + w[i] + "\"");
-      }
-    }
-    v.parts.resize(static_cast<std::size_t>(v.channels));
-    score_.voices.push_back(std::move(v));
+    score_.voices.push_back(ParseVoice(w));
     cursors_.emplace_back();
   } else if (d == "drum") {
     need(3);
