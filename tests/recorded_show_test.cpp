@@ -191,6 +191,18 @@ TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
   EXPECT_GE(pngs, 10);
 }
 
+TEST_F(RecordedShow, Mp4HasTheVideoAndTheSound) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
+  const std::string script = Key(0.5, "5") + Key(10, "Up") + Key(10.5, "Enter") + Key(20, "Esc");
+  const Recording run = Record(script, "mp4", "--mp4");
+  ASSERT_TRUE(fs::exists(dir_ / "mp4" / "show.mp4")) << run.output;
+  EXPECT_FALSE(fs::exists(dir_ / "mp4" / "audio.wav"));  // not asked for
+  const std::string probe = (dir_ / "probe.txt").string();
+  ASSERT_EQ(std::system(("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " +
+                         (dir_ / "mp4" / "show.mp4").string() + " >" + probe).c_str()), 0);
+  EXPECT_EQ(Slurp(probe), "h264\naac\n");
+}
+
 TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
   struct Case { std::string args; int code; const char* says; };
   const Case cases[] = {
