@@ -1,0 +1,163 @@
+// The windowed host's parts that need no display: layout, scaling taps, keys,
+// the played counter and the real-time clock.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/keyboard.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_display.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/sdl/sdl_keys.h"
+
+namespace {
+
+TEST(DisplayLayout, FitsA43PictureCentredWithWholeMultiplesBeforeTheSmoothStep) {
+  struct Case {
+    int out_w, out_h, src_w, src_h;
+    SDL_Rect picture;
+    int sharp_w, sharp_h;
+  };
+  const Case cases[] = {
+      {960, 720, 320, 200, {0, 0, 960, 720}, 960, 600},      // exact 4:3 window
+      {1280, 720, 320, 200, {160, 0, 960, 720}, 960, 600},   // bars left and right
+      {800, 800, 320, 200, {0, 100, 800, 600}, 640, 600},    // bars above and below
+      {960, 720, 640, 400, {0, 0, 960, 720}, 640, 400},      // text: less than twice
+      {1600, 1200, 640, 400, {0, 0, 1600, 1200}, 1280, 1200},
+      {400, 250, 320, 200, {33, 0, 333, 249}, 320, 200},  // less than twice: no enlargement
+  };
+  for (const Case& c : cases) {
+    const pc::DisplayLayout l = pc::LayOutPicture(c.out_w, c.out_h, c.src_w, c.src_h);
+    EXPECT_EQ(l.picture.x, c.picture.x) << c.out_w << "x" << c.out_h;
+    EXPECT_EQ(l.picture.y, c.picture.y) << c.out_w << "x" << c.out_h;
+    EXPECT_EQ(l.picture.w, c.picture.w) << c.out_w << "x" << c.out_h;
+    EXPECT_EQ(l.picture.h, c.picture.h) << c.out_w << "x" << c.out_h;
+    EXPECT_EQ(l.sharp_width, c.sharp_w) << c.out_w << "x" << c.out_h;
+    EXPECT_EQ(l.sharp_height, c.sharp_h) << c.out_w << "x" << c.out_h;
+  }
+}
+
+TEST(DisplayLayout, DefaultWindowIsTheLargestMultipleOf320x240ThatLeavesRoom) {
+  EXPECT_EQ(pc::DefaultWindowSize({0, 0, 1920, 1040}).x, 960);
+  EXPECT_EQ(pc::DefaultWindowSize({0, 0, 1920, 1040}).y, 720);
+  EXPECT_EQ(pc::DefaultWindowSize({0, 0, 2560, 1400}).x, 1600);
+  EXPECT_EQ(pc::DefaultWindowSize({0, 0, 1600, 1200}).x, 1280);
+  EXPECT_EQ(pc::DefaultWindowSize({0, 0, 800, 600}).x, 640);  // never below twice 320x240
+}
+
+TEST(SharpScaling, KeepsWholePixelsAndMixesOnlyAtTheirEdges) {
+  // Exact multiples: every output pixel is one source pixel, unmixed.
+  const auto exact = pc::SharpTaps(960, 960, 3);
+  for (int x = 0; x < 960; ++x) {
+    EXPECT_EQ(exact[x].first, x / 3);
+    EXPECT_EQ(exact[x].weight, 0u);
+  }
+  // 600 sharp rows (200 source rows, 3 each) stretched to 720 rows: rows mix
+  // neighbours only where two source rows meet, and every source row shows
+  // unmixed somewhere.
+  const auto rows = pc::SharpTaps(720, 600, 3);
+  std::vector<int> unmixed(200);
+  for (int y = 0; y < 720; ++y) {
+    const pc::SharpTap& t = rows[y];
+    ASSERT_TRUE(t.second == t.first || t.second == t.first + 1) << y;
+    if (y > 0) {
+      EXPECT_GE(t.first, rows[y - 1].first);
+    }
+    if (t.weight == 0) {
+      ++unmixed[t.first];
+    } else {
+      EXPECT_NE(t.first, t.second);
+    }
+  }
+  for (int r = 0; r < 200; ++r) EXPECT_GE(unmixed[r], 1) << r;
+  EXPECT_EQ(rows.front().first, 0);
+  EXPECT_EQ(rows.back().second, 199);
+}
+
+TEST(SharpScaling, BlendsEachChannel) {
+  EXPECT_EQ(pc::Blend(0xFF102030u, 0xFFF0E0D0u, 0), 0xFF102030u);
+  EXPECT_EQ(pc::Blend(0xFF000000u, 0xFFFFFFFFu, 128), 0xFF7F7F7Fu);
+  EXPECT_EQ(pc::Blend(0xFF00FF00u, 0xFFFF0000u, 256), 0xFFFF0000u);
+}
+
+TEST(WindowKeys, BecomeTheDemosKeyTexts) {
+  using pc::ExtendedKey;
+  struct Case {
+    SDL_Keycode key;
+    Uint16 mod;
+    std::string text;
+  };
+  const Case cases[] = {
+      {SDLK_RETURN, 0, "\r"},       {SDLK_KP_ENTER, KMOD_NUM, "\r"},
+      {SDLK_ESCAPE, 0, "\x1b"},     {SDLK_BACKSPACE, 0, "\b"},
+      {SDLK_TAB, 0, "\t"},          {SDLK_UP, 0, ExtendedKey(72)},
+      {SDLK_DOWN, 0, ExtendedKey(80)}, {SDLK_LEFT, 0, ExtendedKey(75)},
+      {SDLK_RIGHT, 0, ExtendedKey(77)}, {SDLK_HOME, 0, ExtendedKey(71)},
+      {SDLK_END, 0, ExtendedKey(79)},  {SDLK_PAGEUP, 0, ExtendedKey(73)},
+      {SDLK_PAGEDOWN, 0, ExtendedKey(81)}, {SDLK_INSERT, 0, ExtendedKey(82)},
+      {SDLK_DELETE, 0, ExtendedKey(83)}, {SDLK_F1, 0, ExtendedKey(59)},
+      {SDLK_F10, 0, ExtendedKey(68)},  {SDLK_F11, 0, ExtendedKey(static_cast<char>(133))},
+      {SDLK_F12, 0, ExtendedKey(static_cast<char>(134))},
+      {SDLK_KP_8, 0, ExtendedKey(72)},  // keypad without Num Lock
+      {SDLK_KP_8, KMOD_NUM, ""},        // with it, the digit comes as text
+      {SDLK_a, KMOD_SHIFT, ""},         // characters come as text
+      {SDLK_RETURN, KMOD_LALT, ""},     // Alt+Enter is the fullscreen toggle
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::KeyFromKeyDown(c.key, c.mod), c.text) << SDL_GetKeyName(c.key) << " mod " << c.mod;
+  EXPECT_TRUE(pc::IsFullscreenToggle(SDLK_RETURN, KMOD_RALT));
+  EXPECT_FALSE(pc::IsFullscreenToggle(SDLK_RETURN, 0));
+  EXPECT_TRUE(pc::IsInterrupt(SDLK_c, KMOD_LCTRL));
+  EXPECT_FALSE(pc::IsInterrupt(SDLK_c, 0));
+}
+
+TEST(WindowKeys, TypedTextArrivesOneCharacterAKeyInCodePage437) {
+  const std::vector<std::string> want = {"a", "B", "5", "\x82", "\x9C"};
+  EXPECT_EQ(pc::TextInputKeys("aB5\xC3\xA9\xC2\xA3\xE2\x82\xAC"), want);  // é, £, and € dropped
+  EXPECT_TRUE(pc::TextInputKeys("\xFF").empty());                       // broken UTF-8
+}
+
+TEST(PlayedCounter, TakesOffWhatWaitsInTheDeviceAndRunsOnBetweenBuffers) {
+  using namespace std::chrono;
+  pc::PlayClock clock;
+  EXPECT_EQ(clock.PlayedAt(steady_clock::now(), 44100), 0u);
+  const auto t0 = steady_clock::time_point{} + seconds(100);
+  clock = {10240, 512, 2, t0, true};
+  EXPECT_EQ(clock.PlayedAt(t0, 44100), 10240u - 1024u);
+  EXPECT_EQ(clock.PlayedAt(t0 + microseconds(5805), 44100), 10240u - 1024u + 256u);  // 256 frames on
+  EXPECT_EQ(clock.PlayedAt(t0 + seconds(1), 44100), 10240u - 512u);  // at most one buffer more
+  EXPECT_EQ(clock.PlayedAt(t0 - seconds(1), 44100), 10240u - 1024u);
+  // A driver that hands each buffer on at once: all of it has been taken.
+  clock.queued_buffers = 0;
+  EXPECT_EQ(clock.PlayedAt(t0 + seconds(1), 44100), 10240u);
+  clock = {300, 512, 2, t0, true};  // less than the queue: nothing heard yet
+  EXPECT_EQ(clock.PlayedAt(t0, 44100), 0u);
+}
+
+TEST(RealClock, TheFirstReadAfterAWaitIsItsDeadlineAndTimeNeverGoesBack) {
+  pc::RealClock clock;
+  const pc::Ticks start = clock.Now();
+  const pc::Ticks deadline = start + pc::kTicksPerRetrace / 100;  // 143 microseconds
+  clock.SleepUntil(deadline);
+  EXPECT_GE(clock.Peek(), deadline);
+  clock.WokeAt(deadline);
+  EXPECT_EQ(clock.Now(), deadline);
+  const pc::Ticks after = clock.Now();
+  EXPECT_GE(after, deadline);
+  clock.WokeAt(start);  // an old deadline does not turn the demo's time back
+  EXPECT_GE(clock.Now(), after);
+}
+
+TEST(RealClock, ALongStallIsCutOutOfTheTimeLineAsOneRetrace) {
+  pc::RealClock clock;
+  const pc::Ticks before = clock.Now();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(clock.Now(), before + pc::kTicksPerRetrace);
+  // After it, time runs on at its real rate from there.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const pc::Ticks later = clock.Now();
+  EXPECT_GT(later, before + pc::kTicksPerRetrace + pc::SecondsToTicks(0.019));
+  EXPECT_LT(later, before + pc::kTicksPerRetrace + pc::RealClock::kStallTicks);
+}
+
+}  // namespace

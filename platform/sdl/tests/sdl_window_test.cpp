@@ -1,0 +1,292 @@
+// The windowed host on a virtual X server: what the window shows against the
+// headless host's captures, keys typed into the window, and the real program
+// run end to end on real key events.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "platform/capture.h"
+#include "platform/headless/headless_host.h"
+#include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+#include "platform/program.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/vga.h"
+#include "sequence/shared_state.h"
+#include "x_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using xtest::Program;
+using xtest::XSession;
+
+// Big enough that the default window is 1280x960: the graphics screen is
+// enlarged four times and the text screen twice, so every source pixel
+// shows unmixed somewhere.
+constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
+
+class Window : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = xtest::MissingTools();
+    if (!missing.empty()) GTEST_SKIP() << missing << ": the windowed host was not tested";
+    x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+  }
+
+  // The demo's program on the virtual display, in `directory`, with a sound
+  // device that plays into nothing.
+  std::unique_ptr<Program> StartDemo(const std::string& directory = XMAS_RUN_DIR) {
+    return std::make_unique<Program>(
+        std::vector<std::string>{XMAS_DEMO_BINARY}, directory,
+        std::vector<std::string>{"DISPLAY=" + x_->name(), "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
+  }
+
+  // Photographs the window until it shows `frame`; "" once it does, else the
+  // last difference.
+  std::string WaitUntilShown(::Window window, const pc::RgbFrame& frame, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    std::string difference;
+    do {
+      difference = xtest::CompareWithCapture(x_->Photograph(window), frame);
+      if (difference.empty()) return {};
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (std::chrono::steady_clock::now() < end);
+    return difference;
+  }
+
+  std::unique_ptr<XSession> x_;
+};
+
+// The show on the headless host with a key script: the screen at each of the
+// given seconds, the screen it ended on, and what it printed.
+struct HeadlessRun {
+  std::vector<pc::RgbFrame> at;
+  pc::RgbFrame last;
+  int exit_code = -1;
+  std::string out, err;
+};
+
+HeadlessRun RunHeadless(const std::string& directory, const std::string& script,
+                        const std::vector<double>& seconds) {
+  pc::HeadlessHost host(pc::ParseKeyScript(script));
+  std::ostringstream out, err;
+  pc::BootMachine(host, directory, out, err);
+  HeadlessRun run;
+  run.at.resize(seconds.size());
+  host.on_retrace = [&](std::int64_t retrace) {
+    for (std::size_t i = 0; i < seconds.size(); ++i)
+      if (retrace == pc::RetraceIndex(pc::SecondsToTicks(seconds[i]))) run.at[i] = pc::CaptureScreen();
+  };
+  run.exit_code = pc::RunProgram(DemoMain);
+  run.last = pc::CaptureScreen();
+  run.out = out.str();
+  run.err = err.str();
+  return run;
+}
+
+// A host in this process, on the virtual display.
+class HostWindow : public Window {
+ protected:
+  void SetUp() override {
+    Window::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    setenv("DISPLAY", x_->name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    std::string error;
+    host_ = pc::SdlHost::Create(error);
+    ASSERT_TRUE(host_) << error;
+    pc::BootMachine(*host_, fs::temp_directory_path(), out_, err_);
+    const auto window = x_->FindWindow("xmasdemo", 10);
+    ASSERT_TRUE(window);
+    window_ = *window;
+  }
+  void TearDown() override { host_.reset(); }
+
+  void LetRetracesPass(int n) { host_->SleepUntil(host_->Now() + n * pc::kTicksPerRetrace); }
+
+  std::unique_ptr<pc::SdlHost> host_;
+  ::Window window_ = 0;
+  std::ostringstream out_, err_;
+};
+
+void SetDacEntry(int entry, int r, int g, int b) {
+  pc::OutPort(pc::kDacWriteIndex, static_cast<std::uint8_t>(entry));
+  for (int c : {r, g, b}) pc::OutPort(pc::kDacData, static_cast<std::uint8_t>(c));
+}
+
+TEST_F(HostWindow, ShowsTheTextAndGraphicsScreensAsCapturedAt43WithBlackBars) {
+  pc::SetTextColour(14);
+  pc::PrintLine("Merry Christmas!  \xC4\xC4\xB3 \x82");
+  pc::SetTextColour(6);
+  pc::PrintLine("brown, through DAC entry 20");
+  pc::TheMachine().text.cells[24 * 80 + 79] = {'#', 0x1F};
+  SetDacEntry(7, 40, 10, 60);  // a text-mode fade step
+  LetRetracesPass(2);
+  EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(window_), pc::CaptureText()), "");
+
+  pc::SetVideoMode(pc::VideoMode::Graphics);
+  pc::Address video = pc::VideoMemory();
+  for (int i = 0; i < 64000; ++i) video[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
+  for (int e = 0; e < 256; ++e) SetDacEntry(e, e & 63, (e * 7) & 63, 63 - (e & 63));
+  LetRetracesPass(2);
+  const pc::RgbFrame graphics_photo = x_->Photograph(window_);
+  EXPECT_EQ(xtest::CompareWithCapture(graphics_photo, pc::CaptureGraphics()), "");
+  SetDacEntry(5, 0, 0, 0);  // one entry off: the comparison sees it
+  EXPECT_NE(xtest::CompareWithCapture(graphics_photo, pc::CaptureGraphics()), "");
+
+  // A wide window: bars left and right; a tall one: bars above and below.
+  for (auto [w, h] : {std::pair{1000, 500}, std::pair{700, 900}}) {
+    x_->Resize(window_, w, h);
+    LetRetracesPass(4);
+    const pc::RgbFrame photo = x_->Photograph(window_);
+    EXPECT_EQ(photo.width, w);
+    EXPECT_EQ(xtest::CompareWithCapture(photo, pc::CaptureGraphics()), "") << w << "x" << h;
+  }
+}
+
+TEST_F(HostWindow, TypedKeysArriveAsKeyTextsAndAltEnterIsNotOne) {
+  LetRetracesPass(2);
+  x_->Type(window_, {"a", "shift+b", "Up", "Return", "F12", "KP_Enter", "Escape", "alt+Return"});
+  pc::KeyQueue keys;
+  const pc::Ticks deadline = host_->Now() + pc::SecondsToTicks(3);
+  while (keys.size() < 8 && host_->Now() < deadline) host_->WaitForKey(keys, deadline);
+  const pc::KeyQueue want = {"a", "B", pc::ExtendedKey(pc::scan::kUp), "\r",
+                             pc::ExtendedKey(pc::scan::kF12), "\r", "\x1b"};
+  EXPECT_EQ(keys, want);
+}
+
+TEST_F(HostWindow, SpinningOnAnEmptyKeyboardSleepsInsteadOfBurningACore) {
+  long polls = 0;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < end) {
+    EXPECT_EQ(pc::ReadKey(), "");
+    ++polls;
+  }
+  // Three polls a retrace at most: about 105 in half a second.
+  EXPECT_LT(polls, 1000);
+  EXPECT_GT(polls, 10);
+}
+
+TEST(WindowlessDemo, SaysInOneLineThatThereIsNoDisplay) {
+  Program demo({XMAS_DEMO_BINARY}, XMAS_RUN_DIR,
+               {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="});
+  EXPECT_EQ(demo.Wait(20), 1);
+  const std::string err = demo.Errors();
+  EXPECT_NE(err.find("no display"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(demo.Output(), "");
+}
+
+// At the device choice the demo waits for a key for ever: the signals and a
+// closed window end it there, cleanly, with their exit codes.
+TEST_F(Window, SignalsAndTheClosedWindowEndTheProgramWithTheirCodes) {
+  // With no keys the headless run stops where the choice waits.
+  const HeadlessRun reference = RunHeadless(XMAS_RUN_DIR, "", {});
+  ASSERT_EQ(reference.exit_code, 2);
+  ASSERT_FALSE(xtest::IsBlank(reference.last));
+  struct Case {
+    const char* how;
+    int signal;  // 0: close the window
+    int exit_code;
+  };
+  for (const Case c : {Case{"SIGINT", SIGINT, 130}, Case{"SIGTERM", SIGTERM, 143}, Case{"window closed", 0, 0}}) {
+    auto demo = StartDemo();
+    const auto window = x_->FindWindow("xmasdemo", 20);
+    ASSERT_TRUE(window) << c.how << ": " << demo->Errors();
+    EXPECT_EQ(WaitUntilShown(*window, reference.last, 30), "") << c.how;
+    if (c.signal) demo->Signal(c.signal);
+    else x_->Close(*window);
+    EXPECT_EQ(demo->Wait(20), c.exit_code) << c.how << ": " << demo->Errors();
+    EXPECT_EQ(demo->Output(), reference.out) << c.how;
+  }
+}
+
+TEST_F(Window, AFatalReportStaysOnTheTextScreenUntilAKey) {
+  const fs::path directory = fs::temp_directory_path() / ("xmas-fatal-" + std::to_string(getpid()));
+  fs::create_directories(directory);
+  for (const auto& file : fs::directory_iterator(XMAS_RUN_DIR))
+    if (file.path().filename() != "SNDCARD.BSV") fs::copy(file.path(), directory / file.path().filename());
+  const HeadlessRun reference = RunHeadless(directory, "", {});
+  ASSERT_EQ(reference.exit_code, 1);
+
+  auto demo = StartDemo(directory);
+  const auto window = x_->FindWindow("xmasdemo", 20);
+  ASSERT_TRUE(window) << demo->Errors();
+  EXPECT_EQ(WaitUntilShown(*window, reference.last, 30), "");
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(demo->Running());
+  x_->Type(*window, {"space"});
+  EXPECT_EQ(demo->Wait(20), 1);
+  EXPECT_EQ(demo->Errors(), reference.err);
+  EXPECT_NE(demo->Errors().find("Hit any key to return to system"), std::string::npos);
+  fs::remove_all(directory);
+}
+
+// Device "5", the first carol for a few seconds, ESC, the exit entry and the
+// greeting, typed as real key events. The static screens match the headless
+// host's at the same point of the same key sequence; the moving ones show.
+TEST_F(Window, RunsTheShowEndToEndOnRealKeys) {
+  const HeadlessRun reference = RunHeadless(
+      XMAS_RUN_DIR, "4.5 5\n20.5 Enter\n28 Esc\n40 Down\n40.3 Down\n40.6 Down\n44.5 Enter\n",
+      {4.0, 20.0, 44.0});
+  ASSERT_EQ(reference.exit_code, 0) << reference.err;
+  const pc::RgbFrame &device = reference.at[0], &menu = reference.at[1], &exit_entry = reference.at[2];
+  ASSERT_FALSE(xtest::IsBlank(device));
+  ASSERT_NE(menu.rgb, exit_entry.rgb);
+  const pc::RgbFrame& greeting = reference.last;
+  ASSERT_EQ(greeting.width, 640);
+
+  auto demo = StartDemo();
+  const auto found = x_->FindWindow("xmasdemo", 20);
+  ASSERT_TRUE(found) << demo->Errors();
+  const ::Window window = *found;
+  ASSERT_EQ(WaitUntilShown(window, device, 30), "") << "the device screen";
+  x_->Type(window, {"5"});
+  ASSERT_EQ(WaitUntilShown(window, menu, 40), "") << "the menu";
+  x_->Type(window, {"Return"});
+  std::this_thread::sleep_for(std::chrono::seconds(5));
+  const pc::RgbFrame song = x_->Photograph(window);
+  EXPECT_FALSE(xtest::IsBlank(song)) << "the song scene";
+  EXPECT_NE(xtest::CompareWithCapture(song, menu), "") << "the song scene";
+  x_->Type(window, {"Escape"});
+  ASSERT_EQ(WaitUntilShown(window, menu, 40), "") << "the menu after the carol";
+  x_->Type(window, {"Down", "Down", "Down"});
+  ASSERT_EQ(WaitUntilShown(window, exit_entry, 10), "") << "the exit entry";
+  x_->Type(window, {"Return"});
+
+  // The greeting fades in on the text screen as the program ends: a frame
+  // whose lit pixels all lie on the greeting's glyphs.
+  bool greeting_seen = false;
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (demo->Running() && std::chrono::steady_clock::now() < end) {
+    const pc::RgbFrame photo = x_->Photograph(window);
+    if (photo.rgb.empty() || xtest::IsBlank(photo)) continue;
+    const pc::DisplayLayout layout = pc::LayOutPicture(photo.width, photo.height, 640, 400);
+    const auto xs = xtest::UnmixedSamples(layout.picture.x, layout.picture.w, layout.sharp_width, 640);
+    const auto ys = xtest::UnmixedSamples(layout.picture.y, layout.picture.h, layout.sharp_height, 400);
+    bool inside = true, any = false;
+    for (int y = 0; y < 400 && inside; ++y)
+      for (int x = 0; x < 640 && inside; ++x) {
+        ASSERT_TRUE(xs[x] >= 0 && ys[y] >= 0);
+        const std::uint8_t* p = &photo.rgb[3 * (std::size_t(ys[y]) * photo.width + xs[x])];
+        const std::uint8_t* g = &greeting.rgb[3 * (std::size_t(y) * 640 + x)];
+        const bool lit = p[0] | p[1] | p[2], glyph = g[0] | g[1] | g[2];
+        any |= lit;
+        inside = !lit || glyph;
+      }
+    greeting_seen |= inside && any;
+  }
+  EXPECT_TRUE(greeting_seen) << "the greeting";
+  EXPECT_EQ(demo->Wait(20), 0) << demo->Errors();
+  EXPECT_EQ(demo->Output(), reference.out);
+  EXPECT_NE(demo->Output().find("Merry Christmas"), std::string::npos);
+}
+
+}  // namespace
