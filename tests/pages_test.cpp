@@ -166,6 +166,14 @@ TEST(BlitMasked, SkipsZeroBytesAndCopiesTheRest) {
   EXPECT_EQ((*p.a)[At(12, 21)], 5);
   EXPECT_EQ((*p.a)[At(13, 21)], 200);
 
+  // A rectangle that runs past the end of the space goes on at its start.
+  Pages wrap;
+  for (int i = 0; i < 4; ++i) (*wrap.b)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i + 1);
+  BlitMasked(wrap.A(65534), wrap.B(), 0, 0, 4, 1);
+  EXPECT_EQ((*wrap.a)[65535], 2);
+  EXPECT_EQ((*wrap.a)[0], 3);
+  EXPECT_EQ((*wrap.a)[1], 4);
+
   Pages zero;
   BlitMasked(zero.A(), zero.B(), 0, 0, 15, 15);  // all-zero source: nothing changes
   for (int i = 0; i < 65536; ++i) ASSERT_EQ((*zero.a)[static_cast<pc::Offset>(i)], 0);

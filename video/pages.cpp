@@ -122,11 +122,23 @@ void VLine(Address page, std::int16_t x, std::int16_t y1, std::int16_t y2, std::
 
 void BlitMasked(Address destination, Address source, std::int16_t x, std::int16_t y,
                 std::int16_t w, std::int16_t h) {
-  Address d = destination + y * kRowBytes + x;
+  if (w <= 0 || h <= 0) return;
+  const Address d = destination + y * kRowBytes + x;
+  const auto reach = static_cast<std::size_t>((h - 1) * kRowBytes + w);
+  const auto area = static_cast<std::size_t>(w * h);
+  if (d.Contiguous(reach) && source.Contiguous(area)) {
+    // Nothing wraps: plain pointers, and a row the compiler can blend.
+    const std::uint8_t* s = source.Pointer();
+    std::uint8_t* row = d.Pointer();
+    for (int r = 0; r < h; ++r, s += w, row += kRowBytes)
+      for (int c = 0; c < w; ++c) row[c] = s[c] ? s[c] : row[c];
+    return;
+  }
+  Address at = d;
   Address s = source;
-  for (int row = 0; row < h; ++row, d = d + kRowBytes) {
-    for (int column = 0; column < w; ++column, s = s + 1) {
-      if (const std::uint8_t b = s[0]) d[column] = b;
+  for (int r = 0; r < h; ++r, at = at + kRowBytes) {
+    for (int c = 0; c < w; ++c, s = s + 1) {
+      if (const std::uint8_t b = s[0]) at[c] = b;
     }
   }
 }
