@@ -1,8 +1,10 @@
-// Measures the real host on this machine: a picture fading in and out with a
-// tone playing, for a number of seconds. Prints the CPU time the process
+// Measures the real host on this machine. Prints the CPU time the process
 // used, the spread of the retrace intervals, and how far the played counter
 // lags behind the moment the audio device takes each frame.
-//   sdl_host_check [SECONDS]
+//   sdl_host_check [SECONDS]      a picture fading in and out with a tone
+//   sdl_host_check show FROM SECONDS
+//                                 the show itself (keys come from the window),
+//                                 measured from FROM seconds after the start
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -136,8 +138,36 @@ void MeasureAudioLatency(pc::AudioOutput& audio, Tone& tone) {
 
 }  // namespace
 
+// The show with the retraces from `from` to `from + seconds` recorded; the
+// program ends there.
+int MeasureShow(pc::SdlHost& host, double from, double seconds) {
+  std::vector<Shown> shown;
+  double cpu0 = 0, cpu = 0;
+  const Clock::time_point start = Clock::now();
+  Clock::time_point begun;
+  host.on_retrace = [&](std::int64_t retrace) {
+    const Clock::time_point now = Clock::now();
+    const double t = std::chrono::duration<double>(now - start).count();
+    if (t < from) return;
+    if (shown.empty()) {
+      cpu0 = CpuSeconds();
+      begun = now;
+    }
+    shown.push_back({retrace, now});
+    if (t >= from + seconds) {
+      cpu = CpuSeconds() - cpu0;
+      pc::EndProgram(0);
+    }
+  };
+  const int code = pc::RunProgram(DemoMain);
+  host.on_retrace = nullptr;
+  if (shown.size() > 1) Report(shown, cpu, std::chrono::duration<double>(shown.back().at - begun).count());
+  return code;
+}
+
 int main(int argc, char** argv) {
-  const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
+  const bool show = argc > 1 && std::string(argv[1]) == "show";
+  const double seconds = show ? (argc > 3 ? std::atof(argv[3]) : 30.0) : argc > 1 ? std::atof(argv[1]) : 30.0;
   pc::SdlHost::CatchStopSignals();
   std::string error;
   auto host = pc::SdlHost::Create(error);
@@ -146,6 +176,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   pc::BootMachine(*host, std::filesystem::current_path(), std::cout, std::cerr);
+  if (show) return MeasureShow(*host, argc > 2 ? std::atof(argv[2]) : 20.0, seconds);
   Tone tone;
   std::vector<Shown> shown;
   double cpu = 0, wall = 0;

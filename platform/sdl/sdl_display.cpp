@@ -1,18 +1,21 @@
 #include "platform/sdl/sdl_display.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
 namespace pc {
 namespace {
 
-// True for an OpenGL renderer whose driver rasterises in software, as Mesa
-// does on a virtual X server.
+// True for SDL's software renderer and for an OpenGL renderer whose driver
+// rasterises in software, as Mesa does on a virtual X server; the latter
+// costs several times what drawing on the CPU ourselves does.
 bool RendersOnTheCpu(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0)
-    return false;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
   using GetString = const unsigned char* (*)(unsigned);
   constexpr unsigned kGlRenderer = 0x1F01;
   const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -26,6 +29,17 @@ bool RendersOnTheCpu(SDL_Renderer* renderer) {
 
 }  // namespace
 
+std::vector<SharpRun> SharpRuns(const std::vector<SharpTap>& taps) {
+  std::vector<SharpRun> runs;
+  for (const SharpTap& t : taps) {
+    if (t.weight == 0 && !runs.empty() && runs.back().tap.weight == 0 && runs.back().tap.first == t.first)
+      ++runs.back().count;
+    else
+      runs.push_back({t, 1});
+  }
+  return runs;
+}
+
 std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor) {
   std::vector<SharpTap> taps(static_cast<std::size_t>(out_size));
   for (int x = 0; x < out_size; ++x) {
@@ -38,12 +52,29 @@ std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor) {
   return taps;
 }
 
-Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
-  if (weight == 0) return a;
+namespace {
+
+// Blend without the shortcut, so that loops over it vectorise.
+inline Uint32 Mix(Uint32 a, Uint32 b, Uint32 weight) {
   const Uint32 rb = ((a & 0xFF00FFu) * (256 - weight) + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
   const Uint32 g = ((a & 0x00FF00u) * (256 - weight) + (b & 0x00FF00u) * weight) >> 8 & 0x00FF00u;
   return 0xFF000000u | rb | g;
 }
+
+// Byte by byte in 16 bits, which is the vector units' best case; alpha
+// stays 255 because the weights add up to 256.
+void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 weight) {
+  const auto* pa = reinterpret_cast<const Uint8*>(a);
+  const auto* pb = reinterpret_cast<const Uint8*>(b);
+  auto* po = reinterpret_cast<Uint8*>(out);
+  const auto w = static_cast<Uint16>(weight), keep = static_cast<Uint16>(256 - weight);
+  for (int i = 0; i < 4 * width; ++i)
+    po[i] = static_cast<Uint8>(static_cast<Uint16>(pa[i] * keep + pb[i] * w) >> 8);
+}
+
+}  // namespace
+
+Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) { return weight == 0 ? a : Mix(a, b, weight); }
 
 DisplayLayout LayOutPicture(int output_width, int output_height, int source_width,
                             int source_height) {
@@ -98,32 +129,29 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
   // 70.086 Hz whatever the monitor's rate.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer && RendersOnTheCpu(renderer)) {
-    // OpenGL drawn by the CPU costs several times what SDL's own software
-    // renderer does, with the window's pixels handed straight to X11.
-    SDL_DestroyRenderer(renderer);
+  if (!renderer || RendersOnTheCpu(renderer)) {
+    // Scaling on the CPU anyway: drawing straight into the window's own
+    // pixels saves the renderer's copy of every frame.
+    if (renderer) SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (!renderer) {
-    error = SDL_GetError();
-    SDL_DestroyWindow(window);
-    return nullptr;
+    if (!SDL_GetWindowSurface(window)) {
+      error = SDL_GetError();
+      SDL_DestroyWindow(window);
+      return nullptr;
+    }
   }
   SDL_StartTextInput();
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
-  return std::unique_ptr<SdlDisplay>(
-      new SdlDisplay(window, renderer, (info.flags & SDL_RENDERER_SOFTWARE) != 0));
+  return std::unique_ptr<SdlDisplay>(new SdlDisplay(window, renderer));
 }
 
-SdlDisplay::SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, bool software)
-    : window_(window), renderer_(renderer), software_(software) {}
+SdlDisplay::SdlDisplay(SDL_Window* window, SDL_Renderer* renderer)
+    : window_(window), renderer_(renderer) {}
 
 SdlDisplay::~SdlDisplay() {
   if (sharp_) SDL_DestroyTexture(sharp_);
   if (source_) SDL_DestroyTexture(source_);
-  SDL_DestroyRenderer(renderer_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -150,20 +178,25 @@ void SdlDisplay::Show(const RgbFrame& frame) {
     pixels_[i] = 0xFF000000u | static_cast<Uint32>(frame.rgb[3 * i]) << 16 |
                  static_cast<Uint32>(frame.rgb[3 * i + 1]) << 8 | frame.rgb[3 * i + 2];
 
+  if (renderer_ ? ShowOnGpu(frame.width, frame.height) : ShowOnCpu(frame.width, frame.height)) {
+    shown_ = frame;
+    dirty_ = false;
+  }
+}
+
+bool SdlDisplay::ShowOnGpu(int width, int height) {
   int output_width = 0, output_height = 0;
   SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-  const DisplayLayout layout = LayOutPicture(output_width, output_height, frame.width, frame.height);
-  SDL_Texture* picture = software_ ? ScaleOnCpu(layout, frame.width, frame.height)
-                                   : ScaleOnGpu(layout, frame.width, frame.height);
-  if (!picture) return;
+  const DisplayLayout layout = LayOutPicture(output_width, output_height, width, height);
+  SDL_Texture* picture = ScaleOnGpu(layout, width, height);
+  if (!picture) return false;
   if (layout.picture.w != output_width || layout.picture.h != output_height) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
   SDL_RenderCopy(renderer_, picture, nullptr, &layout.picture);
   SDL_RenderPresent(renderer_);
-  shown_ = frame;
-  dirty_ = false;
+  return true;
 }
 
 // Nearest neighbour to whole multiples keeps the pixels sharp; the last,
@@ -185,49 +218,68 @@ SDL_Texture* SdlDisplay::ScaleOnGpu(const DisplayLayout& layout, int width, int 
   return sharp_;
 }
 
-// The same two steps in one pass on the CPU, straight into a texture of the
-// picture's size: a software renderer would otherwise scale twice.
-SDL_Texture* SdlDisplay::ScaleOnCpu(const DisplayLayout& layout, int width, int height) {
+// The same two steps in one pass on the CPU, straight into the window's
+// pixels when they are four bytes of 0RGB, as on X11; otherwise through a
+// picture of our own that SDL converts.
+bool SdlDisplay::ShowOnCpu(int width, int height) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return false;
+  const DisplayLayout layout = LayOutPicture(surface->w, surface->h, width, height);
   const int out_width = layout.picture.w, out_height = layout.picture.h;
-  if (!EnsureTexture(sharp_, sharp_width_, sharp_height_, out_width, out_height,
-                     SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
-    return nullptr;
-  if (columns_.size() != static_cast<std::size_t>(out_width) ||
-      rows_.size() != static_cast<std::size_t>(out_height) || taps_for_.x != width || taps_for_.y != height) {
-    columns_ = SharpTaps(out_width, layout.sharp_width, layout.sharp_width / width);
+  const std::array<int, 4> sizes{out_width, out_height, width, height};
+  if (sizes != taps_for_) {
+    columns_ = SharpRuns(SharpTaps(out_width, layout.sharp_width, layout.sharp_width / width));
     rows_ = SharpTaps(out_height, layout.sharp_height, layout.sharp_height / height);
-    taps_for_ = {width, height};
+    taps_for_ = sizes;
   }
-  // Each source row widened once, then each output row blended from two.
+  const Uint32 format = surface->format->format;
+  const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (dirty_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  auto* origin = static_cast<Uint8*>(surface->pixels) + layout.picture.y * surface->pitch +
+                 layout.picture.x * surface->format->BytesPerPixel;
+  if (direct) {
+    ScaleInto(reinterpret_cast<Uint32*>(origin), surface->pitch, out_width, out_height, width, height);
+  } else {
+    converted_.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(out_height));
+    ScaleInto(converted_.data(), out_width * 4, out_width, out_height, width, height);
+    SDL_ConvertPixels(out_width, out_height, SDL_PIXELFORMAT_RGB888, converted_.data(), out_width * 4,
+                      format, origin, surface->pitch);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  // After a resize or an expose the bars are new too; otherwise only the
+  // picture changed.
+  const int updated = dirty_ ? SDL_UpdateWindowSurface(window_)
+                             : SDL_UpdateWindowSurfaceRects(window_, &layout.picture, 1);
+  return updated == 0;
+}
+
+// Each source row widened once, then each output row blended from two.
+void SdlDisplay::ScaleInto(Uint32* texels, int pitch, int out_width, int out_height, int width,
+                           int height) {
   widened_.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y) {
     const Uint32* in = &pixels_[static_cast<std::size_t>(y * width)];
     Uint32* out = &widened_[static_cast<std::size_t>(y) * static_cast<std::size_t>(out_width)];
-    for (int x = 0; x < out_width; ++x) {
-      const SharpTap& t = columns_[static_cast<std::size_t>(x)];
-      out[x] = Blend(in[t.first], in[t.second], t.weight);
+    for (const SharpRun& run : columns_) {
+      const SharpTap& t = run.tap;
+      if (t.weight == 0) out = std::fill_n(out, run.count, in[t.first]);
+      else *out++ = Blend(in[t.first], in[t.second], t.weight);
     }
   }
-  void* texels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(sharp_, nullptr, &texels, &pitch) != 0) return nullptr;
   for (int y = 0; y < out_height; ++y) {
     const SharpTap& t = rows_[static_cast<std::size_t>(y)];
     const Uint32* a = &widened_[static_cast<std::size_t>(t.first) * static_cast<std::size_t>(out_width)];
     const Uint32* b = &widened_[static_cast<std::size_t>(t.second) * static_cast<std::size_t>(out_width)];
-    auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(texels) + y * pitch);
-    if (t.weight == 0) {
-      std::memcpy(out, a, static_cast<std::size_t>(out_width) * 4);
-    } else {
-      for (int x = 0; x < out_width; ++x) out[x] = Blend(a[x], b[x], t.weight);
-    }
+    auto* out = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(texels) + y * pitch);
+    if (t.weight == 0) std::memcpy(out, a, static_cast<std::size_t>(out_width) * 4);
+    else MixRows(a, b, out, out_width, t.weight);
   }
-  SDL_UnlockTexture(sharp_);
-  return sharp_;
 }
 
 void SdlDisplay::Invalidate() {
   dirty_ = true;
+  if (!renderer_) return;
   // Render-target contents may be gone; make the textures afresh.
   if (sharp_) SDL_DestroyTexture(sharp_);
   sharp_ = nullptr;

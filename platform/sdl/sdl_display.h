@@ -3,6 +3,7 @@
 // are not square), scaled sharp and centred with black bars.
 #include <SDL.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ struct SharpTap {
   Uint32 weight = 0;
 };
 std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor);
+// The same taps in runs: copies of one source pixel side by side become one
+// run, so a row is filled rather than looked up pixel by pixel.
+struct SharpRun {
+  SharpTap tap;
+  int count = 1;
+};
+std::vector<SharpRun> SharpRuns(const std::vector<SharpTap>& taps);
 // Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
 
@@ -52,23 +60,26 @@ class SdlDisplay {
   void ToggleFullscreen();
 
  private:
-  SdlDisplay(SDL_Window* window, SDL_Renderer* renderer, bool software);
+  SdlDisplay(SDL_Window* window, SDL_Renderer* renderer);
+  bool ShowOnGpu(int width, int height);
+  bool ShowOnCpu(int width, int height);
   SDL_Texture* ScaleOnGpu(const DisplayLayout& layout, int width, int height);
-  SDL_Texture* ScaleOnCpu(const DisplayLayout& layout, int width, int height);
+  void ScaleInto(Uint32* texels, int pitch, int out_width, int out_height, int width, int height);
   bool EnsureTexture(SDL_Texture*& texture, int& width, int& height, int want_width,
                      int want_height, int access, SDL_ScaleMode scale);
 
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  bool software_;
+  SDL_Renderer* renderer_;  // null: the picture is drawn on the CPU into the window's pixels
   SDL_Texture* source_ = nullptr;
-  SDL_Texture* sharp_ = nullptr;  // the sharp step's result, or the whole picture on the CPU
+  SDL_Texture* sharp_ = nullptr;  // the sharp step's result
   int source_width_ = 0, source_height_ = 0;
   int sharp_width_ = 0, sharp_height_ = 0;
-  std::vector<Uint32> pixels_;  // the frame in the textures' format
-  std::vector<SharpTap> columns_, rows_;
-  SDL_Point taps_for_{0, 0};     // the source size the taps were made for
-  std::vector<Uint32> widened_;  // source rows at the picture's width
+  std::vector<Uint32> pixels_;  // the frame as 0xAARRGGBB
+  std::vector<SharpRun> columns_;
+  std::vector<SharpTap> rows_;
+  std::array<int, 4> taps_for_{};  // the picture's and the source's sizes the taps were made for
+  std::vector<Uint32> widened_;    // source rows at the picture's width
+  std::vector<Uint32> converted_;  // the picture, for a window whose pixels are not 0RGB
   RgbFrame shown_;
   bool dirty_ = true;
 };

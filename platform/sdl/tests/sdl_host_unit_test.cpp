@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <tuple>
 
 #include "platform/keyboard.h"
 #include "platform/sdl/sdl_audio.h"
@@ -72,6 +73,23 @@ TEST(SharpScaling, KeepsWholePixelsAndMixesOnlyAtTheirEdges) {
   for (int r = 0; r < 200; ++r) EXPECT_GE(unmixed[r], 1) << r;
   EXPECT_EQ(rows.front().first, 0);
   EXPECT_EQ(rows.back().second, 199);
+}
+
+TEST(SharpScaling, RunsCoverTheSameTapsInOrder) {
+  EXPECT_EQ(pc::SharpRuns(pc::SharpTaps(1280, 1280, 4)).size(), 320u);  // each pixel four times
+  for (const auto& [out, sharp, factor] : {std::tuple{1280, 1280, 4}, {1000, 960, 3}, {700, 640, 2}}) {
+    const auto taps = pc::SharpTaps(out, sharp, factor);
+    std::vector<pc::SharpTap> expanded;
+    for (const pc::SharpRun& run : pc::SharpRuns(taps)) {
+      EXPECT_TRUE(run.count == 1 || run.tap.weight == 0);
+      expanded.insert(expanded.end(), static_cast<std::size_t>(run.count), run.tap);
+    }
+    ASSERT_EQ(expanded.size(), taps.size()) << out;
+    for (std::size_t x = 0; x < taps.size(); ++x) {
+      EXPECT_EQ(expanded[x].first, taps[x].first) << out << " " << x;
+      EXPECT_EQ(expanded[x].weight, taps[x].weight) << out << " " << x;
+    }
+  }
 }
 
 TEST(SharpScaling, BlendsEachChannel) {
