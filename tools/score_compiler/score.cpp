@@ -199,9 +199,9 @@ Voice Parser::ParseVoice(const std::vector<std::string>& w) {
     } else if (w[i].starts_with("channels=")) {
       v.channels = RequireRange(ToInt(w[i].substr(9), 0, "channels"), 1, 8, 0, "channels");
     } else if (w[i].starts_with("echo=")) {  // echo=VOICE,ROWS,PERCENT
-      std::string spec = w[i].substr(5);
-      std::replace(spec.begin(), spec.end(), ',', ' ');
-      const auto fields = SplitWords(spec);
+      std::string echo = w[i].substr(5);
+      std::replace(echo.begin(), echo.end(), ',', ' ');
+      const auto fields = SplitWords(echo);
       if (fields.size() != 3) throw ScoreError(0, "voice " + v.name + ": echo needs VOICE,ROWS,PERCENT");
       v.echo_of = fields[0];
       v.channels = score_.voices[VoiceIndex(fields[0], 0)].channels;
