@@ -136,8 +136,6 @@ void MeasureAudioLatency(pc::AudioOutput& audio, Tone& tone) {
               SDL_GetCurrentAudioDriver(), dynamic_cast<pc::SdlAudio&>(audio).Obtained().samples, lag.front(), lag[lag.size() / 2], lag.back(), lag.size());
 }
 
-}  // namespace
-
 // The show with the retraces from `from` to `from + seconds` recorded; the
 // program ends there.
 int MeasureShow(pc::SdlHost& host, double from, double seconds) {
@@ -165,9 +163,16 @@ int MeasureShow(pc::SdlHost& host, double from, double seconds) {
   return code;
 }
 
+// Argument i as a number, or `fallback` when it is not given.
+double NumberArgument(int argc, char** argv, int i, double fallback) {
+  return i < argc ? std::atof(argv[i]) : fallback;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const bool show = argc > 1 && std::string(argv[1]) == "show";
-  const double seconds = show ? (argc > 3 ? std::atof(argv[3]) : 30.0) : argc > 1 ? std::atof(argv[1]) : 30.0;
+  const double seconds = NumberArgument(argc, argv, show ? 3 : 1, 30.0);
   pc::SdlHost::CatchStopSignals();
   std::string error;
   auto host = pc::SdlHost::Create(error);
@@ -176,7 +181,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   pc::BootMachine(*host, std::filesystem::current_path(), std::cout, std::cerr);
-  if (show) return MeasureShow(*host, argc > 2 ? std::atof(argv[2]) : 20.0, seconds);
+  if (show) return MeasureShow(*host, NumberArgument(argc, argv, 2, 20.0), seconds);
   Tone tone;
   std::vector<Shown> shown;
   double cpu = 0, wall = 0;

@@ -54,13 +54,6 @@ std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor) {
 
 namespace {
 
-// Blend without the shortcut, so that loops over it vectorise.
-inline Uint32 Mix(Uint32 a, Uint32 b, Uint32 weight) {
-  const Uint32 rb = ((a & 0xFF00FFu) * (256 - weight) + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
-  const Uint32 g = ((a & 0x00FF00u) * (256 - weight) + (b & 0x00FF00u) * weight) >> 8 & 0x00FF00u;
-  return 0xFF000000u | rb | g;
-}
-
 // Byte by byte in 16 bits, which is the vector units' best case; alpha
 // stays 255 because the weights add up to 256.
 void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 weight) {
@@ -74,7 +67,12 @@ void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 we
 
 }  // namespace
 
-Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) { return weight == 0 ? a : Mix(a, b, weight); }
+Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
+  if (weight == 0) return a;
+  Uint32 mixed = 0;
+  MixRows(&a, &b, &mixed, 1, weight);
+  return mixed;
+}
 
 DisplayLayout LayOutPicture(int output_width, int output_height, int source_width,
                             int source_height) {
