@@ -34,7 +34,7 @@ struct Machine {
   KeyQueue keys;
   int empty_key_polls = 0;  // empty reads in a row at last_key_poll_time
   Ticks last_key_poll_time = -1;
-  bool last_retrace_bit = false;
+  Ticks last_retrace_poll = -1;  // time of the last read of the retrace bit; -1 before any
 
   std::filesystem::path directory;
   std::map<DosHandle, OpenFile> files;

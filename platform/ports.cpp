@@ -6,16 +6,14 @@ namespace pc {
 namespace {
 
 std::uint8_t ReadRetraceStatus(Machine& m) {
-  // A poll that sees the same value as the last one would only spin on real
-  // hardware: let time run to the next edge instead.
-  Ticks now = m.host->Now();
-  bool bit = InRetrace(now);
-  if (bit == m.last_retrace_bit) {
-    m.host->SleepUntil(NextRetraceEdge(now));
-    bit = InRetrace(m.host->Now());
-  }
-  m.last_retrace_bit = bit;
-  return bit ? kRetraceBit : 0;
+  // A poll with no retrace edge since the last one would only spin on real
+  // hardware: let time run to the next edge instead. The first poll has
+  // nothing to repeat and reads the beam as it is.
+  const Ticks now = m.host->Now();
+  const bool repeated = m.last_retrace_poll >= 0 && now < NextRetraceEdge(m.last_retrace_poll);
+  if (repeated) m.host->SleepUntil(NextRetraceEdge(now));
+  m.last_retrace_poll = m.host->Now();
+  return InRetrace(m.last_retrace_poll) ? kRetraceBit : 0;
 }
 
 }  // namespace

@@ -62,6 +62,12 @@ TEST_F(Palette, WaitVerticalRetraceReturnsAtEachRetraceStart) {
   EXPECT_EQ(Now(), 3 * pc::kTicksPerRetrace);
 }
 
+TEST_F(Palette, TheFirstWaitOutsideARetraceTakesTheNextOne) {
+  host_->SleepUntil(12345);
+  WaitVerticalRetrace();
+  EXPECT_EQ(Now(), pc::kTicksPerRetrace);
+}
+
 TEST_F(Palette, FadesTakeSixtyFourRetracesAndLandOnTheirEnds) {
   struct Case { std::int16_t mode; int end; };  // -1: the saved colours
   for (Case c : {Case{1, -1}, {2, 0}, {3, -1}, {4, 63}}) {
