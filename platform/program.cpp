@@ -1,6 +1,8 @@
 #include "platform/program.h"
 
+#include <new>
 #include <ostream>
+#include <stdexcept>
 
 #include "platform/machine.h"
 #include "platform/vga.h"
@@ -23,6 +25,18 @@ void ShowFatalReport(const FatalReport& report) {
   m.host->WaitForAnyKey(m.keys);
 }
 
+// Shows the standard fatal report and gives a failure's exit code, however
+// the wait for its key ends.
+int ReportFailure(const FatalReport& report) {
+  try {
+    ShowFatalReport(report);
+  } catch (const ProgramEnd&) {
+    // The window was closed at the report: the failure stands.
+  } catch (const HostStop&) {
+  }
+  return 1;
+}
+
 }  // namespace
 
 const char* RunErrorText(RunError error) {
@@ -30,6 +44,8 @@ const char* RunErrorText(RunError error) {
     case RunError::FileNotFound: return "File not found";
     case RunError::InputPastEndOfFile: return "Input past end of file";
     case RunError::OutOfMemory: return "Out of memory";
+    case RunError::RangeCheck: return "Range check error";
+    case RunError::RuntimeFault: return "Runtime error";
   }
   return "Unknown error";
 }
@@ -50,16 +66,16 @@ int RunProgram(const std::function<void()>& main) {
   } catch (const ProgramEnd& end) {
     code = end.exit_code;
   } catch (const FatalReport& report) {
-    code = 1;
-    try {
-      ShowFatalReport(report);
-    } catch (const ProgramEnd&) {
-      // The window was closed at the report: the failure stands.
-    } catch (const HostStop&) {
-    }
+    code = ReportFailure(report);
   } catch (const HostStop& stop) {
     *m.err << "xmasdemo: " << stop.what() << '\n';
     code = 2;
+  } catch (const std::bad_alloc& e) {
+    code = ReportFailure({RunError::OutOfMemory, e.what()});
+  } catch (const std::out_of_range& e) {
+    code = ReportFailure({RunError::RangeCheck, e.what()});
+  } catch (const std::exception& e) {
+    code = ReportFailure({RunError::RuntimeFault, e.what()});
   }
   RunExitHandlers(m);
   return code;

@@ -8,7 +8,10 @@
 
 namespace pc {
 
-enum class RunError { FileNotFound, InputPastEndOfFile, OutOfMemory };
+// The errors the demo reports with their standard texts; the last two are
+// program faults (an index outside a table, any other failure) that end
+// through the same report rather than aborting.
+enum class RunError { FileNotFound, InputPastEndOfFile, OutOfMemory, RangeCheck, RuntimeFault };
 
 const char* RunErrorText(RunError error);
 

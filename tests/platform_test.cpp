@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <stdexcept>
+
 #include "platform/dos_files.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/vga.h"
+#include "sequence/table.h"
 #include "test_machine.h"
 
 namespace {
@@ -107,6 +112,20 @@ TEST_F(Platform, CircleAndFillMakeASolidDisc) {
   EXPECT_EQ(pc::ReadPixel(159, 92), 0);  // the disc is 5/6 as high as wide
 }
 
+TEST_F(Platform, CircleOutlinesAreMirrorSymmetric) {
+  for (int r = 1; r <= 12; ++r) {
+    pc::SetVideoMode(pc::VideoMode::Graphics);
+    pc::DrawCircle(100, 100, r, 63);
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        const int p = pc::ReadPixel(100 + dx, 100 + dy);
+        ASSERT_EQ(p, pc::ReadPixel(100 - dx, 100 + dy)) << "radius " << r << " at " << dx << "," << dy;
+        ASSERT_EQ(p, pc::ReadPixel(100 + dx, 100 - dy)) << "radius " << r << " at " << dx << "," << dy;
+      }
+    EXPECT_EQ(pc::ReadPixel(100 + r, 100), 63) << r;
+  }
+}
+
 TEST_F(Platform, ProgramEndRunsExitHandlersLatestFirst) {
   std::string order;
   const int code = pc::RunProgram([&] {
@@ -124,6 +143,29 @@ TEST_F(Platform, FatalReportWaitsForAKeyWhenOneCanCome) {
   EXPECT_EQ(code, 1);
   EXPECT_EQ(err_.str(), "Input past end of file\nin ReadLyrics\nHit any key to return to system\n");
   EXPECT_EQ(Now(), 5 * pc::kTicksPerSecond);
+}
+
+// Faults the demo does not test for end through the same report, not abort.
+TEST_F(Platform, EveryOtherFaultEndsThroughTheFatalReport) {
+  struct Case { std::function<void()> fault; const char* text; };
+  const Case cases[] = {
+      {[] { throw std::bad_alloc(); }, "Out of memory\n"},
+      {[] { Table<int, 0, 3> t; t(4) = 1; }, "Range check error\nin table index out of range\n"},
+      {[] { throw std::runtime_error("odd"); }, "Runtime error\nin odd\n"},
+  };
+  for (const Case& c : cases) {
+    Boot("1 q\n");
+    bool handler_ran = false;
+    const int code = pc::RunProgram([&] {
+      pc::AtProgramExit([&] { handler_ran = true; });
+      c.fault();
+    });
+    EXPECT_EQ(code, 1) << c.text;
+    EXPECT_TRUE(handler_ran) << c.text;
+    EXPECT_EQ(err_.str().rfind(c.text, 0), 0u) << err_.str();
+    EXPECT_NE(err_.str().find("Hit any key to return to system\n"), std::string::npos);
+    EXPECT_EQ(Now(), pc::kTicksPerSecond) << c.text;
+  }
 }
 
 }  // namespace
