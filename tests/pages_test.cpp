@@ -135,6 +135,9 @@ TEST(Clears, ClearDwordsCountsWholeWordPairs) {
 TEST(Small, ShiftLeftAndPokeByteAre16And8Bit) {
   EXPECT_EQ(static_cast<std::uint16_t>(ShiftLeft(199, 6) + ShiftLeft(199, 8)), 199 * 320);
   EXPECT_EQ(ShiftLeft(0x4001, 2), 4);
+  EXPECT_EQ(ShiftLeft(1, 15), -32768);
+  EXPECT_EQ(ShiftLeft(1, 16), 0);
+  EXPECT_EQ(ShiftLeft(-1, 17), 0);
   Pages p;
   PokeByte(p.A(65535), 0x1234);
   EXPECT_EQ((*p.a)[65535], 0x34);

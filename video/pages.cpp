@@ -105,7 +105,10 @@ void BlurRows(Address source, Address destination, std::uint16_t n) {
 }
 
 std::int16_t ShiftLeft(std::int16_t value, std::int16_t count) {
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value) << (count & 15));
+  // Every bit shifted past bit 15 is lost, so a count of 16 or more leaves 0.
+  const auto bits = static_cast<std::uint16_t>(count);
+  if (bits >= 16) return 0;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(value) << bits);
 }
 
 void PokeByte(Address address, std::int16_t value) {
