@@ -63,11 +63,15 @@ void DrawCircle(int centre_x, int centre_y, int radius, std::uint8_t colour) {
   // screen, so a round circle is radius wide and 5/6 radius high.
   constexpr double kAspect = 5.0 / 6.0;
   const double ry = radius * kAspect;
-  const int steps = 8 * (radius + 1);
-  for (int i = 0; i < steps; ++i) {
-    const double a = 2.0 * M_PI * i / steps;
-    Plot(centre_x + static_cast<int>(std::lround(radius * std::cos(a))),
-         centre_y - static_cast<int>(std::lround(ry * std::sin(a))), colour);
+  // One quarter, mirrored into the other three, so the outline is exactly
+  // symmetric: rounding cos 60 and cos 120 separately would not be.
+  const int quarter_steps = 2 * (radius + 1);
+  for (int i = 0; i <= quarter_steps; ++i) {
+    const double a = M_PI / 2 * i / quarter_steps;
+    const int dx = static_cast<int>(std::lround(radius * std::cos(a)));
+    const int dy = static_cast<int>(std::lround(ry * std::sin(a)));
+    for (const int sx : {-1, 1})
+      for (const int sy : {-1, 1}) Plot(centre_x + sx * dx, centre_y + sy * dy, colour);
   }
 }
 

@@ -113,6 +113,11 @@ TEST_F(IntroScene, GlowSpritesAreOneBlobInThreeRampsAndTheScreenIsLeftBlack) {
   EXPECT_GT(s->GlowSprite1[7 * 15 + 7], s->GlowSprite1[7 * 15 + 11]);
   EXPECT_GT(s->GlowSprite1[7 * 15 + 11], s->GlowSprite1[7 * 15 + 13]);
   EXPECT_EQ(s->GlowSprite1[0], 0);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 15; ++x) {
+      ASSERT_EQ(s->GlowSprite1[15 * y + x], s->GlowSprite1[15 * y + 14 - x]) << x << "," << y;
+      ASSERT_EQ(s->GlowSprite1[15 * y + x], s->GlowSprite1[15 * (14 - y) + x]) << x << "," << y;
+    }
   EXPECT_GT(reached, 40);
   EXPECT_LT(reached, 225);
   // Nothing behind the 225 sprite bytes.
