@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kEnd = -1;
+constexpr std::uint8_t kEndOfFileMark = 0x1A;
 
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
@@ -64,9 +65,11 @@ class LyricReader {
   }
 
  private:
+  // The DOS end-of-file mark that old editors put behind the text (some pad
+  // with several) ends the file as the physical end does.
   int Peek() const {
     const auto byte = pc::PeekDosByte(handle_);
-    return byte ? *byte : kEnd;
+    return byte && *byte != kEndOfFileMark ? *byte : kEnd;
   }
   void Skip() { pc::ReadDosByte(handle_); }
   char Take() { return static_cast<char>(*pc::ReadDosByte(handle_)); }

@@ -68,6 +68,8 @@ TEST_F(LyricFile, ReadsTheFieldsOfEachRecord) {
       {"out of range records skipped", "13,0,no\r\n0,64,no\r\n-1,0,no\r\n2,-1,no\r\n2,3,yes\r\n30000,0,no\r\n",
        {{{2, 3}, "yes"}}, 2},
       {"edges of the table", "12,63,end\r\n0,0,start\r\n", {{{12, 63}, "end"}, {{0, 0}, "start"}}, 12},
+      {"end-of-file mark after the last line", "0,0,a\r\n\x1a", {{{0, 0}, "a"}}, 0},
+      {"end-of-file mark ends a text, padding behind it", "0,0,a\x1a\x1a\x1a" "1,1,b", {{{0, 0}, "a"}}, 0},
       {"only position 0", "0,3,one\r\n0,40,two\r\n", {{{0, 3}, "one"}, {{0, 40}, "two"}}, 0},
   };
   for (const LyricCase& c : cases) {
@@ -78,7 +80,8 @@ TEST_F(LyricFile, ReadsTheFieldsOfEachRecord) {
 }
 
 TEST_F(LyricFile, NoRecordOrACutRecordIsInputPastEnd) {
-  for (const char* file : {"", "\r\n", "  \r\n\r\n", "0", "0,5", "0,5,", "0,5,   ", "0,0,a\r\n1,"})
+  for (const char* file : {"", "\r\n", "  \r\n\r\n", "0", "0,5", "0,5,", "0,5,   ", "0,5\r\n", "0,0,a\r\n1,",
+                           "\x1a", "0,5\x1a"})
     EXPECT_EQ(ReadFailure(file), pc::RunError::InputPastEndOfFile) << '"' << file << '"';
 }
 
