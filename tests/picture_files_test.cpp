@@ -160,6 +160,18 @@ TEST(PictureFiles, TheDeviceScreenBackgroundIsColourZero) {
   for (int i : {0, kWidth - 1, kPixels - kWidth, kPixels - 1}) EXPECT_EQ(indices[i], 0) << i;
 }
 
+// A carol starts over the menu picture and never clears the words band, so
+// the menu must leave it in colour 0, which every effect shows black.
+TEST(PictureFiles, TheMenuPicturesLeaveTheWordsBandInColourZero) {
+  for (const char* file : {"Menu001.bsv", "Menu002.bsv", "Menu003.bsv", "Menu004.bsv"}) {
+    const Bytes indices = Indices(file);
+    ASSERT_EQ(indices.size(), static_cast<std::size_t>(kPixels)) << file;
+    EXPECT_EQ(std::count(indices.begin() + 180 * kWidth, indices.end(), 0), 20 * kWidth) << file;
+  }
+  const Bytes palette = Read(kRunDir + "/menu001.pal");
+  EXPECT_EQ(palette[0] | palette[1] | palette[2], 0);
+}
+
 // Up and Down swap the picture without touching the palette: two menu
 // pictures may differ only where their highlighted entries are.
 TEST(PictureFiles, MenuPicturesDifferOnlyInTheirHighlights) {

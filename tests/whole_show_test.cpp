@@ -9,6 +9,7 @@
 #include "platform/program.h"
 #include "platform/vga.h"
 #include "scene_fixtures.h"
+#include "scenes/show_status.h"
 #include "sound/sound_device.h"
 #include "test_machine.h"
 
@@ -81,6 +82,14 @@ Milestone SongWords(const std::string& carol) {
           }};
 }
 
+// The words band in video memory holds nothing but colour 0.
+bool WordsBandBlank() {
+  const pc::Address screen = pc::VideoMemory();
+  for (int i = 57600; i < 64000; ++i)
+    if (screen[static_cast<pc::Offset>(i)] != 0) return false;
+  return true;
+}
+
 class WholeShow : public TestMachine {
  protected:
   static bool DataGenerated() {
@@ -146,6 +155,7 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
   std::string credit_lines;
   std::optional<std::array<std::uint8_t, 3>> greeting_first;  // colour 2 at the greeting's first step
   const int greeting_entry = pc::TextColourToDacEntry(2);
+  int before_first_words = 0, band_not_blank = 0;  // song frames before a carol's first words
   ASSERT_EQ(Run(keys, [&](std::int64_t retrace) {
               const auto& dac = pc::CurrentDac().rgb;
               if (pc::CurrentVideoMode() == pc::VideoMode::Text) {
@@ -160,11 +170,18 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
               if (next < milestones.size() && milestones[next].reached(pc::CaptureGraphics()))
                 milestones[next++].seconds = pc::TicksToSeconds(Now());
               if (next == 2 && !after_intro) after_intro = std::make_unique<SharedState>(Shared());
+              if (const ShowStatus status = CurrentShowStatus(); status.effect_mode >= 0 && status.words.empty()) {
+                ++before_first_words;
+                band_not_blank += !WordsBandBlank();
+              }
             }),
             0)
       << err_.str();
 
   for (const Milestone& m : milestones) EXPECT_GE(m.seconds, 0) << m.name << " never seen";
+  // Until a carol's first words the band stays black, whatever the menu showed.
+  EXPECT_GT(before_first_words, 3 * 70);
+  EXPECT_EQ(band_not_blank, 0) << "of " << before_first_words << " frames before the first words";
   // Three carols later the tables that only the intro writes are as it left them.
   ASSERT_TRUE(after_intro);
   const SharedState& s = Shared();

@@ -16,6 +16,8 @@ inline constexpr int kHeight = 200;
 inline constexpr double kPixelsPerUnit = 1.2;
 inline constexpr double kUnitsWide = kWidth / kPixelsPerUnit;
 inline constexpr double kCentreX = kUnitsWide / 2;
+// Rows from here down are where a carol's words appear.
+inline constexpr int kWordsBandTop = 180;
 
 struct Colour {
   double r, g, b, a = 1.0;

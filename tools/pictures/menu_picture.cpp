@@ -8,7 +8,7 @@ namespace art {
 namespace {
 
 constexpr int kEntries = 4;
-constexpr double kPanelX = 16, kPanelY = 66, kPanelW = kUnitsWide - 32, kPanelH = 106;
+constexpr double kPanelX = 16, kPanelY = 66, kPanelW = kUnitsWide - 32, kPanelH = 98;
 constexpr double kFirstRow = 80, kRowStep = 22, kBarH = 17;
 constexpr double kEntrySize = 11;
 
@@ -73,8 +73,12 @@ RgbPicture DrawMenu(const Texts& texts, int highlighted, Layout& layout) {
   }
   Holly(cr, kPanelX + 4, kPanelY + kPanelH - 2, 14, -2.4);
   Holly(cr, kPanelX + kPanelW - 4, kPanelY + kPanelH - 2, 14, -0.75);
-  DrawText(cr, PlainLettering(Font::SansBold, 9.5, Hex(0xF0D890)), texts["menu_hint"], kCentreX, 190,
+  DrawText(cr, PlainLettering(Font::SansBold, 9.5, Hex(0xF0D890)), texts["menu_hint"], kCentreX, 176,
            Align::Centre);
+  // The words band stays black: a carol's first frames show it as it is.
+  cairo_rectangle(cr, 0, kWordsBandTop, kUnitsWide, kHeight - kWordsBandTop);
+  SetColour(cr, Hex(0x000000));
+  cairo_fill(cr);
   return canvas.Pixels();
 }
 

@@ -3,6 +3,7 @@
 // for review and tests.
 //
 //   draw_pictures ASSETS_DIR RUN_DIR PREVIEW_DIR
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <filesystem>
@@ -27,6 +28,9 @@ struct PaletteGroup {
   std::vector<std::string> palette_files;
   std::vector<Picture> pictures;
   double dither;
+  // Pictures on screen when a carol starts: the song scene never clears the
+  // words band, so it must stay colour 0 there, black under every effect.
+  bool blank_words_band = false;
 };
 
 std::string Stem(const std::string& file) {
@@ -54,6 +58,20 @@ void MatchSharedPixels(const PaletteGroup& group, std::vector<IndexedPicture>& p
   }
 }
 
+// Sets the words band of every picture to the palette's darkest entry, made
+// pure black, and moves that entry to 0.
+void BlankWordsBand(Palette& palette, std::vector<IndexedPicture*> pictures) {
+  int darkest = 0;
+  for (int e = 1; e < 256; ++e)
+    if (palette[3 * e] + palette[3 * e + 1] + palette[3 * e + 2] <
+        palette[3 * darkest] + palette[3 * darkest + 1] + palette[3 * darkest + 2])
+      darkest = e;
+  for (int c = 0; c < 3; ++c) palette[3 * darkest + c] = 0;
+  for (IndexedPicture* picture : pictures)
+    std::fill(picture->begin() + kWordsBandTop * kWidth, picture->end(), static_cast<std::uint8_t>(darkest));
+  MoveEntryToZero(palette, std::move(pictures), static_cast<std::uint8_t>(darkest));
+}
+
 void WriteGroup(const PaletteGroup& group, const std::filesystem::path& run_dir,
                 const std::filesystem::path& preview_dir) {
   std::vector<const RgbPicture*> drawings;
@@ -64,7 +82,8 @@ void WriteGroup(const PaletteGroup& group, const std::filesystem::path& run_dir,
   MatchSharedPixels(group, pictures);
   std::vector<IndexedPicture*> all;
   for (IndexedPicture& picture : pictures) all.push_back(&picture);
-  MoveCommonestToEntryZero(palette, all);
+  if (group.blank_words_band) BlankWordsBand(palette, all);
+  else MoveCommonestToEntryZero(palette, all);
 
   for (const std::string& name : group.palette_files) WritePalette(run_dir / name, palette);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -93,7 +112,7 @@ int Run(const std::filesystem::path& assets, const std::filesystem::path& run_di
   groups.push_back({{"SNDCARD.PAL"}, {{"SNDCARD.BSV", DrawDeviceScreen(texts, layout)}}, 0.6});
   groups.push_back({{"present2.pal"}, {{"Present2.bsv", DrawPresents(texts)}}, 0.85});
   groups.push_back({{"glim.pal"}, {{"glim.bsv", DrawTitle(texts)}}, 0.85});
-  PaletteGroup menu{{"menu001.pal", "menu002.pal", "menu003.pal", "menu004.pal"}, {}, 0.8};
+  PaletteGroup menu{{"menu001.pal", "menu002.pal", "menu003.pal", "menu004.pal"}, {}, 0.8, true};
   for (int n = 1; n <= 4; ++n) {
     Layout menu_layout;
     menu.pictures.push_back({"Menu00" + std::to_string(n) + ".bsv", DrawMenu(texts, n, menu_layout)});

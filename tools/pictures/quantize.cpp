@@ -125,15 +125,19 @@ IndexedPicture Remap(const RgbPicture& drawing, const Palette& palette, double d
   return out;
 }
 
+void MoveEntryToZero(Palette& palette, std::vector<IndexedPicture*> pictures, std::uint8_t entry) {
+  if (entry == 0) return;
+  for (int c = 0; c < 3; ++c) std::swap(palette[c], palette[3 * entry + c]);
+  for (IndexedPicture* picture : pictures)
+    for (std::uint8_t& index : *picture) index = index == 0 ? entry : index == entry ? 0 : index;
+}
+
 void MoveCommonestToEntryZero(Palette& palette, std::vector<IndexedPicture*> pictures) {
   std::array<long, 256> count{};
   for (const IndexedPicture* picture : pictures)
     for (std::uint8_t index : *picture) ++count[index];
   const auto commonest = static_cast<std::uint8_t>(std::max_element(count.begin(), count.end()) - count.begin());
-  if (commonest == 0) return;
-  for (int c = 0; c < 3; ++c) std::swap(palette[c], palette[3 * commonest + c]);
-  for (IndexedPicture* picture : pictures)
-    for (std::uint8_t& index : *picture) index = index == 0 ? commonest : index == commonest ? 0 : index;
+  MoveEntryToZero(palette, std::move(pictures), commonest);
 }
 
 }  // namespace art

@@ -27,6 +27,8 @@ IndexedPicture Remap(const RgbPicture& drawing, const Palette& palette, double d
 // the colour the screen shows while a palette is loading, and renumbers the
 // pictures to match.
 void MoveCommonestToEntryZero(Palette& palette, std::vector<IndexedPicture*> pictures);
+// The same for a given entry.
+void MoveEntryToZero(Palette& palette, std::vector<IndexedPicture*> pictures, std::uint8_t entry);
 
 // A palette component 0..63 as the 0..255 value the screen shows.
 inline std::uint8_t Expand(std::uint8_t component) {
