@@ -225,6 +225,20 @@ TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
                                             (dir_ / "empty").string() + " >" + log + " 2>&1").c_str()));
   EXPECT_EQ(code, 1);
   EXPECT_NE(Slurp(log).find("File not found"), std::string::npos) << Slurp(log);
+  // The recording ends on the report's text screen, not on the intro's
+  // text faded to black that was shown last before it.
+  std::istringstream trace(Slurp(dir_ / "o2" / "trace.txt"));
+  std::vector<std::string> modes, hashes;
+  for (std::string line; std::getline(trace, line);) {
+    std::istringstream fields(line);
+    std::string seconds, mode, order, row, effect, hash;
+    fields >> seconds >> mode >> order >> row >> effect >> hash;
+    modes.push_back(mode);
+    hashes.push_back(hash);
+  }
+  ASSERT_GE(hashes.size(), 2u);
+  EXPECT_EQ(modes.back(), "text");
+  EXPECT_NE(hashes.back(), hashes[hashes.size() - 2]);
 }
 
 }  // namespace

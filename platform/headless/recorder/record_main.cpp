@@ -250,6 +250,9 @@ int main(int argc, char** argv) {
   };
   pc::BootMachine(host, o.data, std::cout, std::cerr);
   const int code = pc::RunProgram(DemoMain);
+  // The screen the program leaves (the greeting fully faded in, a fatal
+  // report) stays in view, as on DOS: record it as the next retrace shows it.
+  recorder.OnRetrace(pc::RetraceIndex(host.Now()) + 1);
   if (!recorder.Finish(error)) {
     std::cerr << "xmasdemo-record: " << error << "\n";
     return 2;
