@@ -251,6 +251,64 @@ TEST_F(SoundEngine, PositionFollowsSpeedAndTempoExactlyAndAgainAfterTheLoop) {
   EXPECT_EQ(loops_seen, 1);
 }
 
+// A device that plays each frame a few retraces after the engine rendered
+// it, as a real device's buffer does: its played counter lags the pulls.
+class LaggingAudio : public pc::AudioOutput {
+ public:
+  LaggingAudio(pc::HeadlessAudio& inner, std::size_t lag) : inner_(inner), lag_(lag) {}
+  bool Open(const pc::AudioFormat& format, pc::AudioPull pull) override {
+    pulled_by_retrace_.clear();
+    return inner_.Open(format, std::move(pull));
+  }
+  void Close() override { inner_.Close(); }
+  bool IsOpen() const override { return inner_.IsOpen(); }
+  std::uint64_t FramesPlayed() const override {
+    const std::size_t n = pulled_by_retrace_.size();
+    return n > lag_ ? pulled_by_retrace_[n - 1 - lag_] : 0;
+  }
+  void Retrace() { pulled_by_retrace_.push_back(inner_.FramesPlayed()); }
+
+ private:
+  pc::HeadlessAudio& inner_;
+  std::size_t lag_;
+  std::vector<std::uint64_t> pulled_by_retrace_;
+};
+
+class LaggingHost : public pc::HeadlessHost {
+ public:
+  explicit LaggingHost(std::size_t lag) : audio_(HeadlessAudioOutput(), lag) {
+    on_retrace = [this](std::int64_t) { audio_.Retrace(); };
+  }
+  pc::AudioOutput& Audio() override { return audio_; }
+
+ private:
+  LaggingAudio audio_;
+};
+
+// The words follow the music heard, not the music rendered ahead of it.
+TEST_F(SoundEngine, PositionFollowsTheFrameBeingHeardNotTheLastRendered) {
+  LaggingHost host(6);  // about 3,800 frames, more than a row of any pattern
+  pc::BootMachine(host, directory_, out_, err_);
+  engine::ResetEngine();
+  Play(sound_fixtures::TimingModule());
+  int mismatches = 0, changes = 0;
+  Expected last{0, 0};
+  for (int i = 1; i <= 8 * 70; ++i) {
+    host.SleepUntil(static_cast<pc::Ticks>(i) * pc::kTicksPerRetrace);
+    const std::uint64_t heard = host.Audio().FramesPlayed();
+    const Expected want = heard == 0 ? Expected{0, 0} : PositionAtFrame(heard - 1, 44100);
+    const int order = CurrentOrder(255), row = CurrentRow();
+    if ((order != want.order || row != want.row) && ++mismatches < 5)
+      ADD_FAILURE() << "retrace " << i << ", " << heard << " frames heard: " << order << "/" << row
+                    << ", want " << want.order << "/" << want.row;
+    changes += want.order != last.order || want.row != last.row;
+    last = want;
+  }
+  EXPECT_EQ(mismatches, 0);
+  EXPECT_GT(changes, 100);
+  Boot({});  // off the host that goes out of scope
+}
+
 TEST_F(SoundEngine, TheSilentDeviceAdvancesThePositionWithTheClock) {
   Play(sound_fixtures::TimingModule(), '6');
   host_->SleepUntil(Now() + pc::SecondsToTicks(5.0));
