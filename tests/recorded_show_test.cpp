@@ -174,6 +174,34 @@ TEST_F(RecordedShow, EveryCarolThenTheCreditsAndTheSameTraceTwice) {
   EXPECT_TRUE(again.trace == show.trace) << "two runs of one script gave different traces";
 }
 
+std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, int size) {
+  std::uint32_t v = 0;
+  for (int i = size - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return v;
+}
+
+// The WAV header's sizes and format as the bytes say, then as an independent
+// reader sees them.
+void ExpectWavOf16BitStereo(const fs::path& wav) {
+  const std::string bytes = Slurp(wav);
+  ASSERT_GT(bytes.size(), 44u);
+  EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(8, 8) + bytes.substr(36, 4), "RIFFWAVEfmt data");
+  EXPECT_EQ(LittleEndian(bytes, 4, 4), bytes.size() - 8);   // RIFF size
+  EXPECT_EQ(LittleEndian(bytes, 40, 4), bytes.size() - 44);  // data size
+  EXPECT_EQ(LittleEndian(bytes, 20, 2), 1u);                 // PCM
+  EXPECT_EQ(LittleEndian(bytes, 22, 2), 2u);                 // channels
+  EXPECT_EQ(LittleEndian(bytes, 24, 4), 44100u);
+  EXPECT_EQ(LittleEndian(bytes, 28, 4), 44100u * 4);         // bytes per second
+  EXPECT_EQ(LittleEndian(bytes, 32, 2), 4u);                 // block align
+  EXPECT_EQ(LittleEndian(bytes, 34, 2), 16u);                // bits
+  const fs::path said = wav.parent_path() / "wave.txt";
+  const std::string reader =
+      "python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); "
+      "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), w.getnframes())' ";
+  ASSERT_EQ(std::system((reader + wav.string() + " >" + said.string()).c_str()), 0);
+  EXPECT_EQ(Slurp(said), "2 2 44100 " + std::to_string((bytes.size() - 44) / 4) + "\n");
+}
+
 TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
   const std::string script = Key(0.5, "5") + Key(9, "Enter") + Key(40, "Esc") + Key(45, "Up");
   const Recording first = Record(script, "first", "--every 300 --wav");
@@ -182,6 +210,7 @@ TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
   EXPECT_EQ(first.trace, second.trace);
   EXPECT_EQ(Slurp(dir_ / "first" / "audio.wav"), Slurp(dir_ / "second" / "audio.wav"));
   EXPECT_GT(fs::file_size(dir_ / "first" / "audio.wav"), 44u + 40u * 44100u * 4u);
+  ExpectWavOf16BitStereo(dir_ / "first" / "audio.wav");
   int pngs = 0;
   for (const auto& entry : fs::directory_iterator(dir_ / "first" / "frames")) {
     ++pngs;
