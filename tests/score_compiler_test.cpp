@@ -137,6 +137,31 @@ TEST(ScoreCompiler, ASungLineJustFitsWhenItsLastBlankWouldNot) {
   EXPECT_EQ(c.lyrics.size(), 4u);
 }
 
+// A rest fades the note over the instrument's release rows: the slides of
+// those rows' ticks (all but the first of each row) must reach silence.
+TEST(ScoreCompiler, AReleaseSlidesTheNoteToSilenceOverItsRows) {
+  const auto c = Arrange("speed 6\nbpm 125\ninstrument f flute release=2\nvoice v f\nplay v\n| !48 c4:8 r:8 |\n");
+  const auto& pattern = c.module.patterns.at(0);
+  EXPECT_EQ(pattern.At(0, 0).effects[0].command, gdm::kSetVolume);
+  EXPECT_EQ(pattern.At(0, 0).effects[0].parameter, 48);
+  for (int row : {8, 9}) {
+    const gdm::Effect slide = pattern.At(row, 0).effects[0];
+    EXPECT_EQ(slide.command, gdm::kVolumeSlide) << row;
+    EXPECT_GE(slide.parameter * 5 * 2, 48) << row;      // reaches 0 by the end of row 9
+    EXPECT_LT((slide.parameter - 1) * 5 * 2, 48) << row;  // and no steeper than needed
+  }
+  EXPECT_EQ(pattern.At(10, 0).effects[0].command, gdm::kNoEffect);
+}
+
+// Without a loop or words the module ends where the music does, even one
+// row into a pattern.
+TEST(ScoreCompiler, APieceThatStopsOneRowIntoAPatternKeepsThatPattern) {
+  const auto c = Arrange("bar 13\ninstrument f flute\nvoice v f\nplay v\n| c4:13 | c4:13 | c4:13 | c4:13 | c4:12 d4:1 |\n");
+  ASSERT_EQ(c.module.patterns.size(), 2u);
+  EXPECT_EQ(c.module.orders.size(), 2u);
+  EXPECT_EQ(c.module.patterns[1].At(0, 0).note, gdm::Note(4, 2));
+}
+
 TEST(Instruments, SustainedSoundsLoopWithoutAClick) {
   for (const auto& recipe : synth::RecipeNames()) {
     score::Instrument in;
