@@ -122,6 +122,7 @@ TEST_F(EffectsTest, PartialLineDrawsItsShareOfTheLine) {
       {"off the bottom", 5, 195, 5, 205, 100, Column(5, 195, 199)},
       {"horizontal bound 327 * 100 fits 16 bits", 300, 50, 327, 50, 100, Span(300, 319, 50)},
       {"horizontal bound 330 * 100 wraps negative", 300, 50, 330, 50, 100, {}},
+      {"x-major bound 400 * 100 wraps negative", 0, 0, 400, 10, 100, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

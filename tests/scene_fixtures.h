@@ -38,15 +38,16 @@ inline std::vector<std::uint8_t> Palette(int shift) {
 
 // Glyphs for codes 33..126, each a solid block kGlyphWidth x kGlyphHeight of
 // ink, so a character covers columns x .. x + 3 of rows y .. y + 9 and moves
-// the pen by 5 (as a blank does).
+// the pen by 5 (as a blank does). `wide_code`, if given, is one column wider.
 constexpr int kGlyphWidth = 4;
 constexpr int kGlyphHeight = 10;
-inline std::vector<std::uint8_t> FontSheet() {
+inline std::vector<std::uint8_t> FontSheet(int wide_code = 0) {
   std::vector<std::uint8_t> sheet = {126};
   for (int code = 33; code <= 126; ++code) {
-    sheet.push_back(kGlyphWidth);
+    const int width = code == wide_code ? kGlyphWidth + 1 : kGlyphWidth;
+    sheet.push_back(static_cast<std::uint8_t>(width));
     sheet.push_back(kGlyphHeight);
-    sheet.insert(sheet.end(), kGlyphWidth * kGlyphHeight, 0);
+    sheet.insert(sheet.end(), static_cast<std::size_t>(width * kGlyphHeight), 0);
   }
   return MemoryImage(sheet);
 }

@@ -97,11 +97,13 @@ TEST_F(Song, EffectChangesOnEverySecondOrderStepSeenAtTheLoopTop) {
 
 TEST_F(Song, EndsAtRow63OfTheLastOrderBeforeItsWordIsDrawn) {
   Prepare("30 Esc\n");
-  Play(fixture::Module(1, kSpeed, kBpm), {{{0, 0}, "A"}, {{0, 63}, "B"}}, 0);
+  Play(fixture::Module(1, kSpeed, kBpm), {{{0, 0}, "A"}, {{0, 1}, "CC"}, {{0, 63}, "B"}}, 0);
   EXPECT_EQ(end_order_, 0);
   EXPECT_EQ(end_row_, 63);
   EXPECT_LT(pc::TicksToSeconds(Now()), kPatternSeconds + 0.1);  // not the ESC at 30 s
-  EXPECT_EQ(Band(0), 128);  // still the first half's line, "B" never came
+  // Still the first half's line with row 1 lit: "B" never came.
+  EXPECT_EQ(Band(Column(0)), 63);
+  EXPECT_EQ(Band(Column(2)), 128);
 }
 
 TEST_F(Song, HighlightsExactlyTheCurrentRowOfTheHalfPattern) {
@@ -112,12 +114,13 @@ TEST_F(Song, HighlightsExactlyTheCurrentRowOfTheHalfPattern) {
     const std::array<int, 3> band = {Band(Column(0)), Band(Column(2)), Band(Column(3))};
     if (seen.empty() || seen.back() != band) seen.push_back(band);
   };
-  Play(fixture::Module(1, kSpeed, kBpm), {{{0, 0}, "A"}, {{0, 4}, "BB"}, {{0, 40}, "C"}}, 0);
+  Play(fixture::Module(1, kSpeed, kBpm), {{{0, 0}, "A"}, {{0, 4}, "BB"}, {{0, 32}, "D"}, {{0, 40}, "C"}}, 0);
   const std::vector<std::array<int, 3>> expected = {
       {0, 0, 0},       // before the first lyric frame
       {128, 63, 63},   // rows 0..3
-      {63, 128, 128},  // rows 4..39
-      {128, 0, 0},     // rows 40..63: a new half, "C" alone from column 0
+      {63, 128, 128},  // rows 4..31
+      {128, 63, 0},    // rows 32..39: the second half from its first row, "D C"
+      {63, 128, 0},    // rows 40..63
   };
   EXPECT_EQ(seen, expected);
 }
@@ -162,6 +165,16 @@ TEST_F(Song, ClipsALineThatDoesNotFit) {
   // wrapped below the band would still be there.
   const auto& page = Shared().FrontPage;
   for (int i = 64000; i < 65536; ++i) ASSERT_EQ(page[static_cast<pc::Offset>(i)], 0) << i;
+}
+
+// A glyph that ends on the last column fits; the line stops behind it.
+TEST_F(Song, AGlyphEndingOnTheLastColumnIsDrawn) {
+  Prepare("");
+  WriteFile("Times.bsv", fixture::FontSheet('W'));
+  LoadFontSheet();
+  Play(fixture::Module(1, kSpeed, kBpm), {{{0, 0}, std::string(63, 'A') + "W"}, {{0, 1}, "B"}}, 0);
+  for (int x = 315; x < 320; ++x) EXPECT_NE(Band(x), 0) << x;  // "W" from the pen at 315
+  for (int y = 190; y < 200; ++y) ASSERT_EQ(Band(0, y), 0) << y;  // "B" did not wrap below
 }
 
 // Positions beyond the table's 13 read as empty; the scene runs on to its end.
