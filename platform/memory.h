@@ -11,7 +11,8 @@ namespace pc {
 using Offset = std::uint16_t;
 constexpr std::size_t kSpaceSize = 65536;
 
-struct Space {
+// Cache-line aligned, so the page kernels' vector loads line up with it.
+struct alignas(64) Space {
   std::array<std::uint8_t, kSpaceSize> bytes{};
 
   std::uint8_t& operator[](Offset o) { return bytes[o]; }

@@ -65,16 +65,24 @@ TEST(BlurRows, StopsAfterTwoNBytes) {
   EXPECT_EQ((*p.b)[At(0, 180)], 7);
 }
 
-TEST(BlurRows, MatchesTheByteRuleAtAnyOffset) {
-  // Offsets where the page's neighbours and destination wrap mid-way.
-  for (int src_offset : {0, 100, 65000}) {
-    Pages p;
-    for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i * 37 + 11);
-    BlurRows(p.A(src_offset), p.B(1000), 32767);
-    for (int i = 0; i < 65534; ++i) {
-      auto s = [&](int d) { return (*p.a)[static_cast<pc::Offset>(src_offset + i + d)]; };
+TEST(BlurRows, MatchesTheByteRuleAtAnyOffsetAndLength) {
+  // Offsets where the page's neighbours and destination wrap mid-way, on and
+  // off the cache-line grid, and runs that end inside a vector block.
+  struct Case { int source, destination, n; };
+  const Case cases[] = {{0, 1000, 32767}, {100, 1000, 32767}, {65000, 1000, 32767}, {1, 0, 32767},
+                        {319, 65535, 32767}, {65535, 64, 32767}, {0, 0, 1}, {320, 0, 31},
+                        {320, 0, 32}, {320, 0, 33}, {64, 128, 95}};
+  Pages p;
+  for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i * 37 + i / 251);
+  for (const Case& c : cases) {
+    for (int i = 0; i < 65536; ++i) (*p.b)[static_cast<pc::Offset>(i)] = 0xEE;
+    BlurRows(p.A(c.source), p.B(c.destination), static_cast<std::uint16_t>(c.n));
+    for (int i = 0; i < 65536; ++i) {
+      auto s = [&](int d) { return (*p.a)[static_cast<pc::Offset>(c.source + i + d)]; };
       const unsigned v = (s(-320) + s(-1) + s(1) + s(320)) >> 2;
-      ASSERT_EQ((*p.b)[static_cast<pc::Offset>(1000 + i)], v ? v - 1 : 0) << src_offset << " " << i;
+      const int want = i < 2 * c.n ? static_cast<int>(v ? v - 1 : 0) : 0xEE;  // nothing written behind
+      ASSERT_EQ((*p.b)[static_cast<pc::Offset>(c.destination + i)], want)
+          << c.source << " " << c.destination << " " << c.n << " at " << i;
     }
   }
 }

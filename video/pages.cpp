@@ -1,7 +1,12 @@
 #include "video/pages.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -35,13 +40,105 @@ inline std::uint8_t QuarterSum(std::uint8_t a, std::uint8_t b, std::uint8_t c, s
 
 // The inner loop, on plain pointers where nothing wraps; written so that the
 // compiler turns it into vector code (the final step is a saturating
-// subtract). Built twice, for AVX2 and for the baseline, picked at run time.
-__attribute__((target_clones("avx2", "default")))
-void BlurSpan(const std::uint8_t* __restrict src, std::uint8_t* __restrict dst, std::size_t n) {
+// subtract). Built for AVX-512, AVX2 and the baseline, picked at run time.
+__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+void BlurSpan(const std::uint8_t* __restrict up, const std::uint8_t* __restrict left,
+              const std::uint8_t* __restrict right, const std::uint8_t* __restrict down,
+              std::uint8_t* __restrict dst, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t v = QuarterSum(src[i - kRowBytes], src[i - 1], src[i + 1], src[i + kRowBytes]);
+    const std::uint8_t v = QuarterSum(up[i], left[i], right[i], down[i]);
     dst[i] = v > 0 ? static_cast<std::uint8_t>(v - 1) : 0;
   }
+}
+
+#if defined(__x86_64__)
+#define XMAS_BLUR_PERMUTE 1
+#define XMAS_PERMUTE_TARGET __attribute__((target("avx512bw,avx512vbmi")))
+
+// QuarterSum less one, saturating, on 64 bytes at once.
+XMAS_PERMUTE_TARGET inline __m512i BlurBlock(__m512i a, __m512i b, __m512i c, __m512i d) {
+  const __m512i one = _mm512_set1_epi8(1);
+  const __m512i l1 = _mm512_and_si512(_mm512_xor_si512(a, b), one);
+  const __m512i l2 = _mm512_and_si512(_mm512_xor_si512(c, d), one);
+  const __m512i h1 = _mm512_sub_epi8(_mm512_avg_epu8(a, b), l1);
+  const __m512i h2 = _mm512_sub_epi8(_mm512_avg_epu8(c, d), l2);
+  // (l1 & l2) ^ 1 is 1 exactly where the dropped bits do not make up for an odd sum.
+  const __m512i odd = _mm512_and_si512(_mm512_xor_si512(h1, h2), _mm512_xor_si512(_mm512_and_si512(l1, l2), one));
+  return _mm512_subs_epu8(_mm512_sub_epi8(_mm512_avg_epu8(h1, h2), odd), one);
+}
+
+// Byte indices into two blocks side by side (64 and up: the second block):
+// each byte's left neighbour, the previous block's last byte, then ours ...
+constexpr std::array<std::uint8_t, 64> kToLeft = [] {
+  std::array<std::uint8_t, 64> t{};
+  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j == 0 ? 63 : 63 + j);
+  return t;
+}();
+// ... and its right neighbour: ours, then the next block's first byte.
+constexpr std::array<std::uint8_t, 64> kToRight = [] {
+  std::array<std::uint8_t, 64> t{};
+  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j == 63 ? 64 : j + 1);
+  return t;
+}();
+
+XMAS_PERMUTE_TARGET inline __mmask64 FirstBytes(std::size_t bytes) {
+  return bytes >= 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1;
+}
+
+// The same rule where the left and right neighbours are one row's bytes
+// either side of the centre: the row is loaded once, 64 bytes at a time on
+// the pages' cache-line grid, and both neighbours are built from it by byte
+// permutes, so no load straddles two cache lines. Masked loads and stores
+// take the last blocks without touching a byte past the run.
+XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre,
+                                         const std::uint8_t* down, std::uint8_t* dst, std::size_t n) {
+  const __m512i left_index = _mm512_loadu_si512(kToLeft.data());
+  const __m512i right_index = _mm512_loadu_si512(kToRight.data());
+  // The centre row runs from centre[-1] to centre[n].
+  __m512i previous = _mm512_set1_epi8(static_cast<char>(centre[-1]));
+  __m512i current = _mm512_maskz_loadu_epi8(FirstBytes(n + 1), centre);
+  std::size_t i = 0;
+  for (; i + 128 <= n + 1; i += 64) {
+    const __m512i next = _mm512_loadu_si512(centre + i + 64);
+    const __m512i b = _mm512_permutex2var_epi8(previous, left_index, current);
+    const __m512i c = _mm512_permutex2var_epi8(current, right_index, next);
+    _mm512_storeu_si512(dst + i, BlurBlock(_mm512_loadu_si512(up + i), b, c, _mm512_loadu_si512(down + i)));
+    previous = current;
+    current = next;
+  }
+  for (; i < n; i += 64) {
+    const __mmask64 lanes = FirstBytes(n - i);
+    const __m512i next = _mm512_maskz_loadu_epi8(FirstBytes(n + 1 - std::min(n + 1, i + 64)), centre + i + 64);
+    const __m512i b = _mm512_permutex2var_epi8(previous, left_index, current);
+    const __m512i c = _mm512_permutex2var_epi8(current, right_index, next);
+    const __m512i a = _mm512_maskz_loadu_epi8(lanes, up + i), d = _mm512_maskz_loadu_epi8(lanes, down + i);
+    _mm512_mask_storeu_epi8(dst + i, lanes, BlurBlock(a, b, c, d));
+    previous = current;
+    current = next;
+  }
+}
+
+bool HasBytePermutes() {
+  static const bool has = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+  return has;
+}
+#endif
+
+constexpr int kNeighbours[] = {-kRowBytes, -1, 1, kRowBytes};
+
+// Bytes a to b - 1 of a run in which no neighbour's offset and not the
+// destination's wraps: every stream is a plain pointer.
+void BlurPiece(Address source, Address destination, int a, int b) {
+  const std::uint8_t* n[4];
+  for (int k = 0; k < 4; ++k) n[k] = &source[a + kNeighbours[k]];
+  const auto length = static_cast<std::size_t>(b - a);
+#ifdef XMAS_BLUR_PERMUTE
+  if (n[2] == n[1] + 2 && HasBytePermutes()) {
+    BlurSpanPermute(n[0], n[1] + 1, n[3], &destination[a], length);
+    return;
+  }
+#endif
+  BlurSpan(n[0], n[1], n[2], n[3], &destination[a], length);
 }
 
 void Blur(Address source, Address destination, int length) {
@@ -50,15 +147,20 @@ void Blur(Address source, Address destination, int length) {
     for (int p = 0; p < length; ++p) BlurOne(source, destination, p);
     return;
   }
-  // Bytes whose neighbours and destination all lie inside the spaces without
-  // wrapping go through the vector loop; the few others byte by byte.
-  const int first = std::clamp(kRowBytes - source.offset, 0, length);
-  const int last = std::clamp(std::min(65535 - kRowBytes - source.offset + 1,
-                                       65536 - destination.offset), first, length);
-  for (int p = 0; p < first; ++p) BlurOne(source, destination, p);
-  BlurSpan(source.Pointer() + first, destination.Pointer() + first,
-           static_cast<std::size_t>(last - first));
-  for (int p = last; p < length; ++p) BlurOne(source, destination, p);
+  // Cut the run where a neighbour's offset or the destination's passes
+  // 65535 back to 0 (the top row's upper and left neighbours, for a page at
+  // offset 0); every piece between goes through the vector loop.
+  std::array<int, 6> cuts{};
+  for (int k = 0; k < 4; ++k) cuts[static_cast<std::size_t>(k)] = (65536 - source.offset - kNeighbours[k]) & 0xFFFF;
+  cuts[4] = (65536 - destination.offset) & 0xFFFF;
+  cuts[5] = length;
+  std::sort(cuts.begin(), cuts.end());
+  int a = 0;
+  for (const int cut : cuts) {
+    if (cut <= a || cut > length) continue;
+    BlurPiece(source, destination, a, cut);
+    a = cut;
+  }
 }
 
 void Copy(Address source, Address destination, std::size_t bytes) {
