@@ -1,9 +1,14 @@
-// The page primitives against a memcpy of the same number of bytes.
+// The page primitives against a memcpy of the same number of bytes: one
+// between two separately allocated spaces (which may sit at the same offset
+// modulo 4 KiB, so stores seem to feed the next loads) and the fastest one,
+// between cache-line aligned buffers half of 4 KiB apart.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 
+#include "bench/ratios.h"
+#include "sequence/shared_state.h"
 #include "video/pages.h"
 
 namespace {
@@ -14,6 +19,16 @@ struct Pages {
   Pages() {
     for (std::size_t i = 0; i < pc::kSpaceSize; ++i) a->bytes[i] = static_cast<std::uint8_t>(i * 7);
   }
+};
+
+// The demo's own two pages, where the blur runs in the show.
+struct SharedPages {
+  std::unique_ptr<SharedState> s = std::make_unique<SharedState>();
+  SharedPages() {
+    for (std::size_t i = 0; i < pc::kSpaceSize; ++i) s->FrontPage.bytes[i] = static_cast<std::uint8_t>(i * 7);
+  }
+  pc::Address Front() { return {&s->FrontPage, 0}; }
+  pc::Address Back() { return {&s->BackPage, 0}; }
 };
 
 void Memcpy(benchmark::State& state) {
@@ -27,25 +42,46 @@ void Memcpy(benchmark::State& state) {
 }
 BENCHMARK(Memcpy)->Arg(57600)->Arg(64000);
 
-void BM_BlurRows(benchmark::State& state) {
-  Pages p;
+void FastestMemcpy(benchmark::State& state) {
+  struct alignas(64) Buffers {
+    std::uint8_t source[pc::kSpaceSize + 2048];
+    std::uint8_t destination[pc::kSpaceSize];
+  };
+  const auto buffers = std::make_unique<Buffers>();
+  std::uint8_t* const source = buffers->source + 2048;  // 2 KiB apart modulo 4 KiB
+  std::memset(buffers->source, 7, sizeof buffers->source);
+  const auto bytes = static_cast<std::size_t>(state.range(0));
   for (auto _ : state) {
-    BlurRows({p.a.get(), 0}, {p.b.get(), 0}, 28800);
+    std::memcpy(buffers->destination, source, bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(FastestMemcpy)->Arg(57600)->Arg(64000);
+
+void BM_BlurRows(benchmark::State& state) {
+  SharedPages p;
+  for (auto _ : state) {
+    BlurRows(p.Front(), p.Back(), 28800);
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 57600);
 }
 BENCHMARK(BM_BlurRows);
+const bool kBlurRows = CompareWith("BM_BlurRows", "FastestMemcpy/57600") &&
+                       CompareWith("BM_BlurRows", "Memcpy/57600");
 
 void BM_BlurPage(benchmark::State& state) {
-  Pages p;
+  SharedPages p;
   for (auto _ : state) {
-    BlurPage({p.a.get(), 0}, {p.b.get(), 0});
+    BlurPage(p.Front(), p.Back());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_BlurPage);
+const bool kBlurPage = CompareWith("BM_BlurPage", "FastestMemcpy/64000") &&
+                       CompareWith("BM_BlurPage", "Memcpy/64000");
 
 void BM_CopyPage(benchmark::State& state) {
   Pages p;
@@ -56,6 +92,7 @@ void BM_CopyPage(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_CopyPage);
+const bool kCopyPage = CompareWith("BM_CopyPage", "Memcpy/64000");
 
 void BM_CopyPageOneRowUpInPlace(benchmark::State& state) {
   Pages p;
@@ -66,6 +103,7 @@ void BM_CopyPageOneRowUpInPlace(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_CopyPageOneRowUpInPlace);
+const bool kCopyPageUp = CompareWith("BM_CopyPageOneRowUpInPlace", "Memcpy/64000");
 
 void BM_CopyDwords(benchmark::State& state) {
   Pages p;
@@ -76,5 +114,6 @@ void BM_CopyDwords(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 57600);
 }
 BENCHMARK(BM_CopyDwords);
+const bool kCopyDwords = CompareWith("BM_CopyDwords", "Memcpy/57600");
 
 }  // namespace
