@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string>
 
+#include "bench/ratios.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "scenes/effects/effects.h"
@@ -55,6 +57,11 @@ BENCHMARK(BM_EffectFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+const bool kEffectFrames = [] {
+  for (int mode : {Flames, TreeOutline, Snowfall, Plasma, StarCloud, SwingBoxes, SpinningHook})
+    CompareWith("BM_EffectFrame/mode:" + std::to_string(mode) + "/repeats:5", "Memcpy/64000");
+  return true;
+}();
 
 // The fractal's cost depends on its parameters, so each iteration renders
 // the same scene frame: the first (every sample escapes early) or frame 200.
@@ -76,5 +83,7 @@ BENCHMARK(BM_FractalEffectFrame)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+const bool kFractalFrames = CompareWith("BM_FractalEffectFrame/frame:0/repeats:5", "Memcpy/64000") &&
+                            CompareWith("BM_FractalEffectFrame/frame:200/repeats:5", "Memcpy/64000");
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <libopenmpt/libopenmpt.hpp>
 #include <sstream>
 
+#include "bench/ratios.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/sound_engine/driver_record.h"
@@ -118,5 +119,6 @@ void EnginePull(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(EnginePull);
+const bool kEnginePull = CompareWith("EnginePull", "LibopenmptDirect");
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "bench/ratios.h"
 #include "video/fractal.h"
 
 namespace {
@@ -23,5 +24,7 @@ void BM_RenderFractal(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 3638);  // samples
 }
 BENCHMARK(BM_RenderFractal)->ArgName("frame")->Arg(0)->Arg(200);
+const bool kRenderFractal = CompareWith("BM_RenderFractal/frame:0", "Memcpy/64000") &&
+                            CompareWith("BM_RenderFractal/frame:200", "Memcpy/64000");
 
 }  // namespace

@@ -1,19 +1,24 @@
 // The whole show on the headless host, with no recording, as seconds of show
-// per second of work; next to it, libopenmpt rendering the four modules'
-// audio alone, the part of the work no faster host can avoid.
+// per second of work; next to it, libopenmpt rendering the same stretches of
+// music alone, the part of the work no faster host can avoid.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/ratios.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/program.h"
+#include "platform/sound_engine/engine_state.h"
 #include "sequence/shared_state.h"
 
 namespace {
@@ -23,8 +28,9 @@ struct ShowRun {
   double seconds = 0;  // of virtual time
 };
 
-ShowRun RunShow(const std::string& script) {
+ShowRun RunShow(const std::string& script, std::function<void(std::int64_t)> on_retrace = nullptr) {
   pc::HeadlessHost host(pc::ParseKeyScript(script));
+  host.on_retrace = std::move(on_retrace);
   std::ostringstream out, err;
   pc::BootMachine(host, XMAS_RUN_DIR, out, err);
   const int code = pc::RunProgram(DemoMain);
@@ -60,27 +66,60 @@ void WholeShow(benchmark::State& state) {
 }
 BENCHMARK(WholeShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A module played from its start for a while, as the show plays it.
+struct Stretch {
+  std::string title;
+  double seconds = 0;
+};
+
+// The show's stretches of music in order (menu, carol, menu, ...), read off
+// the engine at every retrace of one run. The menu swaps modules between two
+// retraces, so a stretch ends where the title playing changes.
+const std::vector<Stretch>& ShowStretches() {
+  static const std::vector<Stretch> stretches = [] {
+    std::vector<Stretch> found;
+    RunShow(WholeShowScript(), [&](std::int64_t) {
+      engine::Player& p = engine::Engine().player;
+      std::lock_guard lock(p.mutex);
+      if (!p.music_on || !p.output_on || !p.module) return;
+      const std::string title = p.module->get_metadata("title");
+      if (found.empty() || found.back().title != title) found.push_back({title, 0});
+      found.back().seconds += 1 / 70.086;
+    });
+    return found;
+  }();
+  return stretches;
+}
+
 void ModulesAudioOnly(benchmark::State& state) {
-  std::vector<std::vector<char>> files;
+  std::map<std::string, std::vector<char>> by_title;
   for (const char* name : {"Mainmenu.gdm", "deck.gdm", "hark.gdm", "jingle.gdm"}) {
     std::ifstream in(std::filesystem::path(XMAS_RUN_DIR) / name, std::ios::binary);
-    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ostringstream log;
+    by_title[openmpt::module(bytes.data(), bytes.size(), log).get_metadata("title")] = std::move(bytes);
   }
+  const std::vector<Stretch>& stretches = ShowStretches();
+  if (stretches.empty()) state.SkipWithError("the show played no music");
   constexpr int kRate = 44100;
   std::vector<std::int16_t> buffer(2 * 1024);
   double audio_seconds = 0;
   for (auto _ : state) {
-    for (const auto& bytes : files) {
+    for (const Stretch& stretch : stretches) {
+      const std::vector<char>& bytes = by_title.at(stretch.title);
       std::ostringstream log;
       openmpt::module mod(bytes.data(), bytes.size(), log);
+      mod.set_repeat_count(-1);
       mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
-      std::size_t frames = 0;
-      while (const std::size_t n = mod.read_interleaved_stereo(kRate, 1024, buffer.data())) frames += n;
-      audio_seconds += static_cast<double>(frames) / kRate;
+      auto frames = static_cast<std::size_t>(stretch.seconds * kRate);
+      while (frames > 0) frames -= mod.read_interleaved_stereo(kRate, std::min<std::size_t>(frames, 1024), buffer.data());
+      audio_seconds += stretch.seconds;
     }
   }
   state.counters["audio_s_per_s"] = benchmark::Counter(audio_seconds, benchmark::Counter::kIsRate);
+  state.counters["stretches"] = static_cast<double>(stretches.size());
 }
 BENCHMARK(ModulesAudioOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+const bool kShow = CompareWith("WholeShow/real_time", "ModulesAudioOnly/real_time");
 
 }  // namespace
