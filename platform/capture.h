@@ -1,6 +1,7 @@
 #pragma once
 // The screen as a viewer sees it: palette indices turned into 8-bit RGB
 // through the DAC, each 6-bit component expanded as (c * 255 + 31) / 63.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -32,5 +33,21 @@ RgbFrame CaptureText();
 
 // The screen of the current mode, as the window shows it.
 RgbFrame CaptureScreen();
+
+// Everything the screen's picture is made of, copied out of the machine so
+// that it can be turned into pixels later, or on another thread.
+struct ScreenState {
+  VideoMode mode = VideoMode::Text;
+  std::array<std::uint8_t, 768> dac{};
+  std::array<std::uint8_t, kScreenWidth * kScreenHeight> video{};  // read in graphics mode only
+  TextScreen text;                                                  // read in text mode only
+};
+void ReadScreenState(ScreenState& state);
+// True when the two give the same picture: same mode and DAC, and the same
+// video memory or text cells.
+bool SamePicture(const ScreenState& a, const ScreenState& b);
+// The picture, as CaptureScreen would have given it then, in the frame's
+// buffer (reused, for a caller that converts every retrace).
+void CaptureInto(const ScreenState& state, RgbFrame& frame);
 
 }  // namespace pc
