@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 
 #include "platform/capture.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/recorder/frame_writer.h"
 #include "platform/headless/recorder/media_files.h"
 #include "platform/machine.h"
 #include "platform/program.h"
@@ -105,10 +107,6 @@ std::filesystem::path DefaultDataDirectory() {
   return ec ? std::filesystem::current_path() : exe.parent_path() / "run";
 }
 
-pc::RgbFrame CaptureNow() {
-  return pc::CurrentVideoMode() == pc::VideoMode::Text ? pc::CaptureText() : pc::CaptureGraphics();
-}
-
 class Recorder {
  public:
   explicit Recorder(const Options& o) : o_(o) {
@@ -125,27 +123,15 @@ class Recorder {
     if (o_.all_frames || o_.every || !o_.at.empty())
       std::filesystem::create_directories(o_.out / "frames");
     if (o_.mp4 && !video_.Open(o_.out / "video-only.mp4", error)) return false;
+    frames_ = std::make_unique<rec::FrameWriter>(
+        trace_, o_.out / "frames", [this](std::int64_t frame) { return WantsPng(frame); },
+        o_.mp4 ? &video_ : nullptr);
     started_ = std::chrono::steady_clock::now();
     return true;
   }
 
   void OnRetrace(std::int64_t frame) {
-    const pc::RgbFrame image = CaptureNow();
-    const ShowStatus status = CurrentShowStatus();
-    char line[160];
-    std::snprintf(line, sizeof line, "%.6f %s %d %d %d %016llx",
-                  static_cast<double>(frame) / 70.086,
-                  pc::CurrentVideoMode() == pc::VideoMode::Text ? "text" : "graphics",
-                  status.order, status.row, status.effect_mode,
-                  static_cast<unsigned long long>(rec::FrameHash(image)));
-    trace_ << line << " \"" << status.words << "\"\n";
-    if (WantsPng(frame)) {
-      char name[32];
-      std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(frame));
-      std::string error;
-      if (!rec::WritePng(o_.out / "frames" / name, image, error) && error_.empty()) error_ = error;
-    }
-    video_.Write(image);
+    frames_->Add(frame, CurrentShowStatus());
     Progress(frame);
   }
 
@@ -166,6 +152,8 @@ class Recorder {
 
   bool Finish(std::string& error) {
     std::cerr << "\n";
+    if (const std::string frames_error = frames_->Finish(); !frames_error.empty() && error_.empty())
+      error_ = frames_error;
     trace_.close();
     if (!error_.empty()) {
       error = error_;
@@ -189,7 +177,7 @@ class Recorder {
     return o_.all_frames || (o_.every && frame % o_.every == 0) || at_frames_.count(frame);
   }
   void Progress(std::int64_t frame) {
-    if (!isatty(STDERR_FILENO) || frame % 70 != 0) return;
+    if (frame % 70 != 0 || !isatty(STDERR_FILENO)) return;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
     std::fprintf(stderr, "\rrecorded %.0f s of show in %.1f s", static_cast<double>(frame) / 70.086, wall);
   }
@@ -199,6 +187,7 @@ class Recorder {
   std::ofstream trace_;
   rec::WavWriter wav_;
   rec::VideoEncoder video_;
+  std::unique_ptr<rec::FrameWriter> frames_;  // after the files it writes into
   std::string error_;
   std::chrono::steady_clock::time_point started_;
 };
