@@ -12,13 +12,16 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/ratios.h"
 #include "platform/headless/headless_host.h"
+#include "platform/headless/recorder/frame_writer.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/sound_engine/engine_state.h"
+#include "scenes/show_status.h"
 #include "sequence/shared_state.h"
 
 namespace {
@@ -65,6 +68,26 @@ void WholeShow(benchmark::State& state) {
   state.counters["show_s_per_s"] = benchmark::Counter(show_seconds, benchmark::Counter::kIsRate);
 }
 BENCHMARK(WholeShow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same show recorded as xmasdemo-record records it without PNG, video
+// or sound files: every frame converted, hashed and traced.
+void RecordedShow(benchmark::State& state) {
+  const std::string& script = WholeShowScript();
+  const auto trace_path =
+      std::filesystem::temp_directory_path() / ("xmas-bench-trace-" + std::to_string(getpid()) + ".txt");
+  double show_seconds = 0;
+  for (auto _ : state) {
+    std::ofstream trace(trace_path, std::ios::trunc);
+    rec::FrameWriter frames(trace, {}, [](std::int64_t) { return false; }, nullptr);
+    const ShowRun run = RunShow(script, [&](std::int64_t frame) { frames.Add(frame, CurrentShowStatus()); });
+    if (const std::string error = frames.Finish(); run.exit_code != 0 || !error.empty())
+      state.SkipWithError("the recording did not end normally");
+    show_seconds += run.seconds;
+  }
+  std::filesystem::remove(trace_path);
+  state.counters["show_s_per_s"] = benchmark::Counter(show_seconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(RecordedShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A module played from its start for a while, as the show plays it.
 struct Stretch {
@@ -120,6 +143,7 @@ void ModulesAudioOnly(benchmark::State& state) {
   state.counters["stretches"] = static_cast<double>(stretches.size());
 }
 BENCHMARK(ModulesAudioOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-const bool kShow = CompareWith("WholeShow/real_time", "ModulesAudioOnly/real_time");
+const bool kShow = CompareWith("WholeShow/real_time", "ModulesAudioOnly/real_time") &&
+                   CompareWith("RecordedShow/real_time", "ModulesAudioOnly/real_time");
 
 }  // namespace
