@@ -79,7 +79,7 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string& error) {
   // The program handles its own signals; SDL would turn them into a quit
   // event that looks like a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open("xmasdemo", error);
+  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(kWindowTitle, error);
   if (!display) return nullptr;
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(display)));
 }

@@ -15,6 +15,10 @@
 
 namespace pc {
 
+// The demo's name as its title picture shows it; window lists and task bars
+// show it too.
+inline constexpr char kWindowTitle[] = "Christmas Carols";
+
 // Real time in ticks. Deadlines lie on a fixed grid, so retraces do not
 // drift; only a stall of more than a quarter second (the process stopped, a
 // long computation) is cut out of the time line, as if one retrace had

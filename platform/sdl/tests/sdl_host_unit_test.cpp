@@ -1,7 +1,8 @@
-// The windowed host's parts that need no display: layout, scaling taps, keys,
-// the played counter and the real-time clock.
+// The windowed host's parts that need no display: the title, layout, scaling
+// taps, keys, the played counter and the real-time clock.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <thread>
 #include <tuple>
 
@@ -12,6 +13,16 @@
 #include "platform/sdl/sdl_keys.h"
 
 namespace {
+
+// The window bears the name a viewer reads on the title picture.
+TEST(WindowTitle, IsTheNameOnTheTitlePicture) {
+  std::ifstream texts(XMAS_SOURCE_DIR "/assets/pictures/texts.txt");
+  ASSERT_TRUE(texts);
+  std::string line, title;
+  while (std::getline(texts, line))
+    if (line.rfind("title = ", 0) == 0) title = line.substr(8);
+  EXPECT_EQ(title, pc::kWindowTitle);
+}
 
 TEST(DisplayLayout, FitsA43PictureCentredWithWholeMultiplesBeforeTheSmoothStep) {
   struct Case {

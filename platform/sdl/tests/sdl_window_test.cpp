@@ -103,7 +103,7 @@ class HostWindow : public Window {
     host_ = pc::SdlHost::Create(error);
     ASSERT_TRUE(host_) << error;
     pc::BootMachine(*host_, fs::temp_directory_path(), out_, err_);
-    const auto window = x_->FindWindow("xmasdemo", 10);
+    const auto window = x_->FindWindow(pc::kWindowTitle, 10);
     ASSERT_TRUE(window);
     window_ = *window;
   }
@@ -198,7 +198,7 @@ TEST_F(Window, SignalsAndTheClosedWindowEndTheProgramWithTheirCodes) {
   };
   for (const Case c : {Case{"SIGINT", SIGINT, 130}, Case{"SIGTERM", SIGTERM, 143}, Case{"window closed", 0, 0}}) {
     auto demo = StartDemo();
-    const auto window = x_->FindWindow("xmasdemo", 20);
+    const auto window = x_->FindWindow(pc::kWindowTitle, 20);
     ASSERT_TRUE(window) << c.how << ": " << demo->Errors();
     EXPECT_EQ(WaitUntilShown(*window, reference.last, 30), "") << c.how;
     if (c.signal) demo->Signal(c.signal);
@@ -217,7 +217,7 @@ TEST_F(Window, AFatalReportStaysOnTheTextScreenUntilAKey) {
   ASSERT_EQ(reference.exit_code, 1);
 
   auto demo = StartDemo(directory);
-  const auto window = x_->FindWindow("xmasdemo", 20);
+  const auto window = x_->FindWindow(pc::kWindowTitle, 20);
   ASSERT_TRUE(window) << demo->Errors();
   EXPECT_EQ(WaitUntilShown(*window, reference.last, 30), "");
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -244,7 +244,7 @@ TEST_F(Window, RunsTheShowEndToEndOnRealKeys) {
   ASSERT_EQ(greeting.width, 640);
 
   auto demo = StartDemo();
-  const auto found = x_->FindWindow("xmasdemo", 20);
+  const auto found = x_->FindWindow(pc::kWindowTitle, 20);
   ASSERT_TRUE(found) << demo->Errors();
   const ::Window window = *found;
   ASSERT_EQ(WaitUntilShown(window, device, 30), "") << "the device screen";
