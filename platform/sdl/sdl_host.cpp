@@ -7,6 +7,7 @@
 #include "platform/capture.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/vga.h"
 
 namespace pc {
 namespace {
@@ -22,6 +23,9 @@ Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrac
 // Three empty key polls with no wait between them: the demo is spinning on
 // the keyboard, so the next one waits for a key until the next retrace.
 constexpr int kSpinningPolls = 3;
+
+// How long the kept exit screen sleeps between looks at the stop signals.
+constexpr int kExitScreenWaitMs = 100;
 
 }  // namespace
 
@@ -125,9 +129,13 @@ void SdlHost::PumpEvents() {
       case SDL_RENDER_DEVICE_RESET:
         display_->Invalidate();
         break;
+      case SDL_MOUSEBUTTONDOWN:
+        answered_ = true;
+        break;
       case SDL_KEYDOWN: {
         const SDL_Keycode key = e.key.keysym.sym;
         const Uint16 mod = e.key.keysym.mod;
+        if (!e.key.repeat && AnswersExitScreen(key, mod)) answered_ = true;
         if (IsFullscreenToggle(key, mod)) {
           if (!e.key.repeat) display_->ToggleFullscreen();
         } else if (IsInterrupt(key, mod)) {
@@ -211,7 +219,25 @@ bool SdlHost::WaitForAnyKey(KeyQueue& queue) {
     WaitForKey(queue, kForever);
   }
   queue.pop_front();
+  report_answered_ = true;
   return true;
+}
+
+int SdlHost::KeepExitScreen(int exit_code) {
+  if (g_signal_exit_code >= 0) RequestStop(g_signal_exit_code);
+  if (Stopping() || report_answered_ || CurrentVideoMode() != VideoMode::Text) return exit_code;
+  // The program ended right after its last palette step, before a retrace
+  // could show it; and what was typed before the end is no answer.
+  const RgbFrame last = CaptureScreen();
+  PumpEvents();
+  pending_.clear();
+  answered_ = false;
+  for (;;) {
+    display_->Show(last);  // redraws only after an expose, a resize or a toggle
+    if (answered_ || Stopping() || g_signal_exit_code >= 0) return exit_code;
+    SDL_WaitEventTimeout(nullptr, kExitScreenWaitMs);
+    PumpEvents();
+  }
 }
 
 }  // namespace pc

@@ -62,6 +62,13 @@ class SdlHost : public Host {
   bool WaitForAnyKey(KeyQueue& queue) override;
   AudioOutput& Audio() override { return audio_; }
 
+  // After the program has ended: the window keeps the text screen it ended
+  // on, as a DOS prompt would have kept its last words, until a key, a click,
+  // the window's close or a stop signal. Returns the program's exit code.
+  // Nothing is kept when the program was stopped, when the fatal report has
+  // already had its key, or when it ended in the graphics mode.
+  int KeepExitScreen(int exit_code);
+
   // SIGINT and SIGTERM end the program at its next wait, with 130 and 143.
   static void CatchStopSignals();
   // Called on waking at each retrace start that is shown, with its index.
@@ -84,6 +91,8 @@ class SdlHost : public Host {
   int empty_polls_ = 0;  // key polls in a row that found nothing, with no wait between
   int stop_code_ = -1;
   bool stop_thrown_ = false;
+  bool answered_ = false;         // a key or a click since the flag was last cleared
+  bool report_answered_ = false;  // the fatal report's "Hit any key" had its key
 };
 
 }  // namespace pc

@@ -90,6 +90,17 @@ bool IsFullscreenToggle(SDL_Keycode key, Uint16 modifiers) {
   return (key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT);
 }
 
+bool AnswersExitScreen(SDL_Keycode key, Uint16 modifiers) {
+  switch (key) {
+    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
+    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE:
+    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
+      return false;
+    default:
+      return !IsFullscreenToggle(key, modifiers);
+  }
+}
+
 bool IsInterrupt(SDL_Keycode key, Uint16 modifiers) {
   return key == SDLK_c && (modifiers & KMOD_CTRL);
 }

@@ -19,6 +19,9 @@ std::vector<std::string> TextInputKeys(const char* utf8);
 
 // Alt+Enter toggles fullscreen instead of reaching the demo.
 bool IsFullscreenToggle(SDL_Keycode key, Uint16 modifiers);
+// Whether a key press dismisses the screen kept after the program's end:
+// every key but the modifiers and locks alone, and the fullscreen toggle.
+bool AnswersExitScreen(SDL_Keycode key, Uint16 modifiers);
 // Ctrl+C in the window interrupts the program as it does in a terminal.
 bool IsInterrupt(SDL_Keycode key, Uint16 modifiers);
 

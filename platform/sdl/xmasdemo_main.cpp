@@ -17,5 +17,6 @@ int main() {
     return 1;
   }
   pc::BootMachine(*host, std::filesystem::current_path(), std::cout, std::cerr);
-  return pc::RunProgram(DemoMain);
+  const int exit_code = pc::RunProgram(DemoMain);
+  return host->KeepExitScreen(exit_code);
 }

@@ -136,6 +136,13 @@ TEST(WindowKeys, BecomeTheDemosKeyTexts) {
     EXPECT_EQ(pc::KeyFromKeyDown(c.key, c.mod), c.text) << SDL_GetKeyName(c.key) << " mod " << c.mod;
   EXPECT_TRUE(pc::IsFullscreenToggle(SDLK_RETURN, KMOD_RALT));
   EXPECT_FALSE(pc::IsFullscreenToggle(SDLK_RETURN, 0));
+  // Any key answers the screen kept after the end, but a lone modifier or
+  // lock, or the fullscreen toggle.
+  for (SDL_Keycode key : {SDLK_SPACE, SDLK_ESCAPE, SDLK_a, SDLK_RETURN, SDLK_F1, SDLK_UP})
+    EXPECT_TRUE(pc::AnswersExitScreen(key, 0)) << SDL_GetKeyName(key);
+  for (SDL_Keycode key : {SDLK_LSHIFT, SDLK_RCTRL, SDLK_LALT, SDLK_RGUI, SDLK_CAPSLOCK, SDLK_NUMLOCKCLEAR})
+    EXPECT_FALSE(pc::AnswersExitScreen(key, 0)) << SDL_GetKeyName(key);
+  EXPECT_FALSE(pc::AnswersExitScreen(SDLK_RETURN, KMOD_LALT));
   EXPECT_TRUE(pc::IsInterrupt(SDLK_c, KMOD_LCTRL));
   EXPECT_FALSE(pc::IsInterrupt(SDLK_c, 0));
 }

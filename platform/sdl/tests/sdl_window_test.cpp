@@ -208,25 +208,65 @@ TEST_F(Window, SignalsAndTheClosedWindowEndTheProgramWithTheirCodes) {
   }
 }
 
-TEST_F(Window, AFatalReportStaysOnTheTextScreenUntilAKey) {
+// A run directory without the device screen's picture: the demo ends at
+// once with the fatal report.
+fs::path DirectoryWithoutTheDeviceScreen() {
   const fs::path directory = fs::temp_directory_path() / ("xmas-fatal-" + std::to_string(getpid()));
   fs::create_directories(directory);
   for (const auto& file : fs::directory_iterator(XMAS_RUN_DIR))
-    if (file.path().filename() != "SNDCARD.BSV") fs::copy(file.path(), directory / file.path().filename());
-  const HeadlessRun reference = RunHeadless(directory, "", {});
-  ASSERT_EQ(reference.exit_code, 1);
+    if (file.path().filename() != "SNDCARD.BSV")
+      fs::copy(file.path(), directory / file.path().filename(), fs::copy_options::overwrite_existing);
+  return directory;
+}
 
-  auto demo = StartDemo(directory);
-  const auto window = x_->FindWindow(pc::kWindowTitle, 20);
-  ASSERT_TRUE(window) << demo->Errors();
-  EXPECT_EQ(WaitUntilShown(*window, reference.last, 30), "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  EXPECT_TRUE(demo->Running());
-  x_->Type(*window, {"space"});
-  EXPECT_EQ(demo->Wait(20), 1);
-  EXPECT_EQ(demo->Errors(), reference.err);
-  EXPECT_NE(demo->Errors().find("Hit any key to return to system"), std::string::npos);
-  fs::remove_all(directory);
+// The text screen a failed run ends on stays in the window, well after the
+// program is done, until one answer: the fatal report's own "Hit any key"
+// (no second wait after it), and the device refusal's line until a key, a
+// click, the window's close or a stop signal. The exit code stays the
+// program's.
+TEST_F(Window, TheTextScreenAFailedRunEndsOnStaysUntilAnswered) {
+  const fs::path fatal_directory = DirectoryWithoutTheDeviceScreen();
+  constexpr const char* kRefusal = "A sound card is required for this demo...";
+  struct Case {
+    const char* what;
+    std::string directory;
+    const char* device_key;  // typed at the device screen; null: the run fails before it
+    const char* answer;      // a key name, "click", "close" or "SIGTERM"
+    const char* line;        // the last line on the screen and on standard error
+  };
+  const Case cases[] = {
+      {"fatal report", fatal_directory, nullptr, "space", "Hit any key to return to system"},
+      {"refusal, key", XMAS_RUN_DIR, "7", "Escape", kRefusal},
+      {"refusal, click", XMAS_RUN_DIR, "7", "click", kRefusal},
+      {"refusal, closed", XMAS_RUN_DIR, "7", "close", kRefusal},
+      {"refusal, stopped", XMAS_RUN_DIR, "7", "SIGTERM", kRefusal},
+  };
+  for (const Case& c : cases) {
+    const HeadlessRun reference =
+        RunHeadless(c.directory, c.device_key ? std::string("4.5 ") + c.device_key + "\n" : "", {4.0});
+    ASSERT_EQ(reference.exit_code, 1) << c.what;
+    ASSERT_EQ(reference.last.width, pc::kTextPixelWidth) << c.what;
+    ASSERT_NE(reference.err.find(c.line), std::string::npos) << c.what << ": " << reference.err;
+
+    auto demo = StartDemo(c.directory);
+    const auto window = x_->FindWindow(pc::kWindowTitle, 20);
+    ASSERT_TRUE(window) << c.what << ": " << demo->Errors();
+    if (c.device_key) {
+      ASSERT_EQ(WaitUntilShown(*window, reference.at[0], 30), "") << c.what << ": the device screen";
+      x_->Type(*window, {c.device_key});
+    }
+    EXPECT_EQ(WaitUntilShown(*window, reference.last, 30), "") << c.what;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(demo->Running()) << c.what;
+    EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(*window), reference.last), "") << c.what;
+    if (c.answer == std::string("click")) x_->Click(*window);
+    else if (c.answer == std::string("close")) x_->Close(*window);
+    else if (c.answer == std::string("SIGTERM")) demo->Signal(SIGTERM);
+    else x_->Type(*window, {c.answer});
+    EXPECT_EQ(demo->Wait(20), 1) << c.what;
+    EXPECT_EQ(demo->Errors(), reference.err) << c.what;
+  }
+  fs::remove_all(fatal_directory);
 }
 
 // Device "5", the first carol for a few seconds, ESC, the exit entry and the
@@ -261,29 +301,12 @@ TEST_F(Window, RunsTheShowEndToEndOnRealKeys) {
   ASSERT_EQ(WaitUntilShown(window, exit_entry, 10), "") << "the exit entry";
   x_->Type(window, {"Return"});
 
-  // The greeting fades in on the text screen as the program ends: a frame
-  // whose lit pixels all lie on the greeting's glyphs.
-  bool greeting_seen = false;
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (demo->Running() && std::chrono::steady_clock::now() < end) {
-    const pc::RgbFrame photo = x_->Photograph(window);
-    if (photo.rgb.empty() || xtest::IsBlank(photo)) continue;
-    const pc::DisplayLayout layout = pc::LayOutPicture(photo.width, photo.height, 640, 400);
-    const auto xs = xtest::UnmixedSamples(layout.picture.x, layout.picture.w, layout.sharp_width, 640);
-    const auto ys = xtest::UnmixedSamples(layout.picture.y, layout.picture.h, layout.sharp_height, 400);
-    bool inside = true, any = false;
-    for (int y = 0; y < 400 && inside; ++y)
-      for (int x = 0; x < 640 && inside; ++x) {
-        ASSERT_TRUE(xs[x] >= 0 && ys[y] >= 0);
-        const std::uint8_t* p = &photo.rgb[3 * (std::size_t(ys[y]) * photo.width + xs[x])];
-        const std::uint8_t* g = &greeting.rgb[3 * (std::size_t(y) * 640 + x)];
-        const bool lit = p[0] | p[1] | p[2], glyph = g[0] | g[1] | g[2];
-        any |= lit;
-        inside = !lit || glyph;
-      }
-    greeting_seen |= inside && any;
-  }
-  EXPECT_TRUE(greeting_seen) << "the greeting";
+  // The greeting, fully faded in, stays after the program's end until a key.
+  EXPECT_EQ(WaitUntilShown(window, greeting, 60), "") << "the greeting";
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(demo->Running());
+  EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(window), greeting), "") << "the greeting, a second on";
+  x_->Type(window, {"space"});
   EXPECT_EQ(demo->Wait(20), 0) << demo->Errors();
   EXPECT_EQ(demo->Output(), reference.out);
   EXPECT_NE(demo->Output().find("Merry Christmas"), std::string::npos);

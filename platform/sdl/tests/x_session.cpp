@@ -146,6 +146,13 @@ void XSession::Type(Window window, const std::vector<std::string>& keys) {
   xdotool.Wait(10);
 }
 
+void XSession::Click(Window window) {
+  Program xdotool({"/usr/bin/env", "xdotool", "mousemove", "--window", std::to_string(window), "20",
+                   "20", "click", "1"},
+                  "/", {"DISPLAY=" + name_});
+  xdotool.Wait(10);
+}
+
 void XSession::Resize(Window window, int width, int height) {
   XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   XSync(display_, False);
