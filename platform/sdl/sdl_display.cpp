@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sdl/shown_size.h"
+
 namespace pc {
 namespace {
 
@@ -165,7 +167,21 @@ bool SdlDisplay::EnsureTexture(SDL_Texture*& texture, int& width, int& height, i
   return texture != nullptr;
 }
 
+// Read at every showing, for no event tells of a fullscreen request that
+// was not carried out; a change redraws the bars too.
+void SdlDisplay::MeasureOutput() {
+  SDL_Point assumed{};
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &assumed.x, &assumed.y);
+  else if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) assumed = {surface->w, surface->h};
+  const SDL_Point shown = ShownWindowSize(window_, assumed);
+  const SDL_Point output{std::min(assumed.x, shown.x), std::min(assumed.y, shown.y)};
+  if (output.x != output_.x || output.y != output_.y) dirty_ = true;
+  assumed_ = assumed;
+  output_ = output;
+}
+
 void SdlDisplay::Show(const RgbFrame& frame) {
+  MeasureOutput();
   const bool same = frame.width == shown_.width && frame.height == shown_.height &&
                     frame.rgb == shown_.rgb;
   if (same && !dirty_) return;
@@ -183,16 +199,18 @@ void SdlDisplay::Show(const RgbFrame& frame) {
 }
 
 bool SdlDisplay::ShowOnGpu(int width, int height) {
-  int output_width = 0, output_height = 0;
-  SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
-  const DisplayLayout layout = LayOutPicture(output_width, output_height, width, height);
+  const DisplayLayout layout = LayOutPicture(output_.x, output_.y, width, height);
   SDL_Texture* picture = ScaleOnGpu(layout, width, height);
   if (!picture) return false;
-  if (layout.picture.w != output_width || layout.picture.h != output_height) {
+  if (layout.picture.w != assumed_.x || layout.picture.h != assumed_.y) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  SDL_RenderCopy(renderer_, picture, nullptr, &layout.picture);
+  // OpenGL counts rows from the bottom: of an output taller than the window,
+  // the window shows the lowest rows.
+  SDL_Rect where = layout.picture;
+  where.y += assumed_.y - output_.y;
+  SDL_RenderCopy(renderer_, picture, nullptr, &where);
   SDL_RenderPresent(renderer_);
   return true;
 }
@@ -222,7 +240,8 @@ SDL_Texture* SdlDisplay::ScaleOnGpu(const DisplayLayout& layout, int width, int 
 bool SdlDisplay::ShowOnCpu(int width, int height) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return false;
-  const DisplayLayout layout = LayOutPicture(surface->w, surface->h, width, height);
+  // The window shows the surface from its top left corner.
+  const DisplayLayout layout = LayOutPicture(output_.x, output_.y, width, height);
   const int out_width = layout.picture.w, out_height = layout.picture.h;
   const std::array<int, 4> sizes{out_width, out_height, width, height};
   if (sizes != taps_for_) {

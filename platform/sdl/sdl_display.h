@@ -61,6 +61,7 @@ class SdlDisplay {
 
  private:
   SdlDisplay(SDL_Window* window, SDL_Renderer* renderer);
+  void MeasureOutput();
   bool ShowOnGpu(int width, int height);
   bool ShowOnCpu(int width, int height);
   SDL_Texture* ScaleOnGpu(const DisplayLayout& layout, int width, int height);
@@ -81,6 +82,8 @@ class SdlDisplay {
   std::vector<Uint32> widened_;    // source rows at the picture's width
   std::vector<Uint32> converted_;  // the picture, for a window whose pixels are not 0RGB
   RgbFrame shown_;
+  SDL_Point assumed_{};  // the window's size as SDL takes it: its renderer's output or surface
+  SDL_Point output_{};   // the part of that which the window really shows
   bool dirty_ = true;
 };
 

@@ -121,6 +121,15 @@ void SetDacEntry(int entry, int r, int g, int b) {
   for (int c : {r, g, b}) pc::OutPort(pc::kDacData, static_cast<std::uint8_t>(c));
 }
 
+// A pattern in the graphics screen whose every pixel differs from its
+// neighbours, so that a shifted or cropped picture cannot pass.
+void ShowGraphicsPattern() {
+  pc::SetVideoMode(pc::VideoMode::Graphics);
+  pc::Address video = pc::VideoMemory();
+  for (int i = 0; i < 64000; ++i) video[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
+  for (int e = 0; e < 256; ++e) SetDacEntry(e, e & 63, (e * 7) & 63, 63 - (e & 63));
+}
+
 TEST_F(HostWindow, ShowsTheTextAndGraphicsScreensAsCapturedAt43WithBlackBars) {
   pc::SetTextColour(14);
   pc::PrintLine("Merry Christmas!  \xC4\xC4\xB3 \x82");
@@ -131,10 +140,7 @@ TEST_F(HostWindow, ShowsTheTextAndGraphicsScreensAsCapturedAt43WithBlackBars) {
   LetRetracesPass(2);
   EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(window_), pc::CaptureText()), "");
 
-  pc::SetVideoMode(pc::VideoMode::Graphics);
-  pc::Address video = pc::VideoMemory();
-  for (int i = 0; i < 64000; ++i) video[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
-  for (int e = 0; e < 256; ++e) SetDacEntry(e, e & 63, (e * 7) & 63, 63 - (e & 63));
+  ShowGraphicsPattern();
   LetRetracesPass(2);
   const pc::RgbFrame graphics_photo = x_->Photograph(window_);
   EXPECT_EQ(xtest::CompareWithCapture(graphics_photo, pc::CaptureGraphics()), "");
@@ -148,6 +154,20 @@ TEST_F(HostWindow, ShowsTheTextAndGraphicsScreensAsCapturedAt43WithBlackBars) {
     const pc::RgbFrame photo = x_->Photograph(window_);
     EXPECT_EQ(photo.width, w);
     EXPECT_EQ(xtest::CompareWithCapture(photo, pc::CaptureGraphics()), "") << w << "x" << h;
+  }
+}
+
+// With no window manager to honour it, a fullscreen request leaves the
+// window as it was, though SDL takes it for the screen's size: the picture
+// is laid out for the window's real size, after each toggle.
+TEST_F(HostWindow, AltEnterWithoutAWindowManagerKeepsThePictureWhole) {
+  ShowGraphicsPattern();
+  LetRetracesPass(2);
+  for (int toggle = 1; toggle <= 3; ++toggle) {
+    x_->Type(window_, {"alt+Return"});
+    LetRetracesPass(10);
+    EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(window_), pc::CaptureGraphics()), "")
+        << "after toggle " << toggle;
   }
 }
 
