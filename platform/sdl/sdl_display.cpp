@@ -87,6 +87,10 @@ DisplayLayout LayOutPicture(int output_width, int output_height, int source_widt
   return layout;
 }
 
+bool PointerShows(bool fullscreen, Uint64 ms_since_motion) {
+  return !fullscreen && ms_since_motion < kPointerStillMs;
+}
+
 SDL_Point DefaultWindowSize(const SDL_Rect& usable_bounds) {
   const int fit = std::min(usable_bounds.w * 9 / 10 / 320, usable_bounds.h * 9 / 10 / 240);
   const int scale = std::max(2, fit);
@@ -303,9 +307,12 @@ void SdlDisplay::Invalidate() {
   sharp_width_ = sharp_height_ = 0;
 }
 
+bool SdlDisplay::Fullscreen() const {
+  return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
 void SdlDisplay::ToggleFullscreen() {
-  const bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   Invalidate();
 }
 

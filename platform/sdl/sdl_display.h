@@ -27,6 +27,11 @@ DisplayLayout LayOutPicture(int output_width, int output_height, int source_widt
 // at least 640x480.
 SDL_Point DefaultWindowSize(const SDL_Rect& usable_bounds);
 
+// The mouse pointer hides in fullscreen, and in a window once it has been
+// still for this long, so that it does not sit over the picture.
+constexpr Uint64 kPointerStillMs = 1000;
+bool PointerShows(bool fullscreen, Uint64 ms_since_motion);
+
 // One output pixel of the sharp scaling along an axis: the two source pixels
 // it lies between and the second one's weight, 0 to 256 (0 inside a pixel).
 struct SharpTap {
@@ -58,6 +63,7 @@ class SdlDisplay {
   // The window was exposed or resized, or the renderer lost its textures.
   void Invalidate();
   void ToggleFullscreen();
+  bool Fullscreen() const;
 
  private:
   SdlDisplay(SDL_Window* window, SDL_Renderer* renderer);

@@ -88,7 +88,8 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string& error) {
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(display)));
 }
 
-SdlHost::SdlHost(std::unique_ptr<SdlDisplay> display) : display_(std::move(display)) {}
+SdlHost::SdlHost(std::unique_ptr<SdlDisplay> display)
+    : display_(std::move(display)), last_motion_ms_(SDL_GetTicks64()) {}
 
 SdlHost::~SdlHost() {
   audio_.Close();
@@ -129,6 +130,9 @@ void SdlHost::PumpEvents() {
       case SDL_RENDER_DEVICE_RESET:
         display_->Invalidate();
         break;
+      case SDL_MOUSEMOTION:
+        last_motion_ms_ = SDL_GetTicks64();
+        break;
       case SDL_MOUSEBUTTONDOWN:
         answered_ = true;
         break;
@@ -152,6 +156,14 @@ void SdlHost::PumpEvents() {
         break;
     }
   }
+  ShowOrHidePointer();
+}
+
+void SdlHost::ShowOrHidePointer() {
+  const bool show = PointerShows(display_->Fullscreen(), SDL_GetTicks64() - last_motion_ms_);
+  if (show == pointer_shown_) return;
+  SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+  pointer_shown_ = show;
 }
 
 void SdlHost::MovePendingKeys(KeyQueue& queue) {

@@ -78,6 +78,7 @@ class SdlHost : public Host {
   explicit SdlHost(std::unique_ptr<SdlDisplay> display);
   void ShowPassedRetrace(Ticks now);
   void PumpEvents();
+  void ShowOrHidePointer();
   void MovePendingKeys(KeyQueue& queue);
   void RequestStop(int exit_code);
   void ThrowIfStopped();
@@ -91,6 +92,8 @@ class SdlHost : public Host {
   int empty_polls_ = 0;  // key polls in a row that found nothing, with no wait between
   int stop_code_ = -1;
   bool stop_thrown_ = false;
+  Uint64 last_motion_ms_ = 0;  // SDL's ticks; the start counts as motion
+  bool pointer_shown_ = true;
   bool answered_ = false;         // a key or a click since the flag was last cleared
   bool report_answered_ = false;  // the fatal report's "Hit any key" had its key
 };

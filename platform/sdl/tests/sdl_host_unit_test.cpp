@@ -57,6 +57,21 @@ TEST(DisplayLayout, DefaultWindowIsTheLargestMultipleOf320x240ThatLeavesRoom) {
   EXPECT_EQ(pc::DefaultWindowSize({0, 0, 800, 600}).x, 640);  // never below twice 320x240
 }
 
+TEST(Pointer, HidesInFullscreenAndInTheWindowOnceStillForASecond) {
+  struct Case {
+    bool fullscreen;
+    Uint64 ms_since_motion;
+    bool shows;
+  };
+  const Case cases[] = {
+      {false, 0, true}, {false, 999, true}, {false, 1000, false}, {false, 60000, false},
+      {true, 0, false}, {true, 5000, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::PointerShows(c.fullscreen, c.ms_since_motion), c.shows)
+        << c.fullscreen << " " << c.ms_since_motion;
+}
+
 TEST(SharpScaling, KeepsWholePixelsAndMixesOnlyAtTheirEdges) {
   // Exact multiples: every output pixel is one source pixel, unmixed.
   const auto exact = pc::SharpTaps(960, 960, 3);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -169,6 +170,35 @@ TEST_F(HostWindow, AltEnterWithoutAWindowManagerKeepsThePictureWhole) {
     EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(window_), pc::CaptureGraphics()), "")
         << "after toggle " << toggle;
   }
+}
+
+// The pointer shows on motion over the window and hides once still for a
+// second, and at once in fullscreen. Whether it shows right after a motion is
+// only asked when the check came within the second.
+TEST_F(HostWindow, ThePointerHidesWhenStillAndInFullscreen) {
+  auto shown = [] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; };
+  auto move_and_look = [&](int x, int y) -> std::optional<bool> {
+    const auto moved = std::chrono::steady_clock::now();
+    x_->MovePointer(window_, x, y);
+    LetRetracesPass(3);
+    if (std::chrono::steady_clock::now() - moved > std::chrono::milliseconds(800)) return std::nullopt;
+    return shown();
+  };
+  auto still_for = [&](double seconds) { LetRetracesPass(static_cast<int>(seconds * 70)); };
+
+  still_for(1.5);
+  EXPECT_FALSE(shown()) << "still since the start";
+  EXPECT_NE(move_and_look(100, 100), std::optional<bool>(false)) << "moved";
+  still_for(1.5);
+  EXPECT_FALSE(shown()) << "still again";
+  EXPECT_NE(move_and_look(300, 200), std::optional<bool>(false)) << "moved again";
+
+  x_->Type(window_, {"alt+Return"});
+  LetRetracesPass(3);
+  EXPECT_FALSE(shown()) << "fullscreen";
+  EXPECT_EQ(move_and_look(500, 300).value_or(false), false) << "moved in fullscreen";
+  x_->Type(window_, {"alt+Return"});
+  EXPECT_NE(move_and_look(200, 100), std::optional<bool>(false)) << "moved in the window";
 }
 
 TEST_F(HostWindow, TypedKeysArriveAsKeyTextsAndAltEnterIsNotOne) {

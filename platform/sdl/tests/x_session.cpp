@@ -146,10 +146,16 @@ void XSession::Type(Window window, const std::vector<std::string>& keys) {
   xdotool.Wait(10);
 }
 
-void XSession::Click(Window window) {
-  Program xdotool({"/usr/bin/env", "xdotool", "mousemove", "--window", std::to_string(window), "20",
-                   "20", "click", "1"},
+void XSession::MovePointer(Window window, int x, int y) {
+  Program xdotool({"/usr/bin/env", "xdotool", "mousemove", "--window", std::to_string(window),
+                   std::to_string(x), std::to_string(y)},
                   "/", {"DISPLAY=" + name_});
+  xdotool.Wait(10);
+}
+
+void XSession::Click(Window window) {
+  MovePointer(window, 20, 20);
+  Program xdotool({"/usr/bin/env", "xdotool", "click", "1"}, "/", {"DISPLAY=" + name_});
   xdotool.Wait(10);
 }
 

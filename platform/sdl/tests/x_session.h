@@ -33,6 +33,8 @@ class XSession {
   // Gives the window the keyboard focus and types the keys with XTEST
   // (xdotool's key names).
   void Type(Window window, const std::vector<std::string>& keys);
+  // Moves the pointer to (x, y) in the window.
+  void MovePointer(Window window, int x, int y);
   // Moves the pointer into the window and clicks its first button there.
   void Click(Window window);
   void Resize(Window window, int width, int height);
