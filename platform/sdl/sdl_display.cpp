@@ -121,9 +121,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   const SDL_Point size = DefaultWindowSize(usable);
+  // Hidden until the renderer is settled: making an OpenGL renderer, SDL
+  // replaces the window with a new one, which would flash on the screen.
   SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         size.x, size.y,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window) {
     error = SDL_GetError();
     return nullptr;
@@ -145,6 +147,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
       return nullptr;
     }
   }
+  SDL_ShowWindow(window);
   SDL_StartTextInput();
   return std::unique_ptr<SdlDisplay>(new SdlDisplay(window, renderer));
 }
