@@ -24,8 +24,6 @@ Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrac
 // the keyboard, so the next one waits for a key until the next retrace.
 constexpr int kSpinningPolls = 3;
 
-// How long the kept exit screen sleeps between looks at the stop signals.
-constexpr int kExitScreenWaitMs = 100;
 
 }  // namespace
 
@@ -244,10 +242,13 @@ int SdlHost::KeepExitScreen(int exit_code) {
   PumpEvents();
   pending_.clear();
   answered_ = false;
+  // A look at the window at each retrace, as while the demo waits for a key.
+  // Not SDL's blocking wait: under load its wake-up event could reach the X
+  // server after the window was gone, and Xlib ended the program on the error.
   for (;;) {
     display_->Show(last);  // redraws only after an expose, a resize or a toggle
     if (answered_ || Stopping() || g_signal_exit_code >= 0) return exit_code;
-    SDL_WaitEventTimeout(nullptr, kExitScreenWaitMs);
+    clock_.SleepUntil(NextRetraceStart(clock_.Peek()));
     PumpEvents();
   }
 }
