@@ -1,6 +1,7 @@
 // The windowed host on a virtual X server: what the window shows against the
-// headless host's captures, keys typed into the window, and the real program
-// run end to end on real key events.
+// headless host's captures, also after Alt+Enter with no window manager; keys
+// typed into the window; the pointer; the text screen kept after the end; and
+// the real program run end to end on real key events.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -255,6 +256,7 @@ TEST_F(Window, SignalsAndTheClosedWindowEndTheProgramWithTheirCodes) {
     else x_->Close(*window);
     EXPECT_EQ(demo->Wait(20), c.exit_code) << c.how << ": " << demo->Errors();
     EXPECT_EQ(demo->Output(), reference.out) << c.how;
+    x_->WaitUntilGone(*window, 10);
   }
 }
 
@@ -315,6 +317,7 @@ TEST_F(Window, TheTextScreenAFailedRunEndsOnStaysUntilAnswered) {
     else x_->Type(*window, {c.answer});
     EXPECT_EQ(demo->Wait(20), 1) << c.what;
     EXPECT_EQ(demo->Errors(), reference.err) << c.what;
+    x_->WaitUntilGone(*window, 10);
   }
   fs::remove_all(fatal_directory);
 }

@@ -113,6 +113,13 @@ std::optional<Window> XSession::FindWindow(const std::string& title, double seco
   return std::nullopt;
 }
 
+void XSession::WaitUntilGone(Window window, double seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  XWindowAttributes a{};
+  while (XGetWindowAttributes(display_, window, &a) && std::chrono::steady_clock::now() < end)
+    Pause(0.05);
+}
+
 pc::RgbFrame XSession::Photograph(Window window) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(display_, window, &a)) return {};

@@ -1,6 +1,7 @@
 #pragma once
 // A virtual X server for the window tests, with the few things they do to it:
-// start programs on it, find and photograph windows, type keys, close them.
+// start programs on it, find and photograph windows, type keys, move the
+// pointer and click, close windows.
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -28,6 +29,9 @@ class XSession {
 
   // The top-level window titled `title`, waiting up to `seconds` for it.
   std::optional<Window> FindWindow(const std::string& title, double seconds);
+  // Waits up to `seconds` for the X server to drop the window of a program
+  // that has ended, so that the next search cannot find it.
+  void WaitUntilGone(Window window, double seconds);
   // The window's pixels as the X server holds them, rows from the top.
   pc::RgbFrame Photograph(Window window);
   // Gives the window the keyboard focus and types the keys with XTEST
