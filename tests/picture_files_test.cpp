@@ -64,13 +64,16 @@ struct Box {
   bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
 };
 struct LayoutEntry {
+  std::string picture;
   std::string kind;
   int number;
   std::string text;
   Box box;
+  bool Overlaps(const Box& o) const { return box.x0 <= o.x1 && o.x0 <= box.x1 && box.y0 <= o.y1 && o.y0 <= box.y1; }
 };
 
-std::vector<LayoutEntry> Layout(const std::string& kind) {
+// The entries the drawing tool wrote for one picture, all kinds or one.
+std::vector<LayoutEntry> Layout(const std::string& picture, const std::string& kind = "") {
   std::ifstream in(kPreviewDir + "/layout.txt");
   EXPECT_TRUE(in) << "no layout.txt in " << kPreviewDir;
   std::vector<LayoutEntry> entries;
@@ -80,15 +83,25 @@ std::vector<LayoutEntry> Layout(const std::string& kind) {
     std::istringstream fields(line);
     LayoutEntry e;
     std::string number, box;
+    std::getline(fields, e.picture, '\t');
     std::getline(fields, e.kind, '\t');
     std::getline(fields, number, '\t');
     std::getline(fields, e.text, '\t');
     std::getline(fields, box);
     e.number = std::stoi(number);
     std::istringstream(box) >> e.box.x0 >> e.box.y0 >> e.box.x1 >> e.box.y1;
-    if (e.kind == kind) entries.push_back(e);
+    if (e.picture == picture && (kind.empty() || e.kind == kind)) entries.push_back(e);
   }
   return entries;
+}
+
+// The pixels the tool dithered on purpose, 1 each, from its PGM.
+Bytes DitherMask(const char* drawing) {
+  const Bytes file = Read(kPreviewDir + "/drawn/" + drawing + ".dither.pgm");
+  const std::string header = "P5\n320 200\n1\n";
+  EXPECT_EQ(file.size(), header.size() + kPixels) << drawing;
+  if (file.size() != header.size() + kPixels) return Bytes(kPixels, 0);
+  return Bytes(file.begin() + static_cast<long>(header.size()), file.end());
 }
 
 TEST(PictureFiles, EveryPictureIsAFullScreenImageWithASixBitPalette) {
@@ -131,7 +144,7 @@ TEST(PictureFiles, EveryPictureUnderItsPaletteIsCloseToItsDrawing) {
 // The names come from the table that also writes DRIVER.MSE, and the ink on
 // the screen spans exactly each name's measured width.
 TEST(PictureFiles, TheDeviceScreenNamesTheDevicesOfTheDriverTable) {
-  const std::vector<LayoutEntry> lines = Layout("device");
+  const std::vector<LayoutEntry> lines = Layout("sndcard", "device");
   ASSERT_EQ(lines.size(), engine::kOutputDevices.size());
   const Bytes rgb = Decode("SNDCARD.BSV", "SNDCARD.PAL");
   auto ink = [&](int x, int y) {
@@ -148,7 +161,7 @@ TEST(PictureFiles, TheDeviceScreenNamesTheDevicesOfTheDriverTable) {
     for (int y = box.y0; y <= box.y1; ++y)
       for (int x = box.x0 - 4; x <= box.x1 + 4; ++x)
         if (ink(x, y)) left = std::min(left, x), right = std::max(right, x);
-    // Anti-aliased ends of letters may fall under the threshold.
+    // The box holds the shadow, a pixel right of the ink.
     EXPECT_LE(std::abs(left - box.x0), 3);
     EXPECT_LE(std::abs(right - box.x1), 3);
   }
@@ -175,7 +188,7 @@ TEST(PictureFiles, TheMenuPicturesLeaveTheWordsBandInColourZero) {
 // Up and Down swap the picture without touching the palette: two menu
 // pictures may differ only where their highlighted entries are.
 TEST(PictureFiles, MenuPicturesDifferOnlyInTheirHighlights) {
-  const std::vector<LayoutEntry> entries = Layout("menu");
+  const std::vector<LayoutEntry> entries = Layout("menu001", "menu");
   ASSERT_EQ(entries.size(), 4u);
   const char* files[] = {"Menu001.bsv", "Menu002.bsv", "Menu003.bsv", "Menu004.bsv"};
   for (int a = 0; a < 4; ++a)
@@ -195,6 +208,57 @@ TEST(PictureFiles, MenuPicturesDifferOnlyInTheirHighlights) {
       EXPECT_GT(in_a, 100);
       EXPECT_GT(in_b, 100);
     }
+}
+
+// Pixel art is drawn in flat areas: a pixel unlike all four of its
+// neighbours belongs to an ordered dither the tool laid on purpose, or is one
+// of the few hand-placed details (stars, lights, highlights). Error
+// diffusion or anti-aliasing would make such pixels common everywhere.
+TEST(PictureFiles, PicturesAreFlatOutsideTheirOrderedDither) {
+  for (const Pair& pair : kPairs) {
+    SCOPED_TRACE(pair.picture);
+    const Bytes indices = Indices(pair.picture);
+    ASSERT_EQ(indices.size(), static_cast<std::size_t>(kPixels));
+    const Bytes dithered = DitherMask(pair.drawing);
+    int outside = 0, isolated = 0, masked = 0, repeating = 0;
+    for (int y = 1; y < kHeight - 1; ++y)
+      for (int x = 1; x < kWidth - 1; ++x) {
+        const int i = y * kWidth + x;
+        if (dithered[i]) {
+          // A 4x4 ordered pattern repeats every four pixels along a row.
+          ++masked;
+          repeating += (x >= 4 && indices[i - 4] == indices[i]) || (x < kWidth - 4 && indices[i + 4] == indices[i]);
+          continue;
+        }
+        ++outside;
+        const std::uint8_t v = indices[i];
+        isolated += indices[i - 1] != v && indices[i + 1] != v && indices[i - kWidth] != v && indices[i + kWidth] != v;
+      }
+    EXPECT_LT(100.0 * isolated / outside, 5.0);
+    EXPECT_LT(100.0 * masked / kPixels, 40.0);  // dither for soft transitions, not everywhere
+    if (masked > 0) {
+      EXPECT_GT(100.0 * repeating / masked, 90.0);
+    }
+  }
+}
+
+// Stars and sparkles are kept off the lettering, with a pixel to spare.
+TEST(PictureFiles, NoStarOrSparkleTouchesTheLettering) {
+  for (const Pair& pair : kPairs) {
+    SCOPED_TRACE(pair.picture);
+    const std::vector<LayoutEntry> entries = Layout(pair.drawing);
+    int texts = 0;
+    for (const LayoutEntry& text : entries) {
+      if (text.kind == "sparkle") continue;
+      ++texts;
+      const Box grown{text.box.x0 - 1, text.box.y0 - 1, text.box.x1 + 1, text.box.y1 + 1};
+      for (const LayoutEntry& sparkle : entries) {
+        if (sparkle.kind != "sparkle") continue;
+        EXPECT_FALSE(sparkle.Overlaps(grown)) << text.text;
+      }
+    }
+    EXPECT_GT(texts, 0);
+  }
 }
 
 }  // namespace

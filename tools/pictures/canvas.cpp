@@ -1,199 +1,193 @@
 #include "tools/pictures/canvas.h"
 
-#include <cairo-ft.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
-
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <stdexcept>
-#include <string>
 
 namespace art {
 namespace {
 
-struct FontFile {
-  const char* path;
-  const char* package;  // the Debian package that installs it
-};
+int SixBits(std::uint32_t component) { return static_cast<int>((component * 63 + 127) / 255); }
 
-FontFile FileOf(Font font) {
-  constexpr const char* kUrw = "fonts-urw-base35";
-  constexpr const char* kDejaVu = "fonts-dejavu-core";
-  switch (font) {
-    case Font::Script: return {"/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf", kUrw};
-    case Font::Serif: return {"/usr/share/fonts/opentype/urw-base35/C059-Roman.otf", kUrw};
-    case Font::SerifBold: return {"/usr/share/fonts/opentype/urw-base35/C059-Bold.otf", kUrw};
-    case Font::Bookman: return {"/usr/share/fonts/opentype/urw-base35/URWBookman-Demi.otf", kUrw};
-    case Font::SansBold: return {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", kDejaVu};
-  }
-  return {"", ""};
-}
-
-// Faces live as long as the tool: it draws a handful of pictures and ends.
-cairo_font_face_t* Face(Font font) {
-  static FT_Library library = [] {
-    FT_Library lib = nullptr;
-    if (FT_Init_FreeType(&lib) != 0) throw std::runtime_error("cannot start FreeType");
-    return lib;
-  }();
-  static std::map<Font, cairo_font_face_t*> faces;
-  if (auto it = faces.find(font); it != faces.end()) return it->second;
-  FT_Face ft_face = nullptr;
-  const FontFile file = FileOf(font);
-  if (FT_New_Face(library, file.path, 0, &ft_face) != 0)
-    throw std::runtime_error(std::string("cannot open font ") + file.path + " (package " + file.package + ")");
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft_face, 0);
-  faces[font] = face;
-  return face;
-}
+// The 4x4 ordered-dither thresholds, as sixteenths.
+constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
 
 }  // namespace
 
-Colour Hex(std::uint32_t rgb, double alpha) {
-  return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha};
+Colour Hex(std::uint32_t rgb) { return {SixBits(rgb >> 16 & 0xFF), SixBits(rgb >> 8 & 0xFF), SixBits(rgb & 0xFF)}; }
+
+Ramp::Ramp(std::initializer_list<std::uint32_t> keys, int steps) {
+  std::vector<Colour> key;
+  for (std::uint32_t k : keys) key.push_back(Hex(k));
+  const double spans = static_cast<double>(key.size() - 1);
+  for (int s = 0; s < steps; ++s) {
+    const double at = spans * s / (steps - 1);
+    const std::size_t k = std::min(static_cast<std::size_t>(at), key.size() - 2);
+    const double t = at - static_cast<double>(k);
+    auto mix = [&](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+    steps_.push_back({mix(key[k].r, key[k + 1].r), mix(key[k].g, key[k + 1].g), mix(key[k].b, key[k + 1].b)});
+  }
 }
 
-Colour Mix(Colour from, Colour to, double t) {
-  return {from.r + (to.r - from.r) * t, from.g + (to.g - from.g) * t,
-          from.b + (to.b - from.b) * t, from.a + (to.a - from.a) * t};
+Colour Ramp::operator[](int step) const { return steps_[static_cast<std::size_t>(std::clamp(step, 0, last()))]; }
+
+Shade Shade::Along(Axis axis, const Ramp& ramp, double from, double to, double first, double last, double soft) {
+  Shade shade;
+  shade.axis = axis;
+  for (int s = 0; s < ramp.size(); ++s) shade.steps.push_back(ramp[s]);
+  shade.from = from;
+  shade.to = to;
+  shade.first = first;
+  shade.last = last;
+  shade.soft = soft;
+  return shade;
 }
 
-PixelBox ToPixels(double x0, double y0, double x1, double y1) {
-  return {static_cast<int>(std::floor(x0 * kPixelsPerUnit)), static_cast<int>(std::floor(y0)),
-          static_cast<int>(std::ceil(x1 * kPixelsPerUnit)) - 1, static_cast<int>(std::ceil(y1)) - 1};
+Shade Shade::Vertical(const Ramp& ramp, double y0, double y1, double first, double last, double soft) {
+  return Along(Axis::Vertical, ramp, y0, y1, first, last, soft);
+}
+
+Shade Shade::Horizontal(const Ramp& ramp, double x0, double x1, double first, double last, double soft) {
+  return Along(Axis::Horizontal, ramp, x0, x1, first, last, soft);
+}
+
+Shade Shade::Radial(const Ramp& ramp, double cx, double cy, double radius, double first, double last,
+                    double soft) {
+  Shade shade = Along(Axis::Radial, ramp, 0, radius, first, last, soft);
+  shade.cx = cx;
+  shade.cy = cy;
+  return shade;
 }
 
 Canvas::Canvas()
-    : surface_(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight)),
-      cr_(cairo_create(surface_)) {
-  cairo_set_source_rgb(cr_, 0, 0, 0);
-  cairo_paint(cr_);
+    : mask_(cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight)),
+      cr_(cairo_create(mask_)),
+      pixels_(kPixels),
+      letters_(kPixels),
+      dithered_(kPixels) {
+  cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   cairo_scale(cr_, kPixelsPerUnit, 1.0);
 }
 
 Canvas::~Canvas() {
   cairo_destroy(cr_);
-  cairo_surface_destroy(surface_);
+  cairo_surface_destroy(mask_);
 }
 
-std::vector<std::uint8_t> Canvas::Pixels() const {
-  cairo_surface_flush(surface_);
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
-  const int stride = cairo_image_surface_get_stride(surface_);
-  std::vector<std::uint8_t> rgb;
-  rgb.reserve(kWidth * kHeight * 3);
-  for (int y = 0; y < kHeight; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+std::optional<PixelBox> Canvas::Cover(bool stroke) {
+  double x0, y0, x1, y1;
+  if (stroke) cairo_stroke_extents(cr_, &x0, &y0, &x1, &y1);
+  else cairo_fill_extents(cr_, &x0, &y0, &x1, &y1);
+  // The corners in pixels: under a rotation all four count.
+  double left = kWidth, top = kHeight, right = 0, bottom = 0;
+  for (double cx : {x0, x1})
+    for (double cy : {y0, y1}) {
+      double dx = cx, dy = cy;
+      cairo_user_to_device(cr_, &dx, &dy);
+      left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
+    }
+  const PixelBox box{std::max(0, static_cast<int>(std::floor(left)) - 1), std::max(0, static_cast<int>(std::floor(top)) - 1),
+                     std::min(kWidth - 1, static_cast<int>(std::ceil(right))),
+                     std::min(kHeight - 1, static_cast<int>(std::ceil(bottom)))};
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+  cairo_set_source_rgba(cr_, 0, 0, 0, 1);
+  if (stroke) cairo_stroke(cr_);
+  else cairo_fill(cr_);
+  cairo_surface_flush(mask_);
+  if (box.x0 > box.x1 || box.y0 > box.y1) return std::nullopt;
+  return box;
+}
+
+void Canvas::Paint(const PixelBox& box, const Shade& shade) {
+  const unsigned char* data = cairo_image_surface_get_data(mask_);
+  const int stride = cairo_image_surface_get_stride(mask_);
+  const int top = static_cast<int>(shade.steps.size()) - 1;
+  for (int y = box.y0; y <= box.y1; ++y)
+    for (int x = box.x0; x <= box.x1; ++x) {
+      if (data[y * stride + x] < 128) continue;
+      const int i = Index(x, y);
+      dithered_[i] = false;
+      if (shade.axis == Shade::Axis::Flat) {
+        pixels_[i] = shade.steps[0];
+        continue;
+      }
+      // Where this pixel's centre lies along the shade, 0..1.
+      const double ux = (x + 0.5) / kPixelsPerUnit, uy = y + 0.5;
+      double along = shade.axis == Shade::Axis::Vertical     ? uy
+                     : shade.axis == Shade::Axis::Horizontal ? ux
+                                                             : std::hypot(ux - shade.cx, uy - shade.cy);
+      const double t = std::clamp((along - shade.from) / (shade.to - shade.from), 0.0, 1.0);
+      const double position = std::clamp(shade.first + (shade.last - shade.first) * t, 0.0, static_cast<double>(top));
+      const int step = Step(x, y, position, shade.soft);
+      pixels_[i] = shade.steps[static_cast<std::size_t>(std::min(step, top))];
+    }
+}
+
+int Canvas::Step(int x, int y, double position, double soft) {
+  const int lower = static_cast<int>(std::floor(position));
+  const double frac = position - lower;
+  if (soft <= 0) return frac < 0.5 ? lower : lower + 1;
+  // Inside the dithered zone the upper step's share rises from 0 to 1.
+  const double share = std::clamp((frac - (0.5 - soft / 2)) / soft, 0.0, 1.0);
+  dithered_[Index(x, y)] = share > 1.0 / 32 && share < 31.0 / 32;
+  return share > (kBayer[y % 4][x % 4] + 0.5) / 16 ? lower + 1 : lower;
+}
+
+void Canvas::Glow(const Ramp& ramp, double cx, double cy, double radius, double steps, double soft) {
+  for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
-      rgb.push_back(static_cast<std::uint8_t>(row[x] >> 16));
-      rgb.push_back(static_cast<std::uint8_t>(row[x] >> 8));
-      rgb.push_back(static_cast<std::uint8_t>(row[x]));
+      const double d = std::hypot((x + 0.5) / kPixelsPerUnit - cx, y + 0.5 - cy);
+      if (d >= radius) continue;
+      const int i = Index(x, y);
+      int from = 0;
+      while (from < ramp.size() && !(ramp[from] == pixels_[i])) ++from;
+      if (from == ramp.size()) continue;
+      const bool was_dithered = dithered_[i];
+      const int lift = Step(x, y, steps * (1 - d / radius), soft);
+      dithered_[i] = dithered_[i] || was_dithered;
+      pixels_[i] = ramp[from + lift];
     }
-  }
-  return rgb;
 }
 
-void SetColour(cairo_t* cr, Colour c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
-
-cairo_pattern_t* VerticalGradient(double y0, double y1, std::initializer_list<Colour> stops) {
-  cairo_pattern_t* pattern = cairo_pattern_create_linear(0, y0, 0, y1);
-  const double last = std::max<double>(1.0, static_cast<double>(stops.size()) - 1.0);
-  double i = 0;
-  for (const Colour& c : stops) {
-    cairo_pattern_add_color_stop_rgba(pattern, i / last, c.r, c.g, c.b, c.a);
-    i += 1;
-  }
-  return pattern;
+void Canvas::Fill(const Shade& shade) {
+  if (const auto box = Cover(false)) Paint(*box, shade);
 }
 
-void FillWithGradient(cairo_t* cr, double y0, double y1, std::initializer_list<Colour> stops) {
-  cairo_pattern_t* pattern = VerticalGradient(y0, y1, stops);
-  cairo_set_source(cr, pattern);
-  cairo_fill(cr);
-  cairo_pattern_destroy(pattern);
+void Canvas::Stroke(double width, const Shade& shade) {
+  cairo_set_line_width(cr_, width);
+  if (const auto box = Cover(true)) Paint(*box, shade);
 }
 
-void SelectFont(cairo_t* cr, Font font, double size) {
-  cairo_set_font_face(cr, Face(font));
-  cairo_set_font_size(cr, size);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  // Small letters snap to the pixel grid to stay readable; large ones keep
-  // their true shapes.
-  cairo_font_options_set_hint_style(options, size < 16 ? CAIRO_HINT_STYLE_MEDIUM : CAIRO_HINT_STYLE_NONE);
-  cairo_font_options_set_hint_metrics(options, size < 16 ? CAIRO_HINT_METRICS_ON : CAIRO_HINT_METRICS_OFF);
-  cairo_set_font_options(cr, options);
-  cairo_font_options_destroy(options);
+void Canvas::Pixel(int x, int y, Colour c) {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+  pixels_[Index(x, y)] = c;
+  dithered_[Index(x, y)] = false;
 }
 
-double TextWidth(cairo_t* cr, Font font, double size, std::string_view text) {
-  SelectFont(cr, font, size);
-  const std::string s(text);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, s.c_str(), &extents);
-  return extents.x_advance;
+void Canvas::LetterPixel(int x, int y, Colour c) {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
+  letters_[Index(x, y)] = c;
 }
 
-PixelBox DrawText(cairo_t* cr, const TextStyle& style, std::string_view text, double x, double y,
-                  Align align) {
-  const std::string s(text);
-  SelectFont(cr, style.font, style.size);
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, s.c_str(), &extents);
-  if (align == Align::Centre) x -= extents.x_advance / 2;
-  if (align == Align::Right) x -= extents.x_advance;
-  cairo_save(cr);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  auto path = [&](double dx, double dy) {
-    cairo_new_path(cr);
-    cairo_move_to(cr, x + dx, y + dy);
-    cairo_text_path(cr, s.c_str());
-  };
-  if (style.glow_radius > 0) {
-    // A glow is the outline stroked wider and fainter, ring by ring.
-    constexpr int kRings = 6;
-    for (int ring = kRings; ring >= 1; --ring) {
-      path(0, 0);
-      cairo_set_line_width(cr, 2 * style.glow_radius * ring / kRings + style.outline_width * 2);
-      Colour c = style.glow;
-      c.a = style.glow.a / kRings;
-      SetColour(cr, c);
-      cairo_stroke(cr);
-    }
-  }
-  if (style.shadow.a > 0) {
-    path(style.shadow_dx, style.shadow_dy);
-    SetColour(cr, style.shadow);
-    if (style.outline_width > 0) {
-      cairo_set_line_width(cr, style.outline_width * 2);
-      cairo_stroke_preserve(cr);
-    }
-    cairo_fill(cr);
-  }
-  if (style.outline_width > 0) {
-    path(0, 0);
-    cairo_set_line_width(cr, style.outline_width * 2);
-    SetColour(cr, style.outline);
-    cairo_stroke(cr);
-  }
-  path(0, 0);
-  const double top = y + extents.y_bearing;
-  cairo_pattern_t* fill = cairo_pattern_create_linear(0, top, 0, top + extents.height);
-  const double last = std::max<double>(1.0, static_cast<double>(style.fill.size()) - 1.0);
-  for (std::size_t i = 0; i < style.fill.size(); ++i) {
-    const Colour& c = style.fill[i];
-    cairo_pattern_add_color_stop_rgba(fill, static_cast<double>(i) / last, c.r, c.g, c.b, c.a);
-  }
-  cairo_set_source(cr, fill);
-  cairo_fill(cr);
-  cairo_pattern_destroy(fill);
-  cairo_restore(cr);
-  const double pad = style.outline_width;
-  return ToPixels(x + extents.x_bearing - pad, top - pad,
-                  x + extents.x_bearing + extents.width + pad, top + extents.height + pad);
+void Canvas::AddText(const std::string& kind, int number, const std::string& text, PixelBox box) {
+  layout_.push_back({kind, number, text, box});
+}
+
+bool Canvas::NearText(PixelBox box, int margin) const {
+  const PixelBox grown{box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
+  return std::any_of(layout_.begin(), layout_.end(),
+                     [&](const LayoutEntry& e) { return e.kind != "sparkle" && e.box.Overlaps(grown); });
+}
+
+void Canvas::AddSparkle(PixelBox box) { layout_.push_back({"sparkle", 0, "", box}); }
+
+Drawing Canvas::Finish() const {
+  Drawing drawing{pixels_, dithered_, layout_};
+  for (int i = 0; i < kPixels; ++i)
+    if (letters_[i]) drawing.pixels[i] = *letters_[i], drawing.dithered[i] = false;
+  return drawing;
 }
 
 }  // namespace art

@@ -8,49 +8,60 @@
 namespace art {
 namespace {
 
-// A key of the keyboard with its legend.
-void KeyCap(cairo_t* cr, double x, double y, double size, char legend) {
-  RoundedRect(cr, x + 0.6, y + 1.2, size, size, 2);
-  SetColour(cr, Hex(0x000000, 0.6));
-  cairo_fill(cr);
-  RoundedRect(cr, x, y, size, size, 2);
-  FillWithGradient(cr, y, y + size, {Hex(0xFFFFF4), Hex(0xD8D4C4), Hex(0x8C8878)});
-  RoundedRect(cr, x + 1.4, y + 1.0, size - 2.8, size - 3.0, 1.2);
-  FillWithGradient(cr, y + 1, y + size - 2, {Hex(0xF4F0E4), Hex(0xC8C4B4)});
-  TextStyle style{Font::SansBold, size * 0.78, {Hex(0x301808), Hex(0x301808)}};
-  DrawText(cr, style, std::string(1, legend), x + size / 2, y + size * 0.76, Align::Centre);
+constexpr int kCapWidth = 17, kCapHeight = 16;
+
+constexpr int kCapX = 53;
+
+// A key's legend in the text mode's font, centred on its cap.
+void KeyLegend(Canvas& canvas, int y, char legend) {
+  ConsoleLetter(canvas, std::string(1, legend), kCapX + (kCapWidth - 8) / 2, y - 1, ramps::kStone[1],
+                ramps::kStone[6], "key", legend - '0');
+}
+
+// A key cap in three flat shades, lit from the top left.
+void KeyCap(Canvas& canvas, int x, int y) {
+  using ramps::kStone;
+  cairo_t* cr = canvas.cr();
+  auto box = [&](int x0, int y0, int w, int h, Colour c) {
+    cairo_rectangle(cr, x0 / kPixelsPerUnit, y0, w / kPixelsPerUnit, h);
+    canvas.Fill(c);
+  };
+  box(x, y, kCapWidth, kCapHeight, kStone[1]);
+  box(x + 1, y + 1, kCapWidth - 2, kCapHeight - 2, kStone[4]);
+  box(x + 1, y + 1, kCapWidth - 3, kCapHeight - 3, kStone[9]);
+  box(x + 2, y + 2, kCapWidth - 4, kCapHeight - 4, kStone[7]);
 }
 
 }  // namespace
 
-RgbPicture DrawDeviceScreen(const Texts& texts, Layout& layout) {
+Drawing DrawDeviceScreen(const Texts& texts) {
   Canvas canvas;
-  cairo_t* cr = canvas.cr();
-  // A flat background in a colour the DAC shows exactly: it is colour 0, what
-  // shows while the palette loads.
-  FillRect(cr, 0, 0, kUnitsWide, kHeight, Hex(0x081030));
-  Random random(7);
-  Stars(cr, random, 70, kHeight, 0.55);
-
-  DrawText(cr, GoldLettering(Font::Bookman, 21), texts["device_heading"], kCentreX, 33, Align::Centre);
-  Holly(cr, 36, 26, 13, -0.3);
-  Holly(cr, kUnitsWide - 36, 26, 13, 3.4);
-
-  constexpr double kTop = 45, kRow = 17.5;
-  Panel(cr, 22, kTop, kUnitsWide - 44, kRow * 6 + 12, Hex(0x1C2C68), Hex(0x0E1840));
+  TextStyle heading{Font::Serif, 22, {ramps::kGold[11], ramps::kGold[9], ramps::kGold[7], ramps::kGold[9], ramps::kGold[10]}};
+  heading.outline = ramps::kGold[0];
+  heading.shadow = ramps::kNight[0];
+  heading.shadow_dx = heading.shadow_dy = 2;
+  Letter(canvas, heading, texts["device_heading"], kCentreX, 33, Align::Centre);
+  constexpr int kTop = 46, kRow = 18;
   for (std::size_t i = 0; i < engine::kOutputDevices.size(); ++i) {
     const engine::OutputDevice& device = engine::kOutputDevices[i];
-    const double y = kTop + 7 + kRow * static_cast<double>(i);
-    KeyCap(cr, 36, y + 2, 12, device.key);
-    const PixelBox box =
-        DrawText(cr, PlainLettering(Font::SansBold, 10.5, Hex(0xF6EED2)), device.name, 56, y + 12, Align::Left);
-    layout.push_back({"device", device.key - '0', device.name, box});
+    const int y = kTop + 8 + kRow * static_cast<int>(i);
+    KeyLegend(canvas, y, device.key);
+    ConsoleLetter(canvas, device.name, kCapX + kCapWidth + 6, y, ramps::kStone[9], ramps::kNight[0], "device", device.key - '0');
   }
-  TextStyle prompt = PlainLettering(Font::SansBold, 11, Hex(0xFFE070));
-  prompt.glow = Hex(0xFFB020, 0.35);
-  prompt.glow_radius = 2.5;
-  DrawText(cr, prompt, texts["device_prompt"], kCentreX, 186, Align::Centre);
-  return canvas.Pixels();
+  const std::string& prompt = texts["device_prompt"];
+  ConsoleLetter(canvas, prompt, (kWidth - 8 * static_cast<int>(prompt.size())) / 2, 176, ramps::kGold[10],
+                ramps::kGold[2], "text", 0);
+
+  // A flat background: it is colour 0, what shows while the palette loads.
+  Rect(canvas, 0, 0, kUnitsWide, kHeight, ramps::kNight[2]);
+  Random random(7);
+  Stars(canvas, random, 60, kHeight);
+  Holly(canvas, 36, 24, 13, -0.3);
+  Holly(canvas, kUnitsWide - 36, 24, 13, 3.4);
+  Panel(canvas, 22, kTop, kUnitsWide - 44, kRow * 6 + 14, ramps::kNight, 4, 3);
+  for (std::size_t i = 0; i < engine::kOutputDevices.size(); ++i)
+    KeyCap(canvas, kCapX, kTop + 8 + kRow * static_cast<int>(i));
+  return canvas.Finish();
 }
 
 }  // namespace art

@@ -1,38 +1,41 @@
 #pragma once
-// The lettering styles the pictures share, so they read as one set.
+// Pixel lettering: type rasterised without anti-aliasing, filled in flat
+// bands of a ramp, with a 1-pixel outline, a lit top edge and a hard drop
+// shadow, on the canvas's lettering layer.
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "tools/pictures/canvas.h"
 
 namespace art {
 
-// Polished gold with a dark rim and a drop shadow: headings and names.
-inline TextStyle GoldLettering(Font font, double size) {
-  TextStyle style{font, size, {Hex(0xFFF8D0), Hex(0xFFD860), Hex(0xB87818), Hex(0xFFE488), Hex(0xC08020)}};
-  style.outline = Hex(0x281000);
-  style.outline_width = size > 24 ? 1.1 : 0.7;
-  style.shadow = Hex(0x000000, 0.6);
-  style.shadow_dx = size > 24 ? 1.6 : 1.0;
-  style.shadow_dy = size > 24 ? 2.2 : 1.2;
-  return style;
-}
+// Liberation is hinted for the screen, so its small sizes fit the pixel
+// grid; the script face is used only large.
+enum class Font { Script, Serif, SerifItalic, Sans };
 
-// Ice: white to pale blue, for text on the night sky.
-inline TextStyle IceLettering(Font font, double size) {
-  TextStyle style{font, size, {Hex(0xFFFFFF), Hex(0xD8E8FF), Hex(0x90B0E8)}};
-  style.outline = Hex(0x0A1438);
-  style.outline_width = 0.6;
-  style.shadow = Hex(0x000000, 0.5);
-  style.shadow_dx = 1.0;
-  style.shadow_dy = 1.2;
-  return style;
-}
+enum class Align { Left, Centre, Right };
 
-// Small readable text: one flat colour and a shadow a pixel down.
-inline TextStyle PlainLettering(Font font, double size, Colour colour) {
-  TextStyle style{font, size, {colour, colour}};
-  style.shadow = Hex(0x000000, 0.75);
-  style.shadow_dx = 0.85;
-  style.shadow_dy = 1.0;
-  return style;
-}
+struct TextStyle {
+  Font font;
+  double size;                 // pixels from baseline to baseline
+  std::vector<Colour> bands;   // the fill, top to bottom over the letters' height
+  std::optional<Colour> outline{};
+  std::optional<Colour> edge{};  // the top pixel of every stroke
+  std::optional<Colour> shadow{};
+  int shadow_dx = 1, shadow_dy = 1;
+};
+
+// Letters one line with its baseline on row y, anchored at x (in units) as
+// `align` says, and records it in the layout; returns the box of its ink,
+// outline and shadow.
+PixelBox Letter(Canvas& canvas, const TextStyle& style, const std::string& text, double x, int y, Align align,
+                const std::string& kind = "text", int number = 0);
+// The 8x16 font of the text mode, at (x, y) in pixels, with a shadow one
+// pixel down and right.
+PixelBox ConsoleLetter(Canvas& canvas, const std::string& text, int x, int y, Colour ink, Colour shadow,
+                       const std::string& kind, int number);
+// How far a line advances, in units.
+double TextWidth(Font font, double size, const std::string& text);
 
 }  // namespace art

@@ -7,79 +7,77 @@
 namespace art {
 namespace {
 
+using namespace ramps;
+
+const Ramp kVelvet{{0x0C0002, 0x300410, 0x5C0A1C, 0x8A1A2C, 0xB04050}, 10};
+
 constexpr int kEntries = 4;
 constexpr double kPanelX = 16, kPanelY = 66, kPanelW = kUnitsWide - 32, kPanelH = 98;
 constexpr double kFirstRow = 80, kRowStep = 22, kBarH = 17;
-constexpr double kEntrySize = 11;
+constexpr double kEntrySize = 13;
+constexpr double kBarX = kPanelX + 8, kBarW = kPanelW - 16;
+// The highlight stays inside its entry's box: all else is the same on
+// every menu picture.
+constexpr double kPad = 2;
 
-void Velvet(cairo_t* cr) {
-  GradientRect(cr, 0, 0, kUnitsWide, kHeight, {Hex(0x2A0308), Hex(0x5C0A18), Hex(0x4A0812), Hex(0x1C0205)});
-  // Faint gold flakes woven into the cloth, on a regular lattice.
-  for (int row = 0; row < 10; ++row)
-    for (int col = 0; col < 12; ++col) {
-      const double x = col * 24 + (row % 2) * 12 + 6, y = row * 21 + 4;
-      Twinkle(cr, x, y, 2, Hex(0xE0A040, 0.28));
-    }
-  Vignette(cr, 0.6);
+double EntryTop(int n) { return kFirstRow + (n - 1) * kRowStep - 6; }
+
+// Red cloth in bands, with a lattice of gold flecks woven into it.
+void Velvet(Canvas& canvas) {
+  Rect(canvas, 0, 0, kUnitsWide, kWordsBandTop, Shade::Vertical(kVelvet, 0, kWordsBandTop, 3, 1, 0.4));
+  for (int row = 0; row < 9; ++row)
+    for (int col = 0; col < 12; ++col) Sparkle(canvas, col * 24 + (row % 2) * 12 + 6, row * 21 + 4, 1, kVelvet);
+}
+
+// The lit entry: a bevelled gold bar with a star at each end of its words.
+void Highlight(Canvas& canvas, double top, const std::string& entry) {
+  const double mid = top + kBarH / 2;
+  cairo_t* cr = canvas.cr();
+  RoundedRect(cr, kBarX - 1, top - 1, kBarW + 2, kBarH + 2, 4.5);
+  canvas.Fill(kGold[2]);
+  RoundedRect(cr, kBarX, top, kBarW, kBarH, 4);
+  canvas.Fill(Shade::Vertical(kGold, top, top + kBarH, 11, 6, 0.5));
+  Rect(canvas, kBarX + 3, top + kBarH - 1, kBarW - 6, 1, kGold[5]);
+  const double half = TextWidth(Font::Serif, kEntrySize, entry) / 2 + 9;
+  Star(canvas, kCentreX - half, mid, 4.2, kRed);
+  Star(canvas, kCentreX + half, mid, 4.2, kRed);
 }
 
 }  // namespace
 
-RgbPicture DrawMenu(const Texts& texts, int highlighted, Layout& layout) {
+Drawing DrawMenu(const Texts& texts, int highlighted) {
   Canvas canvas;
-  cairo_t* cr = canvas.cr();
-  Velvet(cr);
-  Random random(31);  // the same garland on every menu picture
-  Garland(cr, random, 6, 12);
-  TextStyle heading = GoldLettering(Font::Script, 30);
-  heading.glow = Hex(0xFFC040, 0.25);
-  heading.glow_radius = 5;
-  DrawText(cr, heading, texts["menu_heading"], kCentreX, 57, Align::Centre);
-
-  Panel(cr, kPanelX, kPanelY, kPanelW, kPanelH, Hex(0x14301E), Hex(0x071810));
+  TextStyle heading{Font::SerifItalic, 30, {kGold[11], kGold[10], kGold[8], kGold[5], kGold[7], kGold[9]}};
+  heading.outline = kGold[0];
+  heading.shadow = kVelvet[0];
+  heading.shadow_dx = heading.shadow_dy = 2;
+  Letter(canvas, heading, texts["menu_heading"], kCentreX, 56, Align::Centre);
+  TextStyle lit{Font::Serif, kEntrySize, {kRed[1]}};
+  lit.shadow = kGold[11];
+  TextStyle unlit{Font::Serif, kEntrySize, {kGold[11], kGold[10]}};
+  unlit.shadow = kPine[0];
   for (int n = 1; n <= kEntries; ++n) {
     const std::string& entry = texts["menu_" + std::to_string(n)];
-    const double top = kFirstRow + (n - 1) * kRowStep - 6;
-    const double bar_x = kPanelX + 8, bar_w = kPanelW - 16;
-    // The highlight stays inside its entry's box: all else is the same on
-    // every menu picture.
-    const double pad = 2;
-    layout.push_back({"menu", n, entry, ToPixels(bar_x - pad, top - pad, bar_x + bar_w + pad, top + kBarH + pad)});
-    if (n == highlighted) {
-      cairo_save(cr);
-      cairo_rectangle(cr, bar_x - pad, top - pad, bar_w + 2 * pad, kBarH + 2 * pad);
-      cairo_clip(cr);
-      RoundedRect(cr, bar_x - 1.5, top - 1.5, bar_w + 3, kBarH + 3, 5);
-      SetColour(cr, Hex(0xFFC040, 0.3));
-      cairo_fill(cr);
-      RoundedRect(cr, bar_x, top, bar_w, kBarH, 4);
-      FillWithGradient(cr, top, top + kBarH, {Hex(0xFFF0B0), Hex(0xF0B840), Hex(0xB07010)});
-      RoundedRect(cr, bar_x, top, bar_w, kBarH, 4);
-      cairo_set_line_width(cr, 0.7);
-      SetColour(cr, Hex(0x603000));
-      cairo_stroke(cr);
-      TextStyle lit{Font::SerifBold, kEntrySize, {Hex(0x600010), Hex(0x300008)}};
-      lit.shadow = Hex(0xFFF8D0, 0.7);
-      lit.shadow_dx = 0.4;
-      lit.shadow_dy = 0.8;
-      DrawText(cr, lit, entry, kCentreX, top + 12.5, Align::Centre);
-      const double half = TextWidth(cr, Font::SerifBold, kEntrySize, entry) / 2 + 9;
-      Star(cr, kCentreX - half, top + kBarH / 2, 4.2, Hex(0xFFFFFF), Hex(0xC02020));
-      Star(cr, kCentreX + half, top + kBarH / 2, 4.2, Hex(0xFFFFFF), Hex(0xC02020));
-      cairo_restore(cr);
-    } else {
-      DrawText(cr, PlainLettering(Font::SerifBold, kEntrySize, Hex(0xF0E6C8)), entry, kCentreX, top + 12.5, Align::Centre);
-    }
+    const double top = EntryTop(n);
+    const PixelBox box = {static_cast<int>((kBarX - kPad) * kPixelsPerUnit), static_cast<int>(top - kPad),
+                          static_cast<int>((kBarX + kBarW + kPad) * kPixelsPerUnit) - 1,
+                          static_cast<int>(top + kBarH + kPad) - 1};
+    canvas.AddText("menu", n, entry, box);
+    Letter(canvas, n == highlighted ? lit : unlit, entry, kCentreX, static_cast<int>(top + 12.5), Align::Centre);
   }
-  Holly(cr, kPanelX + 4, kPanelY + kPanelH - 2, 14, -2.4);
-  Holly(cr, kPanelX + kPanelW - 4, kPanelY + kPanelH - 2, 14, -0.75);
-  DrawText(cr, PlainLettering(Font::SansBold, 9.5, Hex(0xF0D890)), texts["menu_hint"], kCentreX, 176,
-           Align::Centre);
+  TextStyle hint{Font::Serif, 11, {kGold[9]}};
+  hint.shadow = kVelvet[0];
+  Letter(canvas, hint, texts["menu_hint"], kCentreX, 176, Align::Centre);
+
+  Velvet(canvas);
+  Garland(canvas, 6, 12);
+  Panel(canvas, kPanelX, kPanelY, kPanelW, kPanelH, kPine, 3, 1);
+  Highlight(canvas, EntryTop(highlighted), texts["menu_" + std::to_string(highlighted)]);
+  Holly(canvas, kPanelX + 4, kPanelY + kPanelH - 2, 14, -2.4);
+  Holly(canvas, kPanelX + kPanelW - 4, kPanelY + kPanelH - 2, 14, -0.75);
   // The words band stays black: a carol's first frames show it as it is.
-  cairo_rectangle(cr, 0, kWordsBandTop, kUnitsWide, kHeight - kWordsBandTop);
-  SetColour(cr, Hex(0x000000));
-  cairo_fill(cr);
-  return canvas.Pixels();
+  Rect(canvas, 0, kWordsBandTop, kUnitsWide, kHeight - kWordsBandTop, Colour{0, 0, 0});
+  return canvas.Finish();
 }
 
 }  // namespace art

@@ -12,8 +12,6 @@
 namespace art {
 namespace {
 
-constexpr int kPixels = kWidth * kHeight;
-
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -59,11 +57,16 @@ void WritePreview(const std::string& png_path, const std::string& bsv_path, cons
   if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + png_path);
 }
 
-void WriteDrawing(const std::string& ppm_path, const RgbPicture& drawing) {
-  const std::string header = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
-  std::vector<std::uint8_t> bytes(header.begin(), header.end());
-  bytes.insert(bytes.end(), drawing.begin(), drawing.end());
-  WriteBytes(ppm_path, bytes);
+void WriteDrawing(const std::string& ppm_path, const std::string& pgm_path, const Drawing& drawing) {
+  const std::string size = std::to_string(kWidth) + " " + std::to_string(kHeight);
+  const std::string rgb_header = "P6\n" + size + "\n255\n";
+  std::vector<std::uint8_t> rgb(rgb_header.begin(), rgb_header.end());
+  for (Colour c : drawing.pixels) rgb.insert(rgb.end(), {Expand(c.r), Expand(c.g), Expand(c.b)});
+  WriteBytes(ppm_path, rgb);
+  const std::string mask_header = "P5\n" + size + "\n1\n";
+  std::vector<std::uint8_t> mask(mask_header.begin(), mask_header.end());
+  for (bool dithered : drawing.dithered) mask.push_back(dithered ? 1 : 0);
+  WriteBytes(pgm_path, mask);
 }
 
 }  // namespace art

@@ -3,7 +3,7 @@
 // PNG preview for people and the drawing itself for the tests.
 #include <string>
 
-#include "tools/pictures/quantize.h"
+#include "tools/pictures/palette.h"
 
 namespace art {
 
@@ -14,7 +14,8 @@ void WritePalette(const std::string& path, const Palette& palette);
 // The picture as the screen shows it, read back from the two files just
 // written, so the preview shows exactly what the demo will.
 void WritePreview(const std::string& png_path, const std::string& bsv_path, const std::string& pal_path);
-// The drawing before it was reduced, as a binary PPM.
-void WriteDrawing(const std::string& ppm_path, const RgbPicture& drawing);
+// The drawing's colours as a binary PPM, and the pixels it dithered on
+// purpose as a PGM of 0 and 1.
+void WriteDrawing(const std::string& ppm_path, const std::string& pgm_path, const Drawing& drawing);
 
 }  // namespace art

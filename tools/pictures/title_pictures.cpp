@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "tools/pictures/drawings.h"
 #include "tools/pictures/lettering.h"
 #include "tools/pictures/scenery.h"
@@ -5,77 +8,106 @@
 namespace art {
 namespace {
 
-void NightSky(cairo_t* cr, double horizon) {
-  GradientRect(cr, 0, 0, kUnitsWide, horizon,
-               {Hex(0x02040F), Hex(0x0A1236), Hex(0x1E2A66), Hex(0x48407C)});
+using namespace ramps;
+
+// Gold as period logos have it: pale at the top, a dark band across the
+// middle where the horizon is mirrored, bright again below.
+TextStyle GoldLogo(Font font, double size) {
+  TextStyle style{font, size, {kGold[11], kGold[10], kGold[9], kGold[6], kGold[4], kGold[7], kGold[9], kGold[10]}};
+  style.outline = kGold[0];
+  style.shadow = kNight[0];
+  style.shadow_dx = style.shadow_dy = 2;
+  return style;
+}
+
+TextStyle Ice(Font font, double size) {
+  TextStyle style{font, size, {kSnow[11], kSnow[10], kSnow[9]}};
+  style.shadow = kNight[0];
+  if (size > 20) style.outline = kNight[1], style.shadow_dx = style.shadow_dy = 2;
+  return style;
+}
+
+// The sky in flat bands of the night ramp, dithered where they meet.
+void NightSky(Canvas& canvas, double horizon, double last) {
+  Rect(canvas, 0, 0, kUnitsWide, horizon, Shade::Vertical(kNight, 0, horizon, 0, last, 0.4));
+}
+
+struct FirSpot {
+  double x, height;
+};
+
+// A tree line as a forest grows: clumps and gaps, tall and short trees, the
+// smaller ones further back.
+std::vector<FirSpot> TreeLine(Random& random) {
+  std::vector<FirSpot> firs;
+  for (double x = random.Between(-4, 6); x < kUnitsWide + 8;) {
+    const int clump = 1 + static_cast<int>(random.Next() * 3.5);
+    for (int i = 0; i < clump; ++i) {
+      firs.push_back({x, random.Between(14, 40)});
+      x += random.Between(5, 13);
+    }
+    x += random.Between(10, 42);
+  }
+  std::sort(firs.begin(), firs.end(), [](const FirSpot& a, const FirSpot& b) { return a.height < b.height; });
+  return firs;
 }
 
 }  // namespace
 
-RgbPicture DrawPresents(const Texts& texts) {
+Drawing DrawPresents(const Texts& texts) {
   Canvas canvas;
-  cairo_t* cr = canvas.cr();
+  const PixelBox logo = Letter(canvas, GoldLogo(Font::Serif, 58), texts["group"], kCentreX, 96, Align::Centre);
+  Letter(canvas, Ice(Font::Script, 30), texts["presents"], kCentreX, 136, Align::Centre);
   Random random(11);
-  NightSky(cr, kHeight);
-  Stars(cr, random, 160, 150, 0.9);
-  for (int i = 0; i < 5; ++i) Twinkle(cr, random.Between(10, kUnitsWide - 10), random.Between(8, 60), 3, Hex(0xE0E8FF, 0.9));
-  // A line of snowy firs along the foot of the picture.
-  SnowRidge(cr, random, 176, 4, kHeight, Hex(0x9AA8DC), Hex(0x3A4680));
-  for (int i = 0; i < 11; ++i) {
-    const double x = 6 + i * 25.5 + random.Between(-5, 5);
-    const double h = random.Between(20, 34);
-    Fir(cr, x, 186 + random.Between(-2, 4), h, h * 0.55, Hex(0x040E18), Hex(0x18304A), 0.75);
-  }
-  SnowRidge(cr, random, 190, 2, kHeight, Hex(0xE8EEFF), Hex(0x8090C8));
-  Snowflakes(cr, random, 90, 0, kHeight, 0.8);
+  NightSky(canvas, kHeight, 6);
+  Stars(canvas, random, 150, 150);
+  for (const Point2 p : {Point2{24, 20}, {230, 14}, {70, 70}, {250, 64}}) Sparkle(canvas, p.x, p.y, 3, kSnow);
+  // A gold rule under the name, with a sprig of holly at each end.
+  const double rule_x0 = logo.x0 / kPixelsPerUnit + 6, rule_x1 = logo.x1 / kPixelsPerUnit - 6;
+  Rect(canvas, rule_x0, logo.y1 + 3, rule_x1 - rule_x0, 1, kGold[10]);
+  Rect(canvas, rule_x0, logo.y1 + 4, rule_x1 - rule_x0, 1, kGold[6]);
+  Holly(canvas, rule_x0 - 2, logo.y1 + 4, 11, 2.6);
+  Holly(canvas, rule_x1 + 2, logo.y1 + 4, 11, 0.5);
 
-  TextStyle logo = GoldLettering(Font::SerifBold, 54);
-  logo.glow = Hex(0xFFC040, 0.35);
-  logo.glow_radius = 9;
-  const PixelBox letters = DrawText(cr, logo, texts["group"], kCentreX, 100, Align::Centre);
-  // Glints on the gold, where the light catches the rims of the letters.
-  Twinkle(cr, letters.x0 / kPixelsPerUnit + 9, letters.y0 + 6, 5, Hex(0xFFFFFF, 0.95));
-  Twinkle(cr, letters.x1 / kPixelsPerUnit - 12, letters.y0 + 14, 4, Hex(0xFFFFFF, 0.9));
-  DrawText(cr, IceLettering(Font::Script, 30), texts["presents"], kCentreX + 28, 132, Align::Centre);
-  Holly(cr, kCentreX - 58, 128, 15, -0.4);
-  return canvas.Pixels();
+  SnowRidge(canvas, random, 172, 4, kHeight, 5, 3);
+  for (const FirSpot& fir : TreeLine(random))
+    Fir(canvas, fir.x, 184 + (40 - fir.height) * 0.15, fir.height, fir.height * 0.55, fir.height > 28 ? 6 : 5, true);
+  SnowRidge(canvas, random, 190, 2, kHeight, 10, 8);
+  Snowflakes(canvas, random, 60, 0, kHeight);
+  return canvas.Finish();
 }
 
-RgbPicture DrawTitle(const Texts& texts) {
+Drawing DrawTitle(const Texts& texts) {
   Canvas canvas;
-  cairo_t* cr = canvas.cr();
+  TextStyle title = GoldLogo(Font::Script, 40);
+  Letter(canvas, title, texts["title"], kCentreX, 46, Align::Centre);
+  Letter(canvas, Ice(Font::Serif, 11), texts["title_line"], kCentreX, 66, Align::Centre);
   Random random(23);
-  NightSky(cr, 150);
-  Stars(cr, random, 200, 140, 1.0);
-  for (int i = 0; i < 6; ++i) Twinkle(cr, random.Between(70, kUnitsWide - 10), random.Between(78, 118), 3, Hex(0xE0E8FF, 0.9));
-  Moon(cr, 36, 104, 10);
+  NightSky(canvas, 150, 6);
+  Stars(canvas, random, 170, 140);
+  for (const Point2 p : {Point2{96, 92}, {210, 84}, {246, 112}, {160, 78}}) Sparkle(canvas, p.x, p.y, 3, kSnow);
+  Moon(canvas, 36, 104, 10);
   // Far hills with a forest on them, then the near slope.
-  SnowRidge(cr, random, 128, 6, kHeight, Hex(0x6878B8), Hex(0x34406E));
-  for (int i = 0; i < 24; ++i) {
-    const double x = random.Between(0, kUnitsWide);
+  SnowRidge(canvas, random, 128, 6, kHeight, 5, 3);
+  for (int i = 0; i < 22; ++i) {
     const double h = random.Between(9, 16);
-    Fir(cr, x, 136 + random.Between(0, 8), h, h * 0.5, Hex(0x08122A), Hex(0x1E2C50), 0.45);
+    Fir(canvas, random.Between(0, kUnitsWide), 136 + random.Between(0, 8), h, h * 0.5, 3, false);
   }
-  SnowRidge(cr, random, 150, 5, kHeight, Hex(0xC8D4FF), Hex(0x6A78B8));
-  Cottage(cr, 205, 163, 42);
-  Fir(cr, 238, 170, 44, 24, Hex(0x04141C), Hex(0x1C3C48), 0.8);
-  Fir(cr, 252, 176, 30, 17, Hex(0x04141C), Hex(0x1C3C48), 0.8);
-  Fir(cr, 22, 178, 52, 28, Hex(0x04141C), Hex(0x1C3C48), 0.8);
-  Fir(cr, 44, 172, 34, 19, Hex(0x04141C), Hex(0x1C3C48), 0.8);
-  SnowRidge(cr, random, 182, 3, kHeight, Hex(0xF4F8FF), Hex(0xA8B4E4));
-  ChristmasTree(cr, random, 118, 190, 104, 62);
-  // Presents under the tree.
-  const Colour wraps[] = {Hex(0xB01828), Hex(0x1C5AB0), Hex(0xD0A028)};
-  for (int i = 0; i < 3; ++i) Gift(cr, 95 + i * 16, 193, 12 - i * 2.0, 9 - i * 1.5, wraps[i]);
-  Snowflakes(cr, random, 120, 0, kHeight, 0.85);
-
-  TextStyle title = GoldLettering(Font::Script, 39);
-  title.glow = Hex(0xFFC860, 0.3);
-  title.glow_radius = 7;
-  title.outline_width = 1.0;
-  DrawText(cr, title, texts["title"], kCentreX, 48, Align::Centre);
-  DrawText(cr, IceLettering(Font::Serif, 11), texts["title_line"], kCentreX, 68, Align::Centre);
-  return canvas.Pixels();
+  SnowRidge(canvas, random, 150, 5, kHeight, 9, 6);
+  Cottage(canvas, 205, 163, 42);
+  Fir(canvas, 238, 170, 44, 24, 6, true);
+  Fir(canvas, 252, 176, 30, 17, 6, true);
+  Fir(canvas, 22, 178, 52, 28, 6, true);
+  Fir(canvas, 44, 172, 34, 19, 6, true);
+  SnowRidge(canvas, random, 182, 3, kHeight, 11, 8);
+  ChristmasTree(canvas, random, 118, 190, 104, 62);
+  // The presents lie in a heap at the tree's foot, the small ones in front.
+  Gift(canvas, 97, 191, 15, 11, kRed);
+  Gift(canvas, 127, 192, 13, 14, kBlue);
+  Gift(canvas, 107, 195, 11, 8, kGold);
+  Gift(canvas, 137, 196, 9, 6, kRed);
+  Snowflakes(canvas, random, 90, 0, kHeight);
+  return canvas.Finish();
 }
 
 }  // namespace art
