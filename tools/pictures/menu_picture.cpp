@@ -65,7 +65,7 @@ Drawing DrawMenu(const Texts& texts, int highlighted) {
     canvas.AddText("menu", n, entry, box);
     Letter(canvas, n == highlighted ? lit : unlit, entry, kCentreX, static_cast<int>(top + 12.5), Align::Centre);
   }
-  TextStyle hint{Font::Serif, 11, {kGold[9]}};
+  TextStyle hint{Font::Serif, 12, {kGold[9]}};
   hint.shadow = kVelvet[0];
   Letter(canvas, hint, texts["menu_hint"], kCentreX, 176, Align::Centre);
 

@@ -81,7 +81,7 @@ Drawing DrawTitle(const Texts& texts) {
   Canvas canvas;
   TextStyle title = GoldLogo(Font::Script, 40);
   Letter(canvas, title, texts["title"], kCentreX, 46, Align::Centre);
-  Letter(canvas, Ice(Font::Serif, 11), texts["title_line"], kCentreX, 66, Align::Centre);
+  Letter(canvas, Ice(Font::Serif, 12), texts["title_line"], kCentreX, 66, Align::Centre);
   Random random(23);
   NightSky(canvas, 150, 6);
   Stars(canvas, random, 170, 140);
