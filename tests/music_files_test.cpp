@@ -149,4 +149,24 @@ TEST_F(LyricFiles, TheDemosReaderFindsTheScoresWordsWhereTheyAreSung) {
   }
 }
 
+// Lines that have been sung otherwise, in the words as commonly sung now.
+TEST(LyricWords, TheCarolsAreSungAsCommonlySung) {
+  const std::pair<const char*, const char*> lines[] = {
+      {"hark.txt", "Pleased as man with man to dwell, Jesus our Emmanuel."},
+  };
+  for (const auto& [file, line] : lines) {
+    const std::string text = ReadAll(std::filesystem::path(XMAS_RUN_DIR) / file);
+    std::string words;  // the records' texts in order, one blank between
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t end = text.find("\r\n", at);
+      std::string record = text.substr(at, end - at);
+      record = record.substr(record.find(',', record.find(',') + 1) + 1);
+      if (record.size() > 1 && record.front() == '"') record = record.substr(1, record.size() - 2);
+      words += (words.empty() ? "" : " ") + record;
+      at = end + 2;
+    }
+    EXPECT_NE(words.find(line), std::string::npos) << file << " lacks \"" << line << "\"";
+  }
+}
+
 }  // namespace
