@@ -32,12 +32,13 @@ score::Compiled Arrange(const std::string& text) {
 TEST(ScoreNotation, NotesChordsTiesAndWordsLandOnTheirRows) {
   const auto s = score::ParseScore(
       "bar 16\ninstrument a flute\ninstrument b pad\n"
-      "voice lead a sings\nvoice pad b channels=2\n"
+      "voice lead a sings\nvoice pad b channels=2\nvoice held b channels=2 hold\n"
       "phrase half [c4,e4]:8 end\n"
       "play lead\n| !50 c4:4 d4 e4:2~ e4:2 f#4:4 | bb3:8 r g4:12 r:4 |\n"
       "play pad\n| *half *half | [g3,b3]:8 g3 r:16 |\n"
+      "play held\n| *half *half | [g3,b3]:8 g3 r:16 |\n"
       "words 1\nHel- lo, _ one-- horse sleigh\n");
-  ASSERT_EQ(s.ChannelCount(), 3);
+  ASSERT_EQ(s.ChannelCount(), 5);
   EXPECT_EQ(s.length_rows, 48);
   const auto& lead = s.voices[0].parts[0];
   std::vector<std::tuple<int, int, int>> got;  // row, length, pitch
@@ -51,6 +52,14 @@ TEST(ScoreNotation, NotesChordsTiesAndWordsLandOnTheirRows) {
   for (const auto& e : s.voices[1].parts[1]) pad.emplace_back(e.row, e.length, e.pitch);
   EXPECT_EQ(pad, (std::vector<std::tuple<int, int, int>>{{0, 8, 52}, {8, 8, 52}, {16, 8, 47}, {24, 24, -1}}));
   EXPECT_EQ(s.voices[1].first_channel, 1);
+  // A voice that holds goes on through a pitch it repeats, and strikes what changes.
+  const auto events = [&](std::size_t channel) {
+    std::vector<std::tuple<int, int, int>> out;
+    for (const auto& e : s.voices[2].parts[channel]) out.emplace_back(e.row, e.length, e.pitch);
+    return out;
+  };
+  EXPECT_EQ(events(0), (std::vector<std::tuple<int, int, int>>{{0, 16, 48}, {16, 16, 43}, {32, 16, -1}}));
+  EXPECT_EQ(events(1), (std::vector<std::tuple<int, int, int>>{{0, 16, 52}, {16, 8, 47}, {24, 24, -1}}));
   // "Hel- lo," is one word at its first syllable, "one-- horse" one with its
   // hyphen; "_" lets a note pass.
   std::vector<std::pair<int, std::string>> words;

@@ -194,6 +194,8 @@ Voice Parser::ParseVoice(const std::vector<std::string>& w) {
   for (std::size_t i = 3; i < w.size(); ++i) {
     if (w[i] == "sings") {
       score_.sung_voice = v.name;
+    } else if (w[i] == "hold") {
+      v.hold = true;
     } else if (w[i].starts_with("pan=")) {
       v.pan = RequireRange(ToInt(w[i].substr(4), 0, "pan"), 0, 15, 0, "pan");
     } else if (w[i].starts_with("channels=")) {
@@ -415,9 +417,10 @@ void Parser::AddEvent(std::size_t voice, std::size_t channel, int pitch, const s
                       int duration) {
   VoiceCursor& c = cursors_[voice];
   auto& part = score_.voices[voice].parts[channel];
-  // A tied note, or a rest after a rest, lengthens what is already there.
+  // A tied or held note, or a rest after a rest, lengthens what is already there.
+  const bool tied = c.tie || score_.voices[voice].hold;
   if (!part.empty() && part.back().row + part.back().length == c.row &&
-      ((c.tie && part.back().pitch == pitch && pitch >= 0) || (pitch < 0 && part.back().pitch < 0))) {
+      ((tied && part.back().pitch == pitch && pitch >= 0) || (pitch < 0 && part.back().pitch < 0))) {
     part.back().length += duration;
     return;
   }

@@ -53,6 +53,9 @@ struct Voice {
   int pan = 8;
   int channels = 1;
   int first_channel = 0;  // module channel of this voice's first channel
+  // A sustained voice holds a pitch that a channel repeats straight after
+  // itself instead of striking it again, so held chords do not pump.
+  bool hold = false;
   int length_rows = 0;
   std::vector<std::vector<NoteEvent>> parts;  // one list per channel
   // An echo plays another voice's notes later and softer.

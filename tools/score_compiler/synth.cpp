@@ -11,6 +11,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kC0 = 16.351597831287414;  // Hz
+// Sustained sounds are held at an even level measured over this long.
+constexpr double kEvenWindow = 0.05;  // seconds
 
 double PitchHz(int pitch) { return kC0 * std::pow(2.0, pitch / 12.0); }
 
@@ -61,6 +63,36 @@ struct Params {
   }
 };
 
+// Raised-cosine fade-in over the first `frames` frames.
+template <typename T>
+void FadeIn(std::vector<T>& x, double frames) {
+  const std::size_t attack = std::min(x.size(), static_cast<std::size_t>(frames) + 1);
+  for (std::size_t i = 0; i < attack; ++i) {
+    x[i] *= static_cast<T>(0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(attack)));
+  }
+}
+
+// Divides out the slow swell and fade that detuned copies of one tone make
+// as they beat, so a held chord stays at one level while it shimmers. The
+// level is taken as the player meets the frames: past the loop's end the
+// window goes on at its beginning.
+void EvenLoopLevel(Sound& s, double window_s) {
+  const std::size_t n = s.frames.size(), loop = s.loop_end - s.loop_begin;
+  const std::size_t half = std::min(loop / 2, static_cast<std::size_t>(window_s * s.rate / 2));
+  const auto frame = [&](std::size_t i) { return i < n ? s.frames[i] : s.frames[s.loop_begin + (i - n) % loop]; };
+  std::vector<double> power(n + half + 1, 0.0);  // running sums of squares
+  for (std::size_t i = 0; i < n + half; ++i) power[i + 1] = power[i] + double(frame(i)) * frame(i);
+  const double mean = std::sqrt(power[n] / static_cast<double>(n));
+  if (mean <= 0) return;
+  std::vector<float> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t from = i > half ? i - half : 0, to = i + half;
+    const double rms = std::sqrt((power[to] - power[from]) / static_cast<double>(to - from));
+    out[i] = static_cast<float>(s.frames[i] * mean / std::max(rms, mean * 0.05));
+  }
+  s.frames = std::move(out);
+}
+
 // A sine partial with its own exponential decay (time constant in seconds,
 // 0 = none).
 struct Partial {
@@ -98,10 +130,7 @@ class Builder {
     for (std::size_t i = 0; i < std::min(x_.size(), other.size()); ++i) x_[i] += gain * other[i];
   }
   // Raised-cosine fade-in.
-  void Shape(double attack_s) {
-    const std::size_t attack = std::min(x_.size(), static_cast<std::size_t>(attack_s * rate_) + 1);
-    for (std::size_t i = 0; i < attack; ++i) x_[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(attack));
-  }
+  void Shape(double attack_s) { FadeIn(x_, attack_s * rate_); }
   // Decaying noise burst, filtered into a band.
   std::vector<double> Burst(Noise& noise, double seconds, double decay, double low, double high) {
     std::vector<double> b(std::min(x_.size(), static_cast<std::size_t>(seconds * rate_)));
@@ -113,6 +142,14 @@ class Builder {
     }
     BandPass(b, rate_, low, high);
     return b;
+  }
+  // A sustained sound: looped, then held at one level, then its attack. The
+  // level is evened after the loop is closed, so the seam is evened too.
+  Sound FinishSustained(double loop_begin_s, double fade_s, double attack_s) {
+    Sound s = Finish(true, loop_begin_s, fade_s);
+    EvenLoopLevel(s, kEvenWindow);
+    FadeIn(s.frames, attack_s * rate_);
+    return s;
   }
   Sound Finish(bool loop = false, double loop_begin_s = 0, double fade_s = 0) {
     Sound s;
@@ -298,8 +335,7 @@ Sound Ensemble(const Params& p, int rate, const std::function<double(double)>& t
       }
     }
   }
-  b.Shape(p.Get("attack", attack));
-  return b.Finish(true, seconds - 2.0, 0.6);
+  return b.FinishSustained(seconds - 2.0, 0.6, p.Get("attack", attack));
 }
 
 // A soft fourth-order low-pass as a spectral weight.
@@ -352,8 +388,7 @@ Sound Brass(const Params& p) {
       }
     }
   }
-  b.Shape(p.Get("attack", 0.03));
-  return b.Finish(true, seconds - 2.0, 0.6);
+  return b.FinishSustained(seconds - 2.0, 0.6, p.Get("attack", 0.03));
 }
 
 // Drawbar organ with a touch of chorus.
@@ -364,8 +399,7 @@ Sound Organ(const Params& p) {
                                          {4, 0.35, 0},   {6, 0.2, 0}, {8, 0.15, 0}};
   b.Partials(drawbars, b.f0(), noise);
   b.Partials(drawbars, b.f0() * 1.0007, noise);
-  b.Shape(0.03);
-  return b.Finish(true, 0.6, 0.5);
+  return b.FinishSustained(0.6, 0.5, 0.03);
 }
 
 // Flute-like lead: few harmonics, breath noise and a chiff at the start.

@@ -1,0 +1,159 @@
+#include "music_measure.h"
+
+#include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tools/gdm/gdm_writer.h"
+
+namespace music_measure {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// A direct-form biquad run over a whole buffer.
+struct Biquad {
+  double b0, b1, b2, a1, a2;
+  void Run(std::vector<double>& x) const {
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    for (auto& v : x) {
+      const double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+      x2 = x1;
+      x1 = v;
+      y2 = y1;
+      y1 = y;
+      v = y;
+    }
+  }
+};
+
+// Butterworth sections from the usual bilinear-transform recipes.
+Biquad LowPass(double hz, int rate) {
+  const double w = 2 * kPi * hz / rate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w), a0 = 1 + alpha;
+  return {(1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
+}
+Biquad HighPass(double hz, int rate) {
+  const double w = 2 * kPi * hz / rate, alpha = std::sin(w) / std::sqrt(2.0), c = std::cos(w), a0 = 1 + alpha;
+  return {(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
+}
+// The K-weighting's high shelf: +4 dB above about 1.7 kHz.
+Biquad KShelf(int rate) {
+  const double gain_db = 3.999843853973347, f0 = 1681.974450955533, q = 0.7071752369554196;
+  const double k = std::tan(kPi * f0 / rate), vh = std::pow(10.0, gain_db / 20), vb = std::pow(vh, 0.4996667741545416);
+  const double a0 = 1 + k / q + k * k;
+  return {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+          2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+}
+
+double MeanSquare(const std::vector<double>& x) {
+  double sum = 0;
+  for (double v : x) sum += v * v;
+  return x.empty() ? 0 : sum / static_cast<double>(x.size());
+}
+
+std::vector<double> Channel(const std::vector<float>& x) { return {x.begin(), x.end()}; }
+
+}  // namespace
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+std::string ModuleBytes(const Piece& p) { return ReadAll(std::string(XMAS_RUN_DIR) + "/" + p.module); }
+
+score::Score ParsedScore(const Piece& p) {
+  return score::ParseScore(ReadAll(std::string(XMAS_MUSIC_DIR) + "/" + p.score));
+}
+
+score::Compiled Arranged(const Piece& p) {
+  const auto font = fontmetrics::LoadSheetFile(std::filesystem::path(XMAS_RUN_DIR) / "Times.bsv");
+  return score::Arrange(ParsedScore(p), font);
+}
+
+Render RenderPiece(const Piece& p, const RenderOptions& o) {
+  std::string bytes = ModuleBytes(p);
+  if (o.full_master_volume) bytes[gdm::field::kMasterVolume] = 64;
+  openmpt::module_ext mod(bytes.data(), bytes.size());
+  mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, o.interpolation_taps);
+  if (!o.solo.empty()) {
+    auto* interactive = static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
+    for (int ch = 0; ch < mod.get_num_channels(); ++ch) interactive->set_channel_mute_status(ch, !o.solo.count(ch));
+  }
+  const int last = Arranged(p).last_lyric_position;
+  Render r;
+  r.rate = o.rate;
+  // Small blocks, so that every row's start is known to a third of a millisecond.
+  constexpr std::size_t kBlock = 16;
+  std::vector<float> left(kBlock), right(kBlock);
+  int order = -1, row = -1;
+  while (last < 0 || mod.get_current_order() <= last) {
+    if (mod.get_current_order() != order || mod.get_current_row() != row) {
+      order = mod.get_current_order();
+      row = mod.get_current_row();
+      r.row_starts.push_back(r.left.size());
+    }
+    const std::size_t n = mod.read(o.rate, kBlock, left.data(), right.data());
+    if (n == 0) break;
+    r.left.insert(r.left.end(), left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n));
+    r.right.insert(r.right.end(), right.begin(), right.begin() + static_cast<std::ptrdiff_t>(n));
+  }
+  return r;
+}
+
+double KWeightedLoudness(const Render& r) {
+  double sum = 0;
+  for (const auto* side : {&r.left, &r.right}) {
+    auto x = Channel(*side);
+    KShelf(r.rate).Run(x);
+    HighPass(38.13547087602444, r.rate).Run(x);
+    sum += MeanSquare(x);
+  }
+  return -0.691 + 10 * std::log10(sum);
+}
+
+double PeakDbfs(const Render& r) {
+  float peak = 0;
+  for (const auto* side : {&r.left, &r.right}) {
+    for (float v : *side) peak = std::max(peak, std::abs(v));
+  }
+  return 20 * std::log10(peak);
+}
+
+double SideToMid(const Render& r) {
+  double mid = 0, side = 0;
+  for (std::size_t i = 0; i < r.left.size(); ++i) {
+    const double m = (r.left[i] + r.right[i]) / 2.0, s = (r.left[i] - r.right[i]) / 2.0;
+    mid += m * m;
+    side += s * s;
+  }
+  return 10 * std::log10(side / mid);
+}
+
+double TopBandShare(const Render& r) {
+  std::vector<double> mono(r.left.size());
+  for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = (r.left[i] + r.right[i]) / 2.0;
+  const double all = MeanSquare(mono);
+  for (int pass = 0; pass < 2; ++pass) {
+    HighPass(2000, r.rate).Run(mono);
+    LowPass(8000, r.rate).Run(mono);
+  }
+  return 10 * std::log10(MeanSquare(mono) / all);
+}
+
+double LevelDb(const Render& r, std::size_t from, std::size_t frames) {
+  double sum = 0;
+  std::size_t n = 0;
+  for (std::size_t i = from; i < std::min(r.left.size(), from + frames); ++i, ++n) {
+    const double m = (r.left[i] + r.right[i]) / 2.0;
+    sum += m * m;
+  }
+  return n == 0 || sum <= 0 ? -200.0 : 10 * std::log10(sum / static_cast<double>(n));
+}
+
+}  // namespace music_measure

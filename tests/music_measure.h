@@ -1,0 +1,59 @@
+#pragma once
+// Measures of the built music as a listener hears it, from libopenmpt renders
+// of the modules in the run directory: loudness, peak, width, top end, the
+// level of one voice row by row, and where each of its notes begins.
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tools/score_compiler/compile.h"
+
+namespace music_measure {
+
+struct Piece {
+  const char* score;
+  const char* module;
+  const char* lyrics;  // "" for the menu music
+};
+inline constexpr Piece kPieces[] = {{"mainmenu.score", "Mainmenu.gdm", ""},
+                                    {"deck.score", "deck.gdm", "deck.txt"},
+                                    {"hark.score", "hark.gdm", "hark.txt"},
+                                    {"jingle.score", "jingle.gdm", "jingle.txt"}};
+
+std::string ReadAll(const std::string& path);
+std::string ModuleBytes(const Piece& p);
+score::Score ParsedScore(const Piece& p);
+// The score laid out as the build lays it out (no samples).
+score::Compiled Arranged(const Piece& p);
+
+struct Render {
+  int rate = 48000;
+  std::vector<float> left, right;
+  // Start of every row, in frames, in play order.
+  std::vector<std::size_t> row_starts;
+};
+
+struct RenderOptions {
+  int rate = 48000;
+  std::set<int> solo;               // channels to hear; empty: all
+  bool full_master_volume = false;  // play as a reader that ignores the master volume byte
+  int interpolation_taps = 8;       // the engine's "high quality" device
+};
+
+// The piece as the viewer hears it: a carol up to the end of its last
+// pattern with words, where the song scene leaves; the menu music once.
+Render RenderPiece(const Piece& p, const RenderOptions& options);
+
+// Loudness: the BS.1770 K-weighting (high shelf and high-pass), mean square
+// of both channels summed, no gating; in LU-like dB.
+double KWeightedLoudness(const Render& r);
+double PeakDbfs(const Render& r);
+// Energy of (L-R)/2 against (L+R)/2, dB.
+double SideToMid(const Render& r);
+// Energy between 2 and 8 kHz against all the energy, dB.
+double TopBandShare(const Render& r);
+// RMS level of the mono sum over [from, from + frames), dB.
+double LevelDb(const Render& r, std::size_t from, std::size_t frames);
+
+}  // namespace music_measure
