@@ -135,6 +135,16 @@ double SideToMid(const Render& r) {
   return 10 * std::log10(side / mid);
 }
 
+double MonoToStereo(const Render& r) {
+  double mid = 0, stereo = 0;
+  for (std::size_t i = 0; i < r.left.size(); ++i) {
+    const double m = (r.left[i] + r.right[i]) / 2.0;
+    mid += m * m;
+    stereo += (r.left[i] * r.left[i] + r.right[i] * r.right[i]) / 2.0;
+  }
+  return 10 * std::log10(mid / stereo);
+}
+
 double TopBandShare(const Render& r) {
   std::vector<double> mono(r.left.size());
   for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = (r.left[i] + r.right[i]) / 2.0;

@@ -51,6 +51,9 @@ double KWeightedLoudness(const Render& r);
 double PeakDbfs(const Render& r);
 // Energy of (L-R)/2 against (L+R)/2, dB.
 double SideToMid(const Render& r);
+// Energy of the mono sum against that of the stereo channels, dB: -3 for
+// voices hard left and right, less where a voice cancels itself in mono.
+double MonoToStereo(const Render& r);
 // Energy between 2 and 8 kHz against all the energy, dB.
 double TopBandShare(const Render& r);
 // RMS level of the mono sum over [from, from + frames), dB.

@@ -15,6 +15,39 @@ namespace {
 
 using namespace music_measure;
 
+const Piece& Jingle() { return kPieces[3]; }
+
+TEST(MusicMix, EvenLoudnessHeadroomWidthAndTopEnd) {
+  struct Figures {
+    double loudness, loudness_full, peak, peak_full, side_to_mid, mono, top;
+  };
+  std::map<std::string, Figures> f;
+  for (const auto& p : kPieces) {
+    const auto r = RenderPiece(p, {});
+    const auto full = RenderPiece(p, {.full_master_volume = true});
+    f[p.module] = {KWeightedLoudness(r), KWeightedLoudness(full), PeakDbfs(r), PeakDbfs(full), SideToMid(r),
+                   MonoToStereo(r), TopBandShare(r)};
+    const auto& x = f[p.module];
+    std::printf("%-13s loudness %6.2f dB (master at full %6.2f), peak %6.2f dBFS (%6.2f), side/mid %6.2f dB (mono %5.2f dB), "
+                "2-8 kHz %6.2f dB of all\n",
+                p.module, x.loudness, x.loudness_full, x.peak, x.peak_full, x.side_to_mid, x.mono, x.top);
+  }
+  for (const bool full : {false, true}) {
+    const auto level = [&](const auto& e) { return full ? e.second.loudness_full : e.second.loudness; };
+    const auto [low, high] = std::minmax_element(f.begin(), f.end(), [&](const auto& a, const auto& b) {
+      return level(a) < level(b);
+    });
+    EXPECT_LE(level(*high) - level(*low), 1.0)
+        << (full ? "master volume at full: " : "") << high->first << " against " << low->first;
+  }
+  for (const auto& [module, x] : f) {
+    EXPECT_LT(std::max(x.peak, x.peak_full), -3.0) << module;
+    EXPECT_GE(x.side_to_mid, -8.0) << module << " is too narrow";
+    EXPECT_GT(x.mono, -3.0) << module << " loses a voice in mono";
+    EXPECT_LE(std::abs(x.top - f[Jingle().module].top), 6.0) << module << "'s top end against Jingle's";
+  }
+}
+
 // The sustained voices that hold chords under each piece.
 const std::map<std::string, std::vector<std::string>> kHeldVoices = {
     {"Mainmenu.gdm", {"pad"}}, {"deck.gdm", {"strings"}}, {"hark.gdm", {"organ", "choir", "pedal"}},

@@ -87,7 +87,7 @@ class Builder {
     Cell& cell = At(e.row, channel);
     cell.note = gdm::Note(octave, e.pitch % 12);
     cell.instrument = static_cast<std::uint8_t>(InstrumentIndex(e.instrument) + 1);
-    cell.effects[0] = Effect{gdm::kSetVolume, static_cast<std::uint8_t>(e.volume)};
+    cell.effects[0] = Effect{gdm::kSetVolume, static_cast<std::uint8_t>(Volume(e))};
     const Instrument& in = s_.FindInstrument(e.instrument);
     if (in.vibrato == 0) return;
     for (int r = e.row + in.vibrato_delay; r < e.row + e.length && Inside(r); ++r) {
@@ -107,11 +107,13 @@ class Builder {
     }
     const int rows = std::min(in.release, rest.length);
     const int ticks = std::max(1, (s_.speed - 1) * rows);
-    const int step = std::clamp((note.volume + ticks - 1) / ticks, 1, 15);
+    const int step = std::clamp((Volume(note) + ticks - 1) / ticks, 1, 15);
     for (int r = rest.row; r < rest.row + rows && Inside(r); ++r) {
       At(r, channel).effects[0] = Effect{gdm::kVolumeSlide, static_cast<std::uint8_t>(step)};
     }
   }
+
+  int Volume(const NoteEvent& e) const { return (e.volume * s_.level_percent + 50) / 100; }
 
   int InstrumentIndex(const std::string& name) const {
     for (std::size_t i = 0; i < s_.instruments.size(); ++i) {
@@ -229,7 +231,6 @@ Compiled Arrange(const Score& s, const fontmetrics::FontMetrics& font) {
   out.module = b.Take();
   out.module.title = s.title.substr(0, 32);
   out.module.author = s.author.substr(0, 32);
-  out.module.master_volume = static_cast<std::uint8_t>(s.master_volume);
   out.module.speed = static_cast<std::uint8_t>(s.speed);
   out.module.bpm = static_cast<std::uint8_t>(s.bpm);
   for (const auto& v : s.voices) {

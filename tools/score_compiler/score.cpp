@@ -151,7 +151,7 @@ Score Parser::Parse(std::string_view text) {
     start = end + 1;
     if (words.empty()) continue;
     static const std::vector<std::string> kDirectives = {
-        "title", "author", "speed", "bpm", "bar", "master", "accent", "loop", "instrument", "voice",
+        "title", "author", "speed", "bpm", "bar", "level", "accent", "loop", "instrument", "voice",
         "drum", "phrase", "end", "play", "words"};
     if (std::find(kDirectives.begin(), kDirectives.end(), words[0]) != kDirectives.end()) {
       Directive(words);
@@ -236,7 +236,7 @@ void Parser::Directive(const std::vector<std::string>& w) {
     int low, high;
   };
   static constexpr Number kNumbers[] = {{"speed", &Score::speed, 1, 255},     {"bpm", &Score::bpm, 32, 255},
-                                        {"bar", &Score::bar_rows, 1, 64},     {"master", &Score::master_volume, 0, 64},
+                                        {"bar", &Score::bar_rows, 1, 64},     {"level", &Score::level_percent, 1, 100},
                                         {"accent", &Score::accent, 0, 16}};
   block_ = Block::kNone;
   for (const auto& n : kNumbers) {

@@ -77,7 +77,9 @@ struct Score {
   int speed = 6;
   int bpm = 125;
   int bar_rows = 16;
-  int master_volume = 64;   // 0..64, evens out the loudness of the pieces
+  // Percent of every note's volume, to even out the loudness of the pieces;
+  // the module's master volume stays at full, which some players ignore.
+  int level_percent = 100;
   int accent = 0;           // volume added on the first beat, less on weaker ones
   bool loops = false;        // plays round and round (the menu music)
   std::vector<Instrument> instruments;
