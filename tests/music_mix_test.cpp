@@ -6,8 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "music_measure.h"
 
@@ -108,3 +113,126 @@ TEST(MusicMix, HeldChordsDoNotPumpAtTheBeat) {
 }
 
 }  // namespace
+
+#ifdef XMAS_RECORDER
+namespace fs = std::filesystem;
+
+struct TraceFrame {
+  double seconds;
+  int order, row;
+  std::string words;
+};
+
+std::vector<TraceFrame> ReadTrace(const fs::path& path) {
+  std::vector<TraceFrame> frames;
+  std::istringstream lines(ReadAll(path.string()));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream in(line);
+    TraceFrame f;
+    std::string mode, effect, hash;
+    in >> f.seconds >> mode >> f.order >> f.row >> effect >> hash;
+    const auto quote = line.find('"');
+    f.words = line.substr(quote + 1, line.rfind('"') - quote - 1);
+    frames.push_back(f);
+  }
+  return frames;
+}
+
+// The mono sum of a 16-bit stereo WAV file.
+std::vector<float> ReadWavMono(const fs::path& path, int& rate) {
+  const std::string bytes = ReadAll(path.string());
+  const auto u32 = [&](std::size_t at) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
+                                      static_cast<std::uint8_t>(bytes[at + 2]) << 16 |
+                                      static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24);
+  };
+  rate = static_cast<int>(u32(24));
+  std::size_t at = 12;
+  while (bytes.compare(at, 4, "data") != 0) at += 8 + u32(at + 4);
+  std::vector<float> mono(u32(at + 4) / 4);
+  const auto* s = reinterpret_cast<const std::int16_t*>(bytes.data() + at + 8);
+  for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = (s[2 * i] + s[2 * i + 1]) / 65536.0f;
+  return mono;
+}
+
+// Where a carol begins in the show's sound: the first sound after the
+// silence between the menu's fade-out and the carol's start.
+std::size_t CarolStart(const std::vector<float>& mono, std::size_t before, int rate) {
+  const std::size_t quiet = static_cast<std::size_t>(rate) * 7 / 10;  // longer than any rest in a carol's first bars
+  std::size_t run = 0;
+  for (std::size_t i = before; i > 0; --i) {
+    run = mono[i] == 0 ? run + 1 : 0;
+    if (run < quiet) continue;
+    std::size_t start = i;
+    while (mono[start] == 0) ++start;
+    return start;
+  }
+  return 0;
+}
+
+// The whole show through the recorder: every word of a carol must light up
+// within 20 ms of the moment its note is heard, that is when the singing
+// voice, heard alone, comes within 10 dB of the note's peak. A word lights up
+// with the first lyric frame of its row, up to 26 ms after the row starts
+// (40 ms under the snowfall's two-retrace frames), so a note should speak
+// about 13 ms into its row.
+TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
+  // Percent of each carol's words that must light up in time; the aim is 95
+  // for every carol. Deck's flute still speaks too unevenly (15 to 27 ms),
+  // and the last words of Deck and Hark fall in their slowing last bars.
+  const std::map<std::string, int> kShare = {{"deck.gdm", 90}, {"hark.gdm", 94}, {"jingle.gdm", 95}};
+  const fs::path dir = fs::temp_directory_path() / ("xmas-music-sync-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string command = std::string(XMAS_RECORDER) + " --keys " XMAS_MUSIC_DIR "/../../docs/whole-show.keys --out " +
+                              dir.string() + " --data " XMAS_RUN_DIR " --wav >" + (dir / "log").string() + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll((dir / "log").string());
+  const auto trace = ReadTrace(dir / "trace.txt");
+  int rate = 0;
+  const auto heard = ReadWavMono(dir / "audio.wav", rate);
+  fs::remove_all(dir);
+
+  // The carols in the order the key script plays them, each a run of frames with words.
+  std::vector<std::pair<std::size_t, std::size_t>> carols;  // first and last frame
+  for (std::size_t i = 0; i < trace.size(); ++i) {
+    if (trace[i].words.empty()) continue;
+    if (carols.empty() || trace[i].seconds - trace[carols.back().second].seconds > 5.0) carols.push_back({i, i});
+    carols.back().second = i;
+  }
+  ASSERT_EQ(carols.size(), 3u);
+  for (std::size_t c = 0; c < carols.size(); ++c) {
+    const Piece& p = kPieces[c + 1];
+    const auto s = ParsedScore(p);
+    const auto& singer = *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == s.sung_voice; });
+    const auto alone = RenderPiece(p, {.rate = rate, .solo = {singer.first_channel}});
+    const double start = static_cast<double>(CarolStart(heard, static_cast<std::size_t>(trace[carols[c].first].seconds * rate), rate)) / rate;
+    int within = 0, words = 0;
+    std::vector<double> lateness;
+    for (const auto& w : s.words) {
+      const auto lit = std::find_if(trace.begin() + static_cast<std::ptrdiff_t>(carols[c].first),
+                                    trace.begin() + static_cast<std::ptrdiff_t>(carols[c].second) + 1, [&](const TraceFrame& f) {
+                                      return f.order == score::PositionOfRow(w.row) && f.row == score::RowInPattern(w.row) && f.words == w.text;
+                                    });
+      if (lit == trace.begin() + static_cast<std::ptrdiff_t>(carols[c].second) + 1) continue;  // the last row's word is never shown
+      const auto note = std::find_if(singer.parts[0].begin(), singer.parts[0].end(), [&](const auto& e) { return e.row == w.row; });
+      // The note's level in 2 ms windows from its row's start; the first 1.5 ms
+      // still hold the ramp that ends the note before.
+      const std::size_t row_start = alone.row_starts[static_cast<std::size_t>(w.row)];
+      const std::size_t window = static_cast<std::size_t>(rate) / 500, hop = window / 4, skip = static_cast<std::size_t>(rate) * 3 / 2000;
+      const std::size_t span = std::min(static_cast<std::size_t>(rate) / 4,
+                                        alone.row_starts[static_cast<std::size_t>(w.row + note->length)] - row_start);
+      double peak = -200;
+      for (std::size_t t = row_start + skip; t + window <= row_start + span; t += hop) peak = std::max(peak, LevelDb(alone, t, window));
+      std::size_t onset = row_start + skip;
+      while (LevelDb(alone, onset, window) < peak - 10) onset += hop;
+      const double late = lit->seconds - (start + static_cast<double>(onset) / rate);
+      ++words;
+      within += std::abs(late) <= 0.020;
+      lateness.push_back(late);
+    }
+    std::nth_element(lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(lateness.size() / 2), lateness.end());
+    std::printf("%-13s %d of %d words (%.0f %%) light up within 20 ms of their notes, the median %+.1f ms after\n",
+                p.module, within, words, 100.0 * within / words, 1000 * lateness[lateness.size() / 2]);
+    EXPECT_GE(100 * within, words * kShare.at(p.module)) << p.module;
+  }
+}
+#endif

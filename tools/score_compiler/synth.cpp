@@ -412,7 +412,7 @@ Sound Flute(const Params& p) {
   BandPass(breath, b.rate(), b.f0(), b.f0() * 4);
   b.Add(breath, 0.25 * p.Get("breath", 1.0));
   b.Add(b.Burst(noise, 0.06, 0.02, b.f0() * 2, 8000), 0.4);
-  b.Shape(0.05);
+  b.Shape(p.Get("attack", 0.05));
   return b.Finish(true, 0.6, 0.5);
 }
 
