@@ -29,7 +29,9 @@ TEST(MusicMix, EvenLoudnessHeadroomWidthAndTopEnd) {
   std::map<std::string, Figures> f;
   for (const auto& p : kPieces) {
     const auto r = RenderPiece(p, {});
-    const auto full = RenderPiece(p, {.full_master_volume = true});
+    RenderOptions full_master;
+    full_master.full_master_volume = true;
+    const auto full = RenderPiece(p, full_master);
     f[p.module] = {KWeightedLoudness(r), KWeightedLoudness(full), PeakDbfs(r), PeakDbfs(full), SideToMid(r),
                    MonoToStereo(r), TopBandShare(r)};
     const auto& x = f[p.module];
@@ -73,7 +75,8 @@ TEST(MusicMix, HeldChordsDoNotPumpAtTheBeat) {
     int worst_bar = 0;
     for (const auto& name : kHeldVoices.at(p.module)) {
       const auto& voice = *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
-      RenderOptions solo{.rate = kRate};
+      RenderOptions solo;
+      solo.rate = kRate;
       for (int ch = 0; ch < voice.channels; ++ch) solo.solo.insert(voice.first_channel + ch);
       const auto r = RenderPiece(p, solo);
       // The pitch each channel sounds on a row, and whether it is struck there.
@@ -203,7 +206,10 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
     const Piece& p = kPieces[c + 1];
     const auto s = ParsedScore(p);
     const auto& singer = *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == s.sung_voice; });
-    const auto alone = RenderPiece(p, {.rate = rate, .solo = {singer.first_channel}});
+    RenderOptions solo;
+    solo.rate = rate;
+    solo.solo = {singer.first_channel};
+    const auto alone = RenderPiece(p, solo);
     const double start = static_cast<double>(CarolStart(heard, static_cast<std::size_t>(trace[carols[c].first].seconds * rate), rate)) / rate;
     int within = 0, words = 0;
     std::vector<double> lateness;
