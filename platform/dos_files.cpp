@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 #include "platform/machine.h"
 #include "platform/program.h"
@@ -36,6 +40,16 @@ std::optional<std::filesystem::path> FindFile(std::string_view name) {
   return std::nullopt;
 }
 
+constexpr std::size_t kWindowBytes = 4096;
+
+// DOS keeps sizes and positions in 32 bits: a larger file reads as its first
+// 4 GiB less one byte.
+std::uint32_t DosSize(off_t size) {
+  constexpr std::uint64_t kLargest = std::numeric_limits<std::uint32_t>::max();
+  if (size < 0) return 0;
+  return static_cast<std::uint32_t>(std::min(static_cast<std::uint64_t>(size), kLargest));
+}
+
 OpenFile& File(DosHandle handle) {
   auto& files = TheMachine().files;
   auto it = files.find(handle);
@@ -54,13 +68,16 @@ const std::filesystem::path& DosDirectory() { return TheMachine().directory; }
 std::optional<DosHandle> OpenDosFile(std::string_view name) {
   const auto path = FindFile(name);
   if (!path) return std::nullopt;
-  std::ifstream in(*path, std::ios::binary);
-  if (!in) return std::nullopt;
-  OpenFile file;
-  file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const int descriptor = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+  if (descriptor < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0) {
+    ::close(descriptor);
+    return std::nullopt;
+  }
   Machine& m = TheMachine();
   const DosHandle handle = m.next_handle++;
-  m.files.emplace(handle, std::move(file));
+  m.files.emplace(handle, OpenFile(descriptor, DosSize(info.st_size)));
   return handle;
 }
 
@@ -72,37 +89,67 @@ DosHandle OpenDosFileOrFail(std::string_view name) {
 void CloseDosFile(DosHandle handle) { TheMachine().files.erase(handle); }
 
 std::size_t ReadDosFile(DosHandle handle, std::span<std::uint8_t> buffer) {
-  OpenFile& f = File(handle);
-  const std::size_t n = std::min(buffer.size(), f.bytes.size() - f.position);
-  std::copy_n(f.bytes.begin() + static_cast<std::ptrdiff_t>(f.position), n, buffer.begin());
-  f.position += n;
-  return n;
+  return File(handle).Read(buffer);
 }
 
-std::optional<std::uint8_t> ReadDosByte(DosHandle handle) {
-  OpenFile& f = File(handle);
-  if (f.position >= f.bytes.size()) return std::nullopt;
-  return f.bytes[f.position++];
-}
-
-std::optional<std::uint8_t> PeekDosByte(DosHandle handle) {
-  OpenFile& f = File(handle);
-  if (f.position >= f.bytes.size()) return std::nullopt;
-  return f.bytes[f.position];
-}
+std::optional<std::uint8_t> ReadDosByte(DosHandle handle) { return File(handle).Next(); }
+std::optional<std::uint8_t> PeekDosByte(DosHandle handle) { return File(handle).Peek(); }
 
 bool AtDosEnd(DosHandle handle) {
   const OpenFile& f = File(handle);
-  return f.position >= f.bytes.size();
+  return f.Position() >= f.Size();
 }
 
-void SeekDosFile(DosHandle handle, std::uint32_t position) {
-  OpenFile& f = File(handle);
-  f.position = std::min<std::size_t>(position, f.bytes.size());
+void SeekDosFile(DosHandle handle, std::uint32_t position) { File(handle).Seek(position); }
+std::uint32_t DosFileSize(DosHandle handle) { return File(handle).Size(); }
+
+OpenFile::OpenFile(OpenFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      size_(other.size_),
+      position_(other.position_),
+      window_(std::move(other.window_)),
+      window_start_(other.window_start_) {}
+
+OpenFile::~OpenFile() {
+  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-std::uint32_t DosFileSize(DosHandle handle) {
-  return static_cast<std::uint32_t>(File(handle).bytes.size());
+std::size_t OpenFile::Read(std::span<std::uint8_t> buffer) {
+  const std::size_t wanted = std::min<std::size_t>(buffer.size(), size_ - position_);
+  const std::size_t got = ReadAt(position_, buffer.first(wanted));
+  position_ += static_cast<std::uint32_t>(got);
+  return got;
+}
+
+std::optional<std::uint8_t> OpenFile::Peek() {
+  if (position_ >= size_) return std::nullopt;
+  if (position_ < window_start_ || position_ - window_start_ >= window_.size()) {
+    window_.resize(kWindowBytes);
+    window_start_ = position_;
+    window_.resize(ReadAt(position_, window_));
+    if (window_.empty()) return std::nullopt;  // the file shrank under us
+  }
+  return window_[position_ - window_start_];
+}
+
+std::optional<std::uint8_t> OpenFile::Next() {
+  const auto byte = Peek();
+  if (byte) ++position_;
+  return byte;
+}
+
+// Positioned reads leave the descriptor's own offset alone; a read error
+// counts as the end of the file.
+std::size_t OpenFile::ReadAt(std::uint64_t at, std::span<std::uint8_t> buffer) const {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const ssize_t n = ::pread(descriptor_, buffer.data() + done, buffer.size() - done,
+                              static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
 }
 
 }  // namespace pc

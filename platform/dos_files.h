@@ -1,6 +1,8 @@
 #pragma once
 // DOS file access: plain names in the current directory only, matched without
 // regard to case as DOS did. Files are only ever read; nothing is written.
+// An open file is read where and when it is asked, never all at once, so a
+// huge file costs what its reader takes of it.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
