@@ -6,6 +6,7 @@
 #include "platform/program.h"
 #include "platform/sound_engine/driver_record.h"
 #include "platform/sound_engine/engine_state.h"
+#include "platform/sound_engine/gdm_check.h"
 #include "sound/engine.h"
 #include "sound_engine_fixtures.h"
 #include "test_machine.h"
@@ -188,6 +189,8 @@ TEST_F(SoundEngine, LoadModuleCodes) {
       {"bad end-of-text bytes", Broken([](V b) { b[gdm::field::kEndOfText] = ' '; }), 1},
       {"every channel unused (refused by the player)", Broken([](V b) { std::fill_n(b.begin() + gdm::field::kPanMap, 32, 255); }), 1},
       {"original format 0 (refused by the player)", Broken([](V b) { gdm::PutU16(b, gdm::field::kOriginalFormat, 0); }), 1},
+      {"padded to the largest module", Broken([](V b) { b.resize(engine::kLargestModule); }), 0},
+      {"one byte larger than that", Broken([](V b) { b.resize(engine::kLargestModule + 1); }), 1},
   };
   for (const Case& c : cases) EXPECT_EQ(LoadBytes(c.bytes), c.code) << c.what;
 }

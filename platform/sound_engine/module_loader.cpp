@@ -2,6 +2,7 @@
 // and handed to the player library.
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 
@@ -24,9 +25,12 @@ std::ostream& NullLog() {
   return log;
 }
 
-std::vector<std::uint8_t> ReadFrom(pc::DosHandle handle, std::int32_t offset) {
+// What is behind the offset, for modules no larger than kLargestModule; a
+// larger one is not read at all.
+std::optional<std::vector<std::uint8_t>> ReadFrom(pc::DosHandle handle, std::int32_t offset) {
   const std::uint32_t size = pc::DosFileSize(handle);
-  if (offset < 0 || static_cast<std::uint32_t>(offset) > size) return {};
+  if (offset < 0 || static_cast<std::uint32_t>(offset) > size) return std::vector<std::uint8_t>{};
+  if (size - static_cast<std::uint32_t>(offset) > kLargestModule) return std::nullopt;
   std::vector<std::uint8_t> bytes(size - static_cast<std::uint32_t>(offset));
   pc::SeekDosFile(handle, static_cast<std::uint32_t>(offset));
   bytes.resize(pc::ReadDosFile(handle, bytes));
@@ -34,8 +38,10 @@ std::vector<std::uint8_t> ReadFrom(pc::DosHandle handle, std::int32_t offset) {
 }
 
 LoadCode Load(pc::DosHandle handle, std::int32_t offset, ModuleHeaderRecord& header) {
-  const std::vector<std::uint8_t> bytes = ReadFrom(handle, offset);
   header.fill(0);
+  const auto read = ReadFrom(handle, offset);
+  if (!read) return kCorrupt;
+  const std::vector<std::uint8_t>& bytes = *read;
   std::copy_n(bytes.begin(), std::min(bytes.size(), kGdmHeaderSize), header.begin());
   if (const LoadCode code = CheckGdm(bytes); code != kLoaded) return code;
 
