@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kEnd = -1;
 constexpr std::uint8_t kEndOfFileMark = 0x1A;
+constexpr std::size_t kLongestLine = 32767;
 
 bool IsBlank(int c) { return c == ' ' || c == '\t'; }
 bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
@@ -71,8 +72,13 @@ class LyricReader {
     const auto byte = pc::PeekDosByte(handle_);
     return byte && *byte != kEndOfFileMark ? *byte : kEnd;
   }
-  void Skip() { pc::ReadDosByte(handle_); }
-  char Take() { return static_cast<char>(*pc::ReadDosByte(handle_)); }
+  void Skip() { Take(); }
+  char Take() {
+    const std::uint8_t byte = *pc::ReadDosByte(handle_);
+    line_length_ = IsLineEnd(byte) ? 0 : line_length_ + 1;
+    if (line_length_ > kLongestLine) TooLong();
+    return static_cast<char>(byte);
+  }
   // CR LF, a lone LF or a lone CR.
   void SkipLineEnd() {
     if (Peek() == '\r') Skip();
@@ -80,6 +86,14 @@ class LyricReader {
   }
   [[noreturn]] void PastEnd() const {
     pc::Fatal(pc::RunError::InputPastEndOfFile, "ReadLyricFile " + file_name_);
+  }
+  // The BASIC runtime the files were written for holds a line in a string of
+  // at most 32767 characters and runs out of string space on a longer one.
+  // The limit also keeps a huge file without line ends from being read on and
+  // on (or held) to its end.
+  [[noreturn]] void TooLong() const {
+    pc::Fatal(pc::RunError::OutOfMemory,
+              "ReadLyricFile " + file_name_ + " (a line longer than 32767 characters)");
   }
 
   // Far outside every valid P and R, and far from overflowing.
@@ -95,6 +109,7 @@ class LyricReader {
 
   pc::DosHandle handle_;
   std::string file_name_;
+  std::size_t line_length_ = 0;  // characters read since the last line end
 };
 
 }  // namespace

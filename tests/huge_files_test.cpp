@@ -55,4 +55,35 @@ TEST_F(HugeFiles, ReadsAreMadeWhereTheyAreAskedAndSizesStopAt32Bits) {
   EXPECT_LT(PeakResidentBytes(), kGiB);
 }
 
+// Each data file of the show in turn grows to 3 GB behind its real contents.
+// The readers of pictures, palettes, the font and the driver take only their
+// bytes, and the show comes to the menu as always; a lyric file's record runs
+// into a line that cannot end, and a module is too large to be one.
+TEST_F(HugeFiles, EachRoleGrownTo3GBPlaysOrEndsWithItsMessage) {
+  struct Case {
+    const char* file;
+    const char* keys;
+    int exit_code;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"SNDCARD.PAL", "0.5 5\n", 2, "no more keys"},
+      {"SNDCARD.BSV", "0.5 5\n", 2, "no more keys"},
+      {"Times.bsv", "0.5 5\n", 2, "no more keys"},
+      {"DRIVER.MSE", "0.5 5\n", 2, "no more keys"},
+      {"deck.txt", "0.5 5\n12 Enter\n", 1, "Out of memory"},
+      {"Mainmenu.gdm", "0.5 5\n", 1, "Module is corrupt"},
+  };
+  for (const Case& c : cases) {
+    Boot(c.keys);
+    for (const auto& entry : std::filesystem::directory_iterator(XMAS_RUN_DIR))
+      fixture::CopyRunFile(directory_, entry.path().filename().string());
+    Grow(c.file, 3 * kGiB);
+    EXPECT_EQ(pc::RunProgram(DemoMain), c.exit_code) << c.file << err_.str();
+    EXPECT_NE((out_.str() + err_.str()).find(c.message), std::string::npos)
+        << c.file << ": " << out_.str() << err_.str();
+  }
+  EXPECT_LT(PeakResidentBytes(), kGiB);
+}
+
 }  // namespace

@@ -85,6 +85,19 @@ TEST_F(LyricFile, NoRecordOrACutRecordIsInputPastEnd) {
     EXPECT_EQ(ReadFailure(file), pc::RunError::InputPastEndOfFile) << '"' << file << '"';
 }
 
+// A line holds at most 32767 characters, the longest string of the BASIC
+// the files were written for; a longer one is not read on to its end.
+TEST_F(LyricFile, ALineLongerThan32767CharactersIsOutOfMemory) {
+  const std::string longest = "0,1," + std::string(32763, 'a');
+  Read(longest + "\r\n" + longest);
+  EXPECT_EQ(Shared().Lyrics(0, 1), std::string(32763, 'a'));
+  const std::string too_long[] = {longest + "a", std::string(40000, '\0'),
+                                  "0,1,\"a\"" + std::string(40000, ' ') + "\r\n",
+                                  "0,1,a," + std::string(40000, 'b')};
+  for (const std::string& file : too_long)
+    EXPECT_EQ(ReadFailure(file), pc::RunError::OutOfMemory) << file.substr(0, 10);
+}
+
 TEST_F(LyricFile, MissingFileIsFileNotFound) {
   std::int16_t last = 0;
   try {
