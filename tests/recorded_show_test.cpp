@@ -233,12 +233,21 @@ TEST_F(RecordedShow, Mp4HasTheVideoAndTheSound) {
 }
 
 TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
-  struct Case { std::string args; int code; const char* says; };
+  struct Case { std::string args; int code; std::string says; };
+  const std::string keys = (dir_ / "k.keys").string();
+  std::ofstream(keys) << "0.5 5\n";
   const Case cases[] = {
       {"--bogus", 2, "unknown argument"},
       {"--keys " + (dir_ / "none.keys").string() + " --out " + (dir_ / "o").string(), 2, "cannot read"},
       {"--every 0 --keys x --out y", 2, "--every"},
+      // An existing file where the recording goes, or above it.
+      {"--keys " + keys + " --out " + keys, 2, "cannot write " + keys + ": Not a directory"},
+      {"--keys " + keys + " --out " + keys + "/o", 2, "cannot write " + keys + "/o: Not a directory"},
+      {"--keys " + keys + " --out " + (dir_ / "o3").string() + " --at 1 --data " XMAS_RUN_DIR, 2,
+       "cannot write " + (dir_ / "o3" / "frames").string() + ": Not a directory"},
   };
+  fs::create_directories(dir_ / "o3");
+  std::ofstream(dir_ / "o3" / "frames") << "a file where the frames would go";
   for (const Case& c : cases) {
     const std::string log = (dir_ / "args.log").string();
     const int code = WEXITSTATUS(std::system((std::string(XMAS_RECORDER) + " " + c.args + " >" + log + " 2>&1").c_str()));
@@ -246,7 +255,6 @@ TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
     EXPECT_NE(Slurp(log).find(c.says), std::string::npos) << Slurp(log);
   }
   // A data directory without the pictures: the show's own report, exit 1.
-  std::ofstream(dir_ / "k.keys") << "0.5 5\n";
   fs::create_directories(dir_ / "empty");
   const std::string log = (dir_ / "empty.log").string();
   const int code = WEXITSTATUS(std::system((std::string(XMAS_RECORDER) + " --keys " + (dir_ / "k.keys").string() +

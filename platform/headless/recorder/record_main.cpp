@@ -2,8 +2,10 @@
 // writes what a viewer would have seen and heard, frame-exact and the same
 // on every run: a trace, PNG frames, a WAV file and, with ffmpeg, an MP4.
 #include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -107,6 +109,21 @@ std::filesystem::path DefaultDataDirectory() {
   return ec ? std::filesystem::current_path() : exe.parent_path() / "run";
 }
 
+std::string CannotWrite(const std::filesystem::path& path, const std::string& reason) {
+  return "cannot write " + path.string() + ": " + reason;
+}
+
+// The place where the recording goes, made if missing; an existing file or a
+// read-only place is a message, not an abort.
+bool MakeDirectory(const std::filesystem::path& directory, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (!ec && !std::filesystem::is_directory(directory, ec))
+    ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) error = CannotWrite(directory, ec.message());
+  return !ec;
+}
+
 class Recorder {
  public:
   explicit Recorder(const Options& o) : o_(o) {
@@ -114,14 +131,14 @@ class Recorder {
   }
 
   bool Start(std::string& error) {
-    std::filesystem::create_directories(o_.out);
+    if (!MakeDirectory(o_.out, error)) return false;
     trace_.open(o_.out / "trace.txt", std::ios::trunc);
     if (!trace_) {
-      error = "cannot write " + (o_.out / "trace.txt").string();
+      error = CannotWrite(o_.out / "trace.txt", std::strerror(errno));
       return false;
     }
-    if (o_.all_frames || o_.every || !o_.at.empty())
-      std::filesystem::create_directories(o_.out / "frames");
+    if ((o_.all_frames || o_.every || !o_.at.empty()) && !MakeDirectory(o_.out / "frames", error))
+      return false;
     if (o_.mp4 && !video_.Open(o_.out / "video-only.mp4", error)) return false;
     frames_ = std::make_unique<rec::FrameWriter>(
         trace_, o_.out / "frames", [this](std::int64_t frame) { return WantsPng(frame); },
@@ -162,13 +179,15 @@ class Recorder {
     if (!wav_.Close(error) || !video_.Close(error)) return false;
     if (!o_.mp4) return true;
     const auto video_only = o_.out / "video-only.mp4";
+    std::error_code ec;
     if (!std::filesystem::exists(o_.out / "audio.wav")) {
-      std::filesystem::rename(video_only, o_.out / "show.mp4");
-      return true;
+      std::filesystem::rename(video_only, o_.out / "show.mp4", ec);
+      if (ec) error = CannotWrite(o_.out / "show.mp4", ec.message());
+      return !ec;
     }
     const bool ok = rec::VideoEncoder::Mux(video_only, o_.out / "audio.wav", o_.out / "show.mp4", error);
-    std::filesystem::remove(video_only);
-    if (ok && !o_.wav) std::filesystem::remove(o_.out / "audio.wav");
+    std::filesystem::remove(video_only, ec);
+    if (ok && !o_.wav) std::filesystem::remove(o_.out / "audio.wav", ec);
     return ok;
   }
 
