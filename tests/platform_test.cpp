@@ -26,6 +26,17 @@ TEST(KeyScript, ParsesNamesAndRejectsBadLines) {
   EXPECT_EQ(keys[4].key, "\x1b");
   for (const char* bad : {"x Enter\n", "1 Bogus\n", "-1 a\n", "1\n", "1 a b\n"})
     EXPECT_THROW(pc::ParseKeyScript(bad), std::invalid_argument) << bad;
+  EXPECT_EQ(pc::ParseKeyScript("86400 a\n").at(0).at, pc::SecondsToTicks(86400));
+  // Times that are no number of seconds, or more than a day, name their line.
+  for (const char* time : {"nan", "-nan", "inf", "-inf", "infinity", "86400.5", "1e300", "-0.5"}) {
+    try {
+      pc::ParseKeyScript("0.5 5\n" + std::string(time) + " Enter\n");
+      ADD_FAILURE() << time << " was taken";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "key script line 2: the time must be from 0 to 86400 seconds, got \"" + std::string(time) + "\"");
+    }
+  }
 }
 
 TEST_F(Platform, AnEmptyPollReturnsAtOnceButSpinningJumpsToTheNextKey) {

@@ -236,10 +236,18 @@ TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
   struct Case { std::string args; int code; std::string says; };
   const std::string keys = (dir_ / "k.keys").string();
   std::ofstream(keys) << "0.5 5\n";
+  const std::string nan_keys = (dir_ / "nan.keys").string();
+  std::ofstream(nan_keys) << "0.5 5\nnan Enter\n";
   const Case cases[] = {
       {"--bogus", 2, "unknown argument"},
       {"--keys " + (dir_ / "none.keys").string() + " --out " + (dir_ / "o").string(), 2, "cannot read"},
       {"--every 0 --keys x --out y", 2, "--every"},
+      {"--every inf --keys x --out y", 2, "--every"},
+      {"--at nan --keys x --out y", 2, "--at"},
+      {"--at 1e300 --keys x --out y", 2, "--at"},
+      {"--keys " + dir_.string() + " --out " + (dir_ / "o").string(), 2,
+       "cannot read " + dir_.string() + ": Is a directory"},
+      {"--keys " + nan_keys + " --out " + (dir_ / "o").string(), 2, "key script line 2: the time"},
       // An existing file where the recording goes, or above it.
       {"--keys " + keys + " --out " + keys, 2, "cannot write " + keys + ": Not a directory"},
       {"--keys " + keys + " --out " + keys + "/o", 2, "cannot write " + keys + "/o: Not a directory"},

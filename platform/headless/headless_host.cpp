@@ -8,6 +8,9 @@
 #include "platform/program.h"
 
 namespace pc {
+namespace {
+constexpr double kLongestScript = 24 * 60 * 60;  // a day of show
+}  // namespace
 
 std::vector<ScriptedKey> ParseKeyScript(std::string_view text) {
   std::vector<ScriptedKey> keys;
@@ -25,10 +28,16 @@ std::vector<ScriptedKey> ParseKeyScript(std::string_view text) {
     const auto [end, ec] = std::from_chars(seconds_text.data(),
                                            seconds_text.data() + seconds_text.size(), seconds);
     const std::string key = KeyFromName(name);
-    if (ec != std::errc{} || end != seconds_text.data() + seconds_text.size() || seconds < 0 ||
-        key.empty() || rest.find_first_not_of(" \t") != std::string::npos) {
-      throw std::invalid_argument("key script line " + std::to_string(number) +
-                                  ": expected \"SECONDS KEY\", got \"" + line + "\"");
+    const std::string where = "key script line " + std::to_string(number) + ": ";
+    if (ec != std::errc{} || end != seconds_text.data() + seconds_text.size() || key.empty() ||
+        rest.find_first_not_of(" \t") != std::string::npos) {
+      throw std::invalid_argument(where + "expected \"SECONDS KEY\", got \"" + line + "\"");
+    }
+    // The conversion to ticks is only defined for times in range; "nan" and
+    // "inf" parse as numbers too.
+    if (!(seconds >= 0 && seconds <= kLongestScript)) {
+      throw std::invalid_argument(where + "the time must be from 0 to 86400 seconds, got \"" +
+                                  seconds_text + "\"");
     }
     keys.push_back({SecondsToTicks(seconds), key});
   }

@@ -18,8 +18,8 @@ struct ScriptedKey {
 
 // A key script: one key a line, "SECONDS KEY", seconds of virtual time from
 // program start, KEY one character or a name (Enter, Esc, Space, Up, F1, ...).
-// Blank lines and lines starting with '#' are skipped. Throws
-// std::invalid_argument naming the line on anything else.
+// Times run from 0 to a day. Blank lines and lines starting with '#' are
+// skipped. Throws std::invalid_argument naming the line on anything else.
 std::vector<ScriptedKey> ParseKeyScript(std::string_view text);
 
 class HeadlessAudio : public AudioOutput {

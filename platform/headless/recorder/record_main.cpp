@@ -56,10 +56,15 @@ struct Options {
   bool wav = false, mp4 = false;
 };
 
-std::optional<double> Number(const std::string& text) {
+constexpr double kDay = 24 * 60 * 60;
+
+// A number from 0 to `largest`; "nan" and "inf" parse, but no conversion to
+// a count of frames is defined for them.
+std::optional<double> Number(const std::string& text, double largest) {
   double v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc{} || end != text.data() + text.size() || v < 0) return std::nullopt;
+  if (ec != std::errc{} || end != text.data() + text.size() || !(v >= 0 && v <= largest))
+    return std::nullopt;
   return v;
 }
 
@@ -85,13 +90,13 @@ std::string Parse(int argc, char** argv, Options& o, bool& help) {
       if (!value(v)) return arg + " needs a value";
       (arg == "--keys" ? o.keys : arg == "--out" ? o.out : o.data) = v;
     } else if (arg == "--every") {
-      const auto n = value(v) ? Number(v) : std::nullopt;
+      const auto n = value(v) ? Number(v, kDay * 70.086) : std::nullopt;
       if (!n || *n < 1 || *n != static_cast<double>(static_cast<long>(*n)))
-        return "--every needs a whole number of frames, 1 or more";
+        return "--every needs a whole number of frames, from 1 to a day's";
       o.every = static_cast<long>(*n);
     } else if (arg == "--at") {
-      const auto s = value(v) ? Number(v) : std::nullopt;
-      if (!s) return "--at needs a time in seconds";
+      const auto s = value(v) ? Number(v, kDay) : std::nullopt;
+      if (!s) return "--at needs a time in seconds, from 0 to 86400";
       o.at.push_back(*s);
     } else {
       return "unknown argument \"" + arg + "\"";
@@ -101,6 +106,22 @@ std::string Parse(int argc, char** argv, Options& o, bool& help) {
   if (o.keys.empty()) return "--keys FILE is required";
   if (o.out.empty()) return "--out DIR is required";
   return "";
+}
+
+// The text of the key script; throws std::invalid_argument when it cannot be
+// read. A directory opens as a stream that reads nothing, which would pass
+// for an empty script.
+std::string ReadKeyScript(const std::filesystem::path& path) {
+  std::error_code ec;
+  const bool directory = std::filesystem::is_directory(path, ec);
+  std::ifstream in(path);
+  if (directory || !in) {
+    throw std::invalid_argument("cannot read " + path.string() + ": " +
+                                std::strerror(directory ? EISDIR : errno));
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 std::filesystem::path DefaultDataDirectory() {
@@ -235,11 +256,7 @@ int main(int argc, char** argv) {
   }
   std::vector<pc::ScriptedKey> keys;
   try {
-    std::ifstream in(o.keys);
-    if (!in) throw std::invalid_argument("cannot read " + o.keys.string());
-    std::stringstream text;
-    text << in.rdbuf();
-    keys = pc::ParseKeyScript(text.str());
+    keys = pc::ParseKeyScript(ReadKeyScript(o.keys));
   } catch (const std::invalid_argument& e) {
     std::cerr << "xmasdemo-record: " << e.what() << "\n";
     return 2;
