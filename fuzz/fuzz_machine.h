@@ -4,9 +4,12 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -27,14 +30,26 @@ inline const std::filesystem::path& Directory() {
   return dir;
 }
 
-// Boots a machine, writes `data` as `file_name` and runs `body` as a program,
-// so fatal reports end it as they would end the demo.
-inline int RunOnFile(const std::string& file_name, const std::uint8_t* data, std::size_t size,
-                     const std::function<void()>& body) {
-  {
-    std::ofstream f(Directory() / file_name, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+// Writes the input as a file of the directory. A stream's writes go on after
+// an interrupting signal (libFuzzer's timeout alarm), which a file copy's do
+// not; a harness that cannot write its input stops loudly.
+inline void WriteInput(const std::string& file_name, const std::uint8_t* data, std::size_t size) {
+  std::ofstream f(Directory() / file_name, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  f.close();
+  if (!f) {
+    std::fprintf(stderr, "fuzz harness: cannot write %s\n", file_name.c_str());
+    std::abort();
   }
+}
+
+// Boots a machine, writes `data` under each of `file_names` and runs `body`
+// as a program, so fatal reports end it as they would end the demo. A
+// program fault (a range check or any other unexpected failure) is a finding,
+// as a crash is: it ends the run with its report.
+inline int RunOnFiles(std::initializer_list<std::string> file_names, const std::uint8_t* data,
+                      std::size_t size, const std::function<void()>& body) {
+  for (const std::string& name : file_names) WriteInput(name, data, size);
   static pc::HeadlessHost* host = nullptr;
   delete host;
   host = new pc::HeadlessHost();
@@ -45,7 +60,19 @@ inline int RunOnFile(const std::string& file_name, const std::uint8_t* data, std
   CreateSharedState();
   UpdateTableAddresses();
   ResetSavedPalette();
-  return pc::RunProgram(body);
+  const int code = pc::RunProgram(body);
+  for (const pc::RunError fault : {pc::RunError::RangeCheck, pc::RunError::RuntimeFault}) {
+    if (err.str().find(pc::RunErrorText(fault)) != std::string::npos) {
+      std::fprintf(stderr, "program fault:\n%s", err.str().c_str());
+      std::abort();
+    }
+  }
+  return code;
+}
+
+inline int RunOnFile(const std::string& file_name, const std::uint8_t* data, std::size_t size,
+                     const std::function<void()>& body) {
+  return RunOnFiles({file_name}, data, size, body);
 }
 
 }  // namespace fuzz

@@ -4,11 +4,9 @@
 #include "video/pictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::RunOnFile("FUZZ.BSV", data, size, [] {
+  fuzz::RunOnFiles({"FUZZ.BSV", "FUZZ.PAL"}, data, size, [] {
     pc::SetVideoMode(pc::VideoMode::Graphics);
     LoadMemoryImage("fuzz.bsv", {&Shared().FontSheet, 40000});
-    std::filesystem::copy_file(fuzz::Directory() / "FUZZ.BSV", fuzz::Directory() / "FUZZ.PAL",
-                               std::filesystem::copy_options::overwrite_existing);
     ShowPicture("fuzz.bsv", "fuzz.pal", 2);
   });
   return 0;
