@@ -1,11 +1,13 @@
 // Arbitrary bytes as a module: loaded, and when the engine takes them,
-// played for a moment and stopped as the demo does.
+// played for a few seconds and stopped as the demo does.
 #include "fuzz_machine.h"
 #include "platform/sound_engine/driver_record.h"
 #include "sound/engine.h"
 #include "sound/music.h"
 
 namespace {
+
+constexpr int kPlayedRetraces = 3 * 70;  // three seconds
 
 void WriteDriverFile() {
   const auto bytes = engine::DriverFile();
@@ -31,10 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StartOutput(static_cast<std::uint8_t>(CountChannels(Music().ModuleHeader)), 1);
     StartMusic();
     SetMusicVolume(63);
+    // Long enough for a small module to reach its end and loop, asking the
+    // position every retrace as the song scene does.
     pc::Host& host = *pc::TheMachine().host;
-    host.SleepUntil(host.Now() + 5 * pc::kTicksPerRetrace);
-    CurrentOrder(255);
-    CurrentRow();
+    for (int retrace = 0; retrace < kPlayedRetraces; ++retrace) {
+      host.SleepUntil(host.Now() + pc::kTicksPerRetrace);
+      CurrentOrder(255);
+      CurrentRow();
+    }
     StopSequence();
   });
   return 0;
