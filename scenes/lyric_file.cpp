@@ -87,10 +87,10 @@ class LyricReader {
   [[noreturn]] void PastEnd() const {
     pc::Fatal(pc::RunError::InputPastEndOfFile, "ReadLyricFile " + file_name_);
   }
-  // The BASIC runtime the files were written for holds a line in a string of
-  // at most 32767 characters and runs out of string space on a longer one.
-  // The limit also keeps a huge file without line ends from being read on and
-  // on (or held) to its end.
+  // A line holds at most 32767 characters, the longest string of the BASIC
+  // the files were written for; a longer one ends the reading as running out
+  // of string space would. A huge file without line ends is thus neither
+  // read on to its end nor held.
   [[noreturn]] void TooLong() const {
     pc::Fatal(pc::RunError::OutOfMemory,
               "ReadLyricFile " + file_name_ + " (a line longer than 32767 characters)");

@@ -18,10 +18,9 @@ enum LoadCode : std::int16_t {
 };
 
 constexpr std::size_t kGdmHeaderSize = 157;
-// The engine holds a module whole. GDM files were converted from DOS
-// trackers' modules, whose samples fit a 64 KiB segment each; real ones are a
-// few hundred KiB to a few MiB. A larger file is refused as corrupt without
-// reading it.
+// The engine holds a module whole. GDM files, converted from DOS trackers'
+// modules, run from a few hundred KiB to a few MiB; a file larger than this
+// cannot be one and is refused as corrupt without being read.
 constexpr std::uint32_t kLargestModule = 16u << 20;
 
 LoadCode CheckGdm(std::span<const std::uint8_t> file);

@@ -1,8 +1,8 @@
 // xmasdemo-record: runs the show on the headless host from a key script and
 // writes what a viewer would have seen and heard, frame-exact and the same
 // on every run: a trace, PNG frames, a WAV file and, with ffmpeg, an MP4.
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -92,7 +92,7 @@ std::string Parse(int argc, char** argv, Options& o, bool& help) {
     } else if (arg == "--every") {
       const auto n = value(v) ? Number(v, kDay * 70.086) : std::nullopt;
       if (!n || *n < 1 || *n != static_cast<double>(static_cast<long>(*n)))
-        return "--every needs a whole number of frames, from 1 to a day's";
+        return "--every needs a whole number of frames, from 1 to a day's worth";
       o.every = static_cast<long>(*n);
     } else if (arg == "--at") {
       const auto s = value(v) ? Number(v, kDay) : std::nullopt;
