@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/target_clones.h"
 #include "video/pages.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr int kFirstColumnX = -800;
 // lanes that have already escaped (and run on with garbage) free of overflow.
 // A lane's `alive` mask drops to 0 at its first failed test and never comes
 // back, so its count is frozen exactly where the scalar loop would stop.
-__attribute__((target_clones("avx2", "default")))
+XMAS_TARGET_CLONES("avx2", "default")
 void IterateRow(std::int32_t y, std::int32_t a_prime, std::int32_t b,
                 std::array<std::uint32_t, kLanes>& count) {
   alignas(64) std::array<std::uint32_t, kLanes> zr, zi, cr, alive;

@@ -8,6 +8,8 @@
 #include <immintrin.h>
 #endif
 
+#include "platform/target_clones.h"
+
 namespace {
 
 std::uint8_t BlurByte(unsigned up, unsigned left, unsigned right, unsigned down) {
@@ -41,7 +43,7 @@ inline std::uint8_t QuarterSum(std::uint8_t a, std::uint8_t b, std::uint8_t c, s
 // The inner loop, on plain pointers where nothing wraps; written so that the
 // compiler turns it into vector code (the final step is a saturating
 // subtract). Built for AVX-512, AVX2 and the baseline, picked at run time.
-__attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
+XMAS_TARGET_CLONES("arch=x86-64-v4", "avx2", "default")
 void BlurSpan(const std::uint8_t* __restrict up, const std::uint8_t* __restrict left,
               const std::uint8_t* __restrict right, const std::uint8_t* __restrict down,
               std::uint8_t* __restrict dst, std::size_t n) {
