@@ -1,0 +1,218 @@
+// The page around the demo's WebAssembly: it fetches the data files into the
+// demo's DOS directory, draws the frames the host hands over, queues the
+// keys, toggles fullscreen, and drives the music worklet for the demo's
+// sound engine. The host's C++ calls the two objects below.
+'use strict';
+
+const MODIFIER_SHIFT = 1, MODIFIER_CONTROL = 2, MODIFIER_ALT = 4, MODIFIER_META = 8;
+const DATA_DIRECTORY = '/run';
+
+const xmasPage = {
+  canvas: document.getElementById('screen'),
+  context: null,
+  keys: [],  // key texts as the host's web_take_key returns them
+  started: performance.now(),
+  firstFrameAt: 0,
+  framesShown: 0,
+  exitCode: null,
+
+  showFrame(rgba, width, height) {
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+      this.context = null;
+    }
+    if (!this.context) this.context = this.canvas.getContext('2d', {alpha: false});
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
+    this.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    if (this.framesShown++ === 0) this.firstFrameAt = performance.now();
+  },
+
+  takeKey() { return this.keys.length ? this.keys.shift() : -1; },
+
+  programEnded(exitCode) {
+    this.exitCode = exitCode;
+    document.body.dataset.exitCode = String(exitCode);
+  },
+
+  // The key text of a key press, as the host maps it (0: none), and whether
+  // it toggles fullscreen; both asked of the WebAssembly with the key's name.
+  withKeyName(key, modifiers, call) {
+    const size = Module.lengthBytesUTF8(key) + 1;
+    const name = Module._malloc(size);
+    Module.stringToUTF8(key, name, size);
+    const result = call(name, modifiers);
+    Module._free(name);
+    return result;
+  },
+  keyCode(key, modifiers) { return this.withKeyName(key, modifiers, Module._xmas_web_key_code); },
+  isFullscreenToggle(key, modifiers) {
+    return this.withKeyName(key, modifiers, Module._xmas_web_is_fullscreen_toggle) !== 0;
+  },
+
+  onKeyDown(event) {
+    // Browsers start audio only after a gesture: a key press is one.
+    xmasMusic.wake();
+    if (!Module.calledRun) return;
+    const modifiers = (event.shiftKey ? MODIFIER_SHIFT : 0) | (event.ctrlKey ? MODIFIER_CONTROL : 0) |
+                      (event.altKey ? MODIFIER_ALT : 0) | (event.metaKey ? MODIFIER_META : 0);
+    if (this.isFullscreenToggle(event.key, modifiers)) {
+      event.preventDefault();
+      if (!event.repeat) this.toggleFullscreen();
+      return;
+    }
+    const code = this.keyCode(event.key, modifiers);
+    if (code === 0) return;
+    // The demo's keys must not scroll the page; the function keys keep
+    // their meaning to the browser.
+    if (!/^F\d+$/.test(event.key)) event.preventDefault();
+    this.keys.push(code);
+  },
+
+  toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    else document.documentElement.requestFullscreen().catch(() => {});
+  },
+
+  // The data files, fetched while the WebAssembly loads. A file that cannot
+  // be fetched is left out, and the demo reports it missing as DOS would.
+  fetchData() {
+    return fetch('data/files.json')
+      .then(response => response.ok ? response.json() : [])
+      .catch(() => [])
+      .then(names => Promise.all(names.map(name =>
+        fetch('data/' + encodeURIComponent(name))
+          .then(response => response.ok ? response.arrayBuffer() : null)
+          .catch(() => null)
+          .then(bytes => ({name, bytes})))));
+  },
+};
+
+// The music device: an AudioContext with the worklet that renders the module.
+// Positions arrive from the worklet stamped with the audio frame at which
+// they are rendered; the position heard is the last one whose frame the
+// output has reached, after the latency the context reports.
+const xmasMusic = {
+  context: null,
+  node: null,
+  workletState: 0,  // 0 starting, 1 ready, -1 failed
+  device: null,     // the settings the engine opened with, once sent
+  loadResult: 0,
+  generation: 0,    // counts starts, so late positions of an earlier start are dropped
+  marks: [],
+  heard: 0,         // order * 256 + row
+  MAX_MARKS: 4096,
+
+  wake() {
+    if (!this.context) this.create();
+    else if (this.context.state === 'suspended') this.context.resume().catch(() => {});
+  },
+
+  create() {
+    if (typeof AudioWorkletNode === 'undefined') {
+      this.workletState = -1;  // no worklets: an old browser or a page not served securely
+      return;
+    }
+    try {
+      this.context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
+    } catch (error) {
+      this.workletState = -1;
+      return;
+    }
+    this.context.audioWorklet.addModule('music-worklet.js').then(() => {
+      this.node = new AudioWorkletNode(this.context, 'xmas-music',
+                                       {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
+      this.node.port.onmessage = event => this.receive(event.data);
+      this.node.connect(this.context.destination);
+    }).catch(() => { this.workletState = -1; });
+  },
+
+  receive(message) {
+    switch (message.type) {
+      case 'ready': this.workletState = 1; this.sendDevice(); break;
+      case 'failed': this.workletState = -1; break;
+      case 'loaded': this.loadResult = message.ok ? 1 : -1; break;
+      case 'position':
+        if (message.generation !== this.generation) break;
+        this.marks.push(message);
+        if (this.marks.length > this.MAX_MARKS) this.take(this.marks.shift());
+        break;
+    }
+  },
+
+  post(message, transfer) {
+    if (this.node) this.node.port.postMessage(message, transfer || []);
+  },
+
+  open(settings) {
+    this.wanted = settings;
+    if (!this.context) this.create();
+    this.sendDevice();
+  },
+  sendDevice() {
+    if (this.workletState !== 1 || !this.wanted) return;
+    this.device = this.wanted;
+    this.post({type: 'device', device: this.device});
+  },
+  openState() { return this.workletState < 0 ? -1 : this.device ? 1 : 0; },
+
+  close() {
+    this.post({type: 'close'});
+    this.device = this.wanted = null;
+    if (this.context) this.context.close().catch(() => {});
+    this.context = this.node = null;
+    this.workletState = -1;
+  },
+
+  load(bytes) {
+    this.loadResult = 0;
+    this.post({type: 'load', bytes: bytes.buffer}, [bytes.buffer]);
+  },
+  loadState() { return this.loadResult; },
+
+  send(command, value) {
+    if (command === 'start') {
+      this.generation++;
+      this.marks = [];
+      this.heard = 0;
+      this.post({type: 'start', generation: this.generation});
+    } else if (command === 'output') {
+      this.post({type: 'output', on: value !== 0});
+    } else {
+      this.post({type: command, value});
+    }
+  },
+
+  take(mark) { this.heard = mark.order * 256 + mark.row; },
+
+  // The audio frame reaching the listener now.
+  heardFrame() {
+    const context = this.context;
+    if (!context) return 0;
+    const latency = (context.baseLatency || 0) + (context.outputLatency || 0);
+    return (context.currentTime - latency) * context.sampleRate;
+  },
+
+  heardPosition() {
+    const frame = this.heardFrame();
+    while (this.marks.length && this.marks[0].frame <= frame) this.take(this.marks.shift());
+    return this.heard;
+  },
+};
+
+var Module = {
+  canvas: xmasPage.canvas,
+  preRun: [() => {
+    Module.addRunDependency('data files');
+    xmasPage.data.then(files => {
+      Module.FS.mkdir(DATA_DIRECTORY);
+      for (const file of files)
+        if (file.bytes) Module.FS.writeFile(DATA_DIRECTORY + '/' + file.name, new Uint8Array(file.bytes));
+      Module.removeRunDependency('data files');
+    });
+  }],
+};
+
+xmasPage.data = xmasPage.fetchData();
+window.addEventListener('keydown', event => xmasPage.onKeyDown(event));
+xmasPage.canvas.addEventListener('dblclick', () => xmasPage.toggleFullscreen());

@@ -1,0 +1,157 @@
+#include "platform/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/web/web_keys.h"
+
+// The page's side, in page.js.
+EM_JS(void, web_show_frame, (const std::uint8_t* rgba, int width, int height), {
+  xmasPage.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+// The next key text the page has queued: one byte, or 0x100 plus the scan
+// code of an extended key; -1 when none is waiting.
+EM_JS(int, web_take_key, (), { return xmasPage.takeKey(); });
+
+namespace pc {
+namespace {
+
+Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrace; }
+
+// Three empty key polls with no wait between them: the demo is spinning on
+// the keyboard, so the next one waits for a key until the next retrace.
+constexpr int kSpinningPolls = 3;
+
+constexpr double kTicksPerMilli = static_cast<double>(kTicksPerSecond) / 1000.0;
+
+}  // namespace
+
+PageClock::PageClock() : origin_ms_(emscripten_get_now()) {}
+
+Ticks PageClock::Raw() const {
+  return static_cast<Ticks>((emscripten_get_now() - origin_ms_) * kTicksPerMilli);
+}
+
+Ticks PageClock::Peek() {
+  Ticks t = Raw() - cut_;
+  if (t - last_ > kStallTicks) {
+    cut_ += t - last_ - kTicksPerRetrace;
+    t = last_ + kTicksPerRetrace;
+  }
+  last_ = std::max(last_, t);
+  return last_;
+}
+
+Ticks PageClock::Now() {
+  const Ticks t = woke_at_ >= 0 ? woke_at_ : Peek();
+  woke_at_ = -1;
+  demo_last_ = std::max(demo_last_, t);
+  return demo_last_;
+}
+
+void PageClock::WokeAt(Ticks deadline) { woke_at_ = deadline; }
+
+void PageClock::SleepUntil(Ticks t) {
+  const double ms = static_cast<double>(t + cut_) / kTicksPerMilli - (emscripten_get_now() - origin_ms_);
+  // The page's timers count whole milliseconds: round up, so the clock reads
+  // at least t on waking.
+  emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(ms))));
+}
+
+void WebHost::Show(const RgbFrame& frame) {
+  if (frame.width == shown_.width && frame.height == shown_.height && frame.rgb == shown_.rgb) return;
+  rgba_.resize(frame.rgb.size() / 3 * 4);
+  for (std::size_t i = 0, o = 0; i < frame.rgb.size(); i += 3, o += 4) {
+    rgba_[o] = frame.rgb[i];
+    rgba_[o + 1] = frame.rgb[i + 1];
+    rgba_[o + 2] = frame.rgb[i + 2];
+    rgba_[o + 3] = 255;
+  }
+  web_show_frame(rgba_.data(), frame.width, frame.height);
+  shown_ = frame;
+}
+
+void WebHost::ShowPassedRetrace(Ticks now) {
+  const std::int64_t retrace = RetraceIndex(now);
+  if (retrace <= shown_retrace_) return;
+  shown_retrace_ = retrace;
+  Show(CaptureScreen());
+}
+
+void WebHost::ShowFinalScreen() { Show(CaptureScreen()); }
+
+void WebHost::PumpKeys() {
+  for (int key = web_take_key(); key >= 0; key = web_take_key())
+    pending_.push_back(key >= 0x100 ? ExtendedKey(static_cast<char>(key - 0x100))
+                                    : std::string(1, static_cast<char>(key)));
+}
+
+void WebHost::MovePendingKeys(KeyQueue& queue) {
+  while (!pending_.empty()) {
+    queue.push_back(std::move(pending_.front()));
+    pending_.pop_front();
+  }
+}
+
+void WebHost::SleepUntil(Ticks t) {
+  empty_polls_ = 0;
+  for (;;) {
+    const Ticks now = clock_.Peek();
+    ShowPassedRetrace(now);
+    if (now >= t) {
+      clock_.WokeAt(t);
+      return;
+    }
+    clock_.SleepUntil(std::min(t, NextRetraceStart(now)));
+  }
+}
+
+void WebHost::PollKeys(KeyQueue& queue) {
+  PumpKeys();
+  if (pending_.empty() && ++empty_polls_ >= kSpinningPolls) {
+    WaitForKey(queue, NextRetraceStart(clock_.Peek()));
+    return;
+  }
+  if (!pending_.empty()) empty_polls_ = 0;
+  MovePendingKeys(queue);
+}
+
+void WebHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
+  empty_polls_ = 0;
+  for (;;) {
+    PumpKeys();
+    const Ticks now = clock_.Peek();
+    ShowPassedRetrace(now);
+    if (!pending_.empty()) {
+      MovePendingKeys(queue);
+      return;
+    }
+    if (now >= deadline) return;
+    clock_.SleepUntil(std::min(deadline, NextRetraceStart(now)));
+  }
+}
+
+// In a page a key can always still come.
+bool WebHost::WaitForAnyKey(KeyQueue& queue) {
+  PollKeys(queue);
+  while (queue.empty()) WaitForKey(queue, kForever);
+  queue.pop_front();
+  return true;
+}
+
+}  // namespace pc
+
+// The page's key handler asks how a key press reaches the demo: 0 when it
+// does not, else the key text as web_take_key gives it.
+extern "C" EMSCRIPTEN_KEEPALIVE int xmas_web_key_code(const char* key, int modifiers) {
+  const std::string text = pc::KeyTextFromWebKey(key, modifiers);
+  if (text.empty()) return 0;
+  const auto byte = [&text](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  return text.size() == 2 && text[0] == '\0' ? 0x100 + byte(1) : byte(0);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE int xmas_web_is_fullscreen_toggle(const char* key, int modifiers) {
+  return pc::IsWebFullscreenToggle(key, modifiers) ? 1 : 0;
+}

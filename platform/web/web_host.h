@@ -1,0 +1,82 @@
+#pragma once
+// The browser host: the retrace clock on the page's clock, the screen drawn
+// on the page's canvas at every retrace start, keys from the page. The
+// demo's waits sleep through emscripten's asyncify, so the page's events run
+// while the demo waits and the demo's code stays as it is.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/capture.h"
+#include "platform/host.h"
+
+namespace pc {
+
+// The page's clock in ticks, on the same fixed grid as the window's: a stall
+// of more than a quarter second (a tab in the background, a long
+// computation) is cut out of the time line as if one retrace had passed, so
+// nothing rushes to catch up on return.
+class PageClock {
+ public:
+  static constexpr Ticks kStallTicks = kTicksPerSecond / 4;
+
+  PageClock();
+  // The time as the demo reads it: the first read after a wait gives the
+  // wait's deadline, so a poll of the retrace flag sees the retrace it slept
+  // for even when waking and drawing took longer than the retrace lasts.
+  Ticks Now();
+  // The time for the host's own use; it leaves the demo's readings alone.
+  Ticks Peek();
+  void WokeAt(Ticks deadline);
+  // Sleeps on the page's timers until the clock reads at least t.
+  void SleepUntil(Ticks t);
+
+ private:
+  Ticks Raw() const;
+
+  double origin_ms_;
+  Ticks cut_ = 0;
+  Ticks last_ = 0;
+  Ticks demo_last_ = 0;
+  Ticks woke_at_ = -1;
+};
+
+// The music plays in the page's AudioWorklet, which the web engine drives
+// itself; nothing pulls frames through the host, so this output never opens.
+class NoPulledAudio : public AudioOutput {
+ public:
+  bool Open(const AudioFormat&, AudioPull) override { return false; }
+  void Close() override {}
+  bool IsOpen() const override { return false; }
+  std::uint64_t FramesPlayed() const override { return 0; }
+};
+
+class WebHost : public Host {
+ public:
+  Ticks Now() override { return clock_.Now(); }
+  void SleepUntil(Ticks t) override;
+  void PollKeys(KeyQueue& queue) override;
+  void WaitForKey(KeyQueue& queue, Ticks deadline) override;
+  bool WaitForAnyKey(KeyQueue& queue) override;
+  AudioOutput& Audio() override { return no_audio_; }
+
+  // At program end: the screen as the program left it stays on the canvas.
+  void ShowFinalScreen();
+
+ private:
+  void ShowPassedRetrace(Ticks now);
+  void Show(const RgbFrame& frame);
+  void PumpKeys();
+  void MovePendingKeys(KeyQueue& queue);
+
+  PageClock clock_;
+  NoPulledAudio no_audio_;
+  std::deque<std::string> pending_;  // keys from the page not yet polled
+  std::int64_t shown_retrace_ = -1;
+  int empty_polls_ = 0;  // key polls in a row that found nothing, with no wait between
+  RgbFrame shown_;
+  std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace pc
