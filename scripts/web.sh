@@ -3,19 +3,9 @@
 # Sourced after scripts/setup.sh, from the top of the tree.
 
 xmas_web_install() {
-  local lists=(scripts/web-packages.txt) extra=()
-  command -v npm >/dev/null || extra=(nodejs npm)
-  xmas_install_packages "${lists[@]}"
-  if ((${#extra[@]})); then
-    local missing=()
-    local pkg
-    for pkg in "${extra[@]}"; do
-      dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-    done
-    if ((${#missing[@]})); then
-      xmas_install_packages <(printf '%s\n' "${missing[@]}")
-    fi
-  fi
+  xmas_install_packages scripts/web-packages.txt
+  # npm comes with some Node.js installs; Debian's where there is none.
+  command -v npm >/dev/null || xmas_install_packages <(printf 'nodejs\nnpm\n')
 }
 
 # The JavaScript packages, from the lockfile, installed once per lockfile.
@@ -38,4 +28,22 @@ xmas_web_build() {
     -DXMAS_NATIVE_BUILD="$PWD/build" \
     -DXMAS_LIBOPENMPT_WORKLET="$PWD/build-web/node/node_modules/chiptune3/libopenmpt.worklet.js" >/dev/null
   cmake --build build-web -j "$(nproc)"
+}
+
+# The browser test of the web build against the headless host's frames.
+# Where Chromium or npm cannot be installed (not root, not installed), it is
+# skipped with a message saying so.
+xmas_web_test() {
+  local missing
+  missing=$(xmas_missing_packages scripts/web-packages.txt)
+  command -v npm >/dev/null || missing="$missing nodejs npm"
+  if [[ -n "${missing// /}" && $(id -u) -ne 0 ]]; then
+    echo "SKIPPED: the web build's browser test needs$missing (install with: sudo apt-get install$missing)"
+    return 0
+  fi
+  xmas_web_install
+  xmas_web_build
+  node platform/web/tests/web_test.mjs --site build-web/site --run-dir build/run \
+    --recorder build/xmasdemo-record --node-modules build-web/node/node_modules \
+    --chromium "$(command -v chromium)"
 }

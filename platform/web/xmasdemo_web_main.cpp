@@ -3,14 +3,26 @@
 #include <emscripten.h>
 
 #include <iostream>
+#include <string>
 
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/web/web_host.h"
+#include "scenes/show_status.h"
 #include "sequence/shared_state.h"
 
 // Tells the page that the program has ended and how.
 EM_JS(void, web_program_ended, (int exit_code), { xmasPage.programEnded(exit_code); });
+
+// What the show is doing, for a tool watching the page (the browser test):
+// "order row effect words", the position as heard and the words highlighted last.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* xmas_web_show_status() {
+  static std::string text;
+  const ShowStatus status = CurrentShowStatus();
+  text = std::to_string(status.order) + ' ' + std::to_string(status.row) + ' ' +
+         std::to_string(status.effect_mode) + ' ' + status.words;
+  return text.c_str();
+}
 
 int main() {
   // Static: the page keeps the host after main returns, as the canvas keeps its screen.

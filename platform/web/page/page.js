@@ -26,6 +26,8 @@ const xmasPage = {
     const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
     this.context.putImageData(new ImageData(pixels, width, height), 0, 0);
     if (this.framesShown++ === 0) this.firstFrameAt = performance.now();
+    // A tool watching the show (the browser test) sees every frame drawn.
+    if (window.xmasWatch) window.xmasWatch(this.canvas);
   },
 
   takeKey() { return this.keys.length ? this.keys.shift() : -1; },
@@ -185,10 +187,19 @@ const xmasMusic = {
 
   take(mark) { this.heard = mark.order * 256 + mark.row; },
 
-  // The audio frame reaching the listener now.
+  // The audio frame reaching the listener now. The context reports which of
+  // its frames its output plays and when, its output latency taken into
+  // account; between its reports the position runs on with the clock, never
+  // past what has been rendered. Before the first report, the context's
+  // time less the latencies it reports.
   heardFrame() {
     const context = this.context;
     if (!context) return 0;
+    const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : null;
+    if (stamp && stamp.contextTime > 0) {
+      const time = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+      return Math.min(time, context.currentTime) * context.sampleRate;
+    }
     const latency = (context.baseLatency || 0) + (context.outputLatency || 0);
     return (context.currentTime - latency) * context.sampleRate;
   },
