@@ -365,7 +365,16 @@ async function runWithAMissingFile(browser, work) {
   const server = await serve(site);
   const session = await Session.open(browser, `http://127.0.0.1:${server.address().port}/`, references);
   await session.seen('fatal report', 20);
-  await new Promise(resolve => setTimeout(resolve, 500));
+  // Alt+Enter toggles fullscreen and is no key to the demo, which still waits.
+  const fullscreen = [];
+  for (let i = 0; i < 2; ++i) {
+    await session.page.keyboard.down('Alt');
+    await session.press('Enter');
+    await session.page.keyboard.up('Alt');
+    await new Promise(resolve => setTimeout(resolve, 300));
+    fullscreen.push(await session.evaluate(() => document.fullscreenElement !== null));
+  }
+  expect(fullscreen[0] && !fullscreen[1], `Alt+Enter twice gave fullscreen ${fullscreen}`);
   expect(await session.evaluate(() => xmasPage.exitCode) === null, 'the fatal report did not wait for a key');
   await session.press(' ');
   const exitCode = await session.until('the end after the report', () => xmasPage.exitCode !== null, 10) &&
