@@ -40,7 +40,7 @@ namespace {
 
 // Starting the page's audio and handing it a module take a few messages to
 // the audio thread and back; a worklet silent for longer has failed.
-constexpr pc::Ticks kAnswerTimeout = 5 * pc::kTicksPerSecond;
+constexpr pc::Ticks kAnswerTimeout = 10 * pc::kTicksPerSecond;
 constexpr int kFullVolume = 63;
 
 struct WebEngine {

@@ -98,7 +98,8 @@ const xmasMusic = {
   context: null,
   node: null,
   workletState: 0,  // 0 starting, 1 ready, -1 failed
-  device: null,     // the settings the engine opened with, once sent
+  wanted: null,     // the settings the engine asked for
+  device: null,     // the same, once sent to the worklet
   loadResult: 0,
   generation: 0,    // counts starts, so late positions of an earlier start are dropped
   marks: [],
