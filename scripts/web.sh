@@ -32,18 +32,19 @@ xmas_web_build() {
 
 # The browser test of the web build against the headless host's frames.
 # Where Chromium or npm cannot be installed (not root, not installed), it is
-# skipped with a message saying so.
+# skipped with a message saying so. XMAS_CHROMIUM names another Chromium.
 xmas_web_test() {
   local missing
   missing=$(xmas_missing_packages scripts/web-packages.txt)
   command -v npm >/dev/null || missing="$missing nodejs npm"
-  if [[ -n "${missing// /}" && $(id -u) -ne 0 ]]; then
-    echo "SKIPPED: the web build's browser test needs$missing (install with: sudo apt-get install$missing)"
+  missing=$(echo $missing)
+  if [[ -n "$missing" && $(id -u) -ne 0 ]]; then
+    echo "SKIPPED: the web build's browser test needs $missing (install with: sudo apt-get install $missing)"
     return 0
   fi
   xmas_web_install
   xmas_web_build
   node platform/web/tests/web_test.mjs --site build-web/site --run-dir build/run \
     --recorder build/xmasdemo-record --node-modules build-web/node/node_modules \
-    --chromium "$(command -v chromium)"
+    --chromium "${XMAS_CHROMIUM:-$(command -v chromium)}"
 }
