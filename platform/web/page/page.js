@@ -11,7 +11,6 @@ const xmasPage = {
   canvas: document.getElementById('screen'),
   context: null,
   keys: [],  // key texts as the host's web_take_key returns them
-  started: performance.now(),
   firstFrameAt: 0,
   framesShown: 0,
   exitCode: null,
@@ -113,7 +112,11 @@ const xmasMusic = {
 
   create() {
     if (typeof AudioWorkletNode === 'undefined') {
-      this.workletState = -1;  // no worklets: an old browser or a page not served securely
+      // The demo then says that the device does not respond; say why here.
+      console.warn(window.isSecureContext ? 'This browser has no AudioWorklet: the demo plays no sound.'
+                                          : 'AudioWorklet needs a secure page (https, or a server on localhost): ' +
+                                            'the demo plays no sound.');
+      this.workletState = -1;
       return;
     }
     try {
@@ -213,7 +216,6 @@ const xmasMusic = {
 };
 
 var Module = {
-  canvas: xmasPage.canvas,
   preRun: [() => {
     Module.addRunDependency('data files');
     xmasPage.data.then(files => {
