@@ -54,17 +54,12 @@ Ticks PageClock::Now() {
 void PageClock::WokeAt(Ticks deadline) { woke_at_ = deadline; }
 
 void PageClock::SleepUntil(Ticks t) {
-  const double until_ms = static_cast<double>(t + cut_) / kTicksPerMilli + origin_ms_;
-  const double ms = until_ms - emscripten_get_now();
-  // The page's timers wait no less than a millisecond, chained ones no less
-  // than four: the retrace pulse's 64 microseconds are spun instead.
-  if (ms < 1.0) {
-    while (emscripten_get_now() < until_ms) {
-    }
-    return;
-  }
-  // Rounded up, so the clock reads at least t on waking.
-  emscripten_sleep(static_cast<unsigned>(std::ceil(ms)));
+  const double ms = static_cast<double>(t + cut_) / kTicksPerMilli - (emscripten_get_now() - origin_ms_);
+  // The page's timers count whole milliseconds: rounded up, the clock reads
+  // at least t on waking. Chained timers wait at least four, so the wait for
+  // the retrace pulse's end (64 microseconds) returns a few milliseconds into
+  // the frame, which the demo's frame work easily fits in after.
+  emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(ms))));
 }
 
 void WebHost::Show(const RgbFrame& frame) {
