@@ -1,9 +1,16 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 
 namespace pc {
+namespace {
+
+std::atomic<SDL_AudioDeviceID> g_open_device{0};
+
+}  // namespace
 
 std::uint64_t PlayClock::PlayedAt(std::chrono::steady_clock::time_point now, int rate) const {
   if (!started) return 0;
@@ -18,6 +25,11 @@ std::uint64_t PlayClock::PlayedAt(std::chrono::steady_clock::time_point now, int
 }
 
 SdlAudio::~SdlAudio() { Close(); }
+
+void SdlAudio::StopOpenDevice() {
+  // Closing waits for a callback in progress to return.
+  if (const SDL_AudioDeviceID device = g_open_device.exchange(0)) SDL_CloseAudioDevice(device);
+}
 
 bool SdlAudio::Open(const AudioFormat& format, AudioPull pull) {
   Close();
@@ -48,13 +60,21 @@ bool SdlAudio::Open(const AudioFormat& format, AudioPull pull) {
   const char* driver = SDL_GetCurrentAudioDriver();
   const bool immediate = driver && (!std::strcmp(driver, "disk") || !std::strcmp(driver, "dummy"));
   queued_buffers_ = immediate ? 0 : 2;
+  // exit() runs it before it destroys the globals made before it was
+  // registered, the engine's among them.
+  static std::once_flag stops_at_exit;
+  std::call_once(stops_at_exit, [] { std::atexit(StopOpenDevice); });
+  g_open_device = device_;
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void SdlAudio::Close() {
   if (device_ == 0) return;
-  SDL_CloseAudioDevice(device_);  // waits for the callback to finish
+  SDL_AudioDeviceID open = device_;
+  // Unless the exit step has already closed it; closing waits for the
+  // callback to finish.
+  if (g_open_device.compare_exchange_strong(open, 0)) SDL_CloseAudioDevice(device_);
   device_ = 0;
   pull_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -35,6 +35,11 @@ class SdlAudio : public AudioOutput {
   bool IsOpen() const override { return device_ != 0; }
   std::uint64_t FramesPlayed() const override;
 
+  // Stops the device that is open, for ways out that skip the host's
+  // destructor: the audio thread must not pull from an engine that exit() is
+  // tearing down. Also run at exit; the program opens one device at a time.
+  static void StopOpenDevice();
+
   // The format SDL really plays (SDL converts when the hardware differs).
   const SDL_AudioSpec& Obtained() const { return obtained_; }
 

@@ -2,6 +2,8 @@
 // taps, keys, the played counter and the real-time clock.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 #include <tuple>
@@ -183,6 +185,39 @@ TEST(PlayedCounter, TakesOffWhatWaitsInTheDeviceAndRunsOnBetweenBuffers) {
   EXPECT_EQ(clock.PlayedAt(t0 + seconds(1), 44100), 10240u);
   clock = {300, 512, 2, t0, true};  // less than the queue: nothing heard yet
   EXPECT_EQ(clock.PlayedAt(t0, 44100), 0u);
+}
+
+// What the audio thread reads while it pulls: a global that exit() destroys,
+// slowly enough for a pull still running to see it gone.
+struct Tracked {
+  std::atomic<bool> alive{true};
+  ~Tracked() {
+    alive = false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  }
+};
+
+// exit() from anywhere while the audio thread is inside a pull: the device
+// is stopped before the globals go, so the pull never sees one destroyed.
+[[noreturn]] void ExitDuringAPull() {
+  static Tracked tracked;  // made before the device opens: destroyed after the exit step
+  static std::atomic<bool> in_pull{false};
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  pc::SdlAudio audio;
+  const bool opened = audio.Open({44100, 2, 16, 512}, [](std::int16_t* out, std::size_t frames) {
+    in_pull = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!tracked.alive) std::_Exit(3);
+    std::fill_n(out, 2 * frames, std::int16_t{0});
+  });
+  if (!opened) std::_Exit(4);
+  while (!in_pull) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::exit(0);
+}
+
+TEST(AudioDevice, IsStoppedBeforeExitDestroysWhatItsThreadReads) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(ExitDuringAPull(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(RealClock, TheFirstReadAfterAWaitIsItsDeadlineAndTimeNeverGoesBack) {
