@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/shown_size.h"
 
 namespace pc {
@@ -105,6 +106,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
     error = "no X11 or Wayland display found";
     return nullptr;
   }
+  CatchDisplayLoss();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return nullptr;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <thread>
 
 #include "platform/capture.h"
 #include "platform/program.h"
+#include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_keys.h"
 #include "platform/vga.h"
 
@@ -155,6 +157,18 @@ void SdlHost::PumpEvents() {
     }
   }
   ShowOrHidePointer();
+  EndIfDisplayLost();
+}
+
+// Checked after SDL has flushed its requests, which is when the X server's
+// answers to them arrive.
+void SdlHost::EndIfDisplayLost() {
+  if (display_lost_) return;
+  const std::string error = DisplayError();
+  if (error.empty()) return;
+  display_lost_ = true;
+  std::cerr << "xmasdemo: the window was lost (" << error << ")\n";
+  RequestStop(1);
 }
 
 void SdlHost::ShowOrHidePointer() {
@@ -235,6 +249,7 @@ bool SdlHost::WaitForAnyKey(KeyQueue& queue) {
 
 int SdlHost::KeepExitScreen(int exit_code) {
   if (g_signal_exit_code >= 0) RequestStop(g_signal_exit_code);
+  if (display_lost_) return 1;
   if (Stopping() || report_answered_ || CurrentVideoMode() != VideoMode::Text) return exit_code;
   // The program ended right after its last palette step, before a retrace
   // could show it; and what was typed before the end is no answer.
@@ -247,6 +262,7 @@ int SdlHost::KeepExitScreen(int exit_code) {
   // server after the window was gone, and Xlib ended the program on the error.
   for (;;) {
     display_->Show(last);  // redraws only after an expose, a resize or a toggle
+    if (display_lost_) return 1;
     if (answered_ || Stopping() || g_signal_exit_code >= 0) return exit_code;
     clock_.SleepUntil(NextRetraceStart(clock_.Peek()));
     PumpEvents();

@@ -66,7 +66,8 @@ class SdlHost : public Host {
   // on, as a DOS prompt would have kept its last words, until a key, a click,
   // the window's close or a stop signal. Returns the program's exit code.
   // Nothing is kept when the program was stopped, when the fatal report has
-  // already had its key, or when it ended in the graphics mode.
+  // already had its key, or when it ended in the graphics mode. A window lost
+  // at any time makes the exit code 1.
   int KeepExitScreen(int exit_code);
 
   // SIGINT and SIGTERM end the program at its next wait, with 130 and 143.
@@ -79,6 +80,7 @@ class SdlHost : public Host {
   void ShowPassedRetrace(Ticks now);
   void PumpEvents();
   void ShowOrHidePointer();
+  void EndIfDisplayLost();
   void MovePendingKeys(KeyQueue& queue);
   void RequestStop(int exit_code);
   void ThrowIfStopped();
@@ -96,6 +98,7 @@ class SdlHost : public Host {
   bool pointer_shown_ = true;
   bool answered_ = false;         // a key or a click since the flag was last cleared
   bool report_answered_ = false;  // the fatal report's "Hit any key" had its key
+  bool display_lost_ = false;     // an X request failed: the window is gone
 };
 
 }  // namespace pc

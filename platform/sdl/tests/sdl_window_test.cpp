@@ -1,7 +1,8 @@
 // The windowed host on a virtual X server: what the window shows against the
 // headless host's captures, also after Alt+Enter with no window manager; keys
-// typed into the window; the pointer; the text screen kept after the end; and
-// the real program run end to end on real key events.
+// typed into the window; the pointer; the text screen kept after the end; a
+// display lost under the program; and the real program run end to end on
+// real key events.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -257,6 +258,50 @@ TEST_F(Window, SignalsAndTheClosedWindowEndTheProgramWithTheirCodes) {
     EXPECT_EQ(demo->Wait(20), c.exit_code) << c.how << ": " << demo->Errors();
     EXPECT_EQ(demo->Output(), reference.out) << c.how;
     x_->WaitUntilGone(*window, 10);
+  }
+}
+
+// The window destroyed under the program, its connection cut, the X server
+// killed, while the music plays on the audio thread: one line on standard
+// error and exit code 1, never a crash (Xlib's own ending raced the audio
+// thread through the engine's teardown). A few tries of each, as the race
+// is rare.
+TEST_F(Window, ALostDisplayEndsTheProgramWithOneLineAndExitCode1) {
+  const HeadlessRun reference = RunHeadless(XMAS_RUN_DIR, "", {});
+  enum How { kDestroy, kKillClient, kKillServer, kTermServer };
+  struct Case {
+    const char* what;
+    How how;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"window destroyed", kDestroy, "xmasdemo: the window was lost (BadWindow"},
+      {"window destroyed again", kDestroy, "xmasdemo: the window was lost (BadWindow"},
+      {"connection cut", kKillClient, "xmasdemo: lost the connection to the display\n"},
+      {"server killed", kKillServer, "xmasdemo: lost the connection to the display\n"},
+      {"server terminated", kTermServer, "xmasdemo: lost the connection to the display\n"},
+  };
+  for (const Case& c : cases) {
+    if (!x_) x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(x_->ok()) << c.what << ": Xvfb did not start";
+    auto demo = StartDemo();
+    const auto window = x_->FindWindow(pc::kWindowTitle, 20);
+    ASSERT_TRUE(window) << c.what << ": " << demo->Errors();
+    ASSERT_EQ(WaitUntilShown(*window, reference.last, 30), "") << c.what;
+    x_->Type(*window, {"5"});  // the title sequence starts the menu music
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    switch (c.how) {
+      case kDestroy: x_->Destroy(*window); break;
+      case kKillClient: x_->KillClient(*window); break;
+      case kKillServer: x_->KillServer(SIGKILL); break;
+      case kTermServer: x_->KillServer(SIGTERM); break;
+    }
+    EXPECT_EQ(demo->Wait(20), 1) << c.what << ": " << demo->Errors();
+    const std::string err = demo->Errors();
+    EXPECT_TRUE(err.starts_with(c.line)) << c.what << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
+    if (c.how == kKillServer || c.how == kTermServer) x_.reset();
+    else x_->WaitUntilGone(*window, 10);
   }
 }
 

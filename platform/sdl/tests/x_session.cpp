@@ -183,6 +183,24 @@ void XSession::Close(Window window) {
   XSync(display_, False);
 }
 
+void XSession::Destroy(Window window) {
+  XDestroyWindow(display_, window);
+  XSync(display_, False);
+}
+
+void XSession::KillClient(Window window) {
+  XKillClient(display_, window);
+  XSync(display_, False);
+}
+
+void XSession::KillServer(int signal) {
+  if (display_) XCloseDisplay(display_);
+  display_ = nullptr;
+  kill(server_, signal);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+}
+
 Program::Program(const std::vector<std::string>& argv, const std::string& directory,
                  const std::vector<std::string>& environment)
     : out_path_(TempFile("xmas-out")), err_path_(TempFile("xmas-err")) {

@@ -44,6 +44,12 @@ class XSession {
   void Resize(Window window, int width, int height);
   // Asks the window to close, as a window manager's close button does.
   void Close(Window window);
+  // Destroys the window from this client, under the program that made it.
+  void Destroy(Window window);
+  // Cuts the connection of the client that made the window.
+  void KillClient(Window window);
+  // Ends the X server with the signal, as a crash or a logout would.
+  void KillServer(int signal);
 
  private:
   pid_t server_ = -1;
