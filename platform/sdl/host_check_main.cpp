@@ -1,6 +1,7 @@
 // Measures the real host on this machine. Prints the CPU time the process
-// used, the spread of the retrace intervals, and how far the played counter
-// lags behind the moment the audio device takes each frame.
+// used, the spread of the retrace intervals and of the intervals between
+// pictures put on screen, and how far the played counter lags behind the
+// moment the audio device takes each frame.
 //   sdl_host_check [SECONDS]      a picture fading in and out with a tone
 //   sdl_host_check show FROM SECONDS
 //                                 the show itself (keys come from the window),
@@ -67,33 +68,51 @@ void FillPicture() {
     for (int x = 0; x < pc::kScreenWidth; ++x) video[y * pc::kScreenWidth + x] = static_cast<std::uint8_t>(x + y);
 }
 
-struct Shown {
-  std::int64_t retrace;
-  Clock::time_point at;
+struct Retrace {
+  std::int64_t index;
+  Clock::time_point at;  // on waking for it, before its picture is made
 };
 
-// Intervals between retraces shown one after the other; the drift is how
-// far the last one is from where the first one and 70.086 Hz put it.
-void Report(const std::vector<Shown>& shown, double cpu, double wall) {
-  std::vector<double> ms;
-  std::size_t skipped = 0;
-  for (std::size_t i = 1; i < shown.size(); ++i) {
-    if (shown[i].retrace != shown[i - 1].retrace + 1) {
-      skipped += static_cast<std::size_t>(shown[i].retrace - shown[i - 1].retrace - 1);
-      continue;
-    }
-    ms.push_back(std::chrono::duration<double, std::milli>(shown[i].at - shown[i - 1].at).count());
-  }
-  if (ms.empty()) return;
+// What was measured: the retraces as they started and the moments their
+// pictures were on screen (a retrace whose screen did not change puts none).
+struct Timeline {
+  std::vector<Retrace> retraces;
+  std::vector<Clock::time_point> pictures;
+};
+
+double Millis(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// Mean, median, 99th percentile and maximum of the intervals, in ms.
+std::string IntervalFigures(std::vector<double> ms) {
   const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
   double var = 0;
   for (double v : ms) var += (v - mean) * (v - mean);
+  std::sort(ms.begin(), ms.end());
+  char text[160];
+  std::snprintf(text, sizeof text, "interval mean %.4f ms, sd %.4f ms, min %.3f, median %.3f, p99 %.3f, max %.3f ms",
+                mean, std::sqrt(var / double(ms.size())), ms.front(), ms[ms.size() / 2], ms[ms.size() * 99 / 100],
+                ms.back());
+  return text;
+}
+
+// Intervals between retraces shown one after the other; the drift is how
+// far the last one is from where the first one and 70.086 Hz put it.
+void ReportRetraces(const std::vector<Retrace>& shown) {
+  std::vector<double> ms;
+  std::size_t skipped = 0;
+  for (std::size_t i = 1; i < shown.size(); ++i) {
+    if (shown[i].index != shown[i - 1].index + 1) {
+      skipped += static_cast<std::size_t>(shown[i].index - shown[i - 1].index - 1);
+      continue;
+    }
+    ms.push_back(Millis(shown[i].at - shown[i - 1].at));
+  }
+  if (ms.empty()) return;
   // Each retrace's distance from the 70.086 Hz grid; the drift compares the
   // median of the first and the last tenth, which single late frames do not move.
   std::vector<double> off;
-  for (const Shown& s : shown)
-    off.push_back(std::chrono::duration<double, std::milli>(s.at - shown.front().at).count() -
-                  double(s.retrace - shown.front().retrace) * 1000.0 / 70.086);
+  for (const Retrace& s : shown)
+    off.push_back(Millis(s.at - shown.front().at) - double(s.index - shown.front().index) * 1000.0 / 70.086);
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -101,12 +120,25 @@ void Report(const std::vector<Shown>& shown, double cpu, double wall) {
   const std::size_t tenth = std::max<std::size_t>(1, off.size() / 10);
   const double drift = median({off.end() - tenth, off.end()}) - median({off.begin(), off.begin() + tenth});
   const double total = std::chrono::duration<double>(shown.back().at - shown.front().at).count();
-  std::sort(ms.begin(), ms.end());
-  std::printf("CPU: %.2f s over %.2f s = %.1f%% of one core\n", cpu, wall, 100 * cpu / wall);
-  std::printf("retraces shown: %zu, skipped %zu; interval mean %.4f ms, sd %.4f ms, min %.3f, median %.3f, p99 %.3f, max %.3f ms\n",
-              shown.size(), skipped, mean, std::sqrt(var / double(ms.size())), ms.front(), ms[ms.size() / 2],
-              ms[ms.size() * 99 / 100], ms.back());
+  std::printf("retraces shown: %zu, skipped %zu; %s\n", shown.size(), skipped, IntervalFigures(ms).c_str());
   std::printf("drift: %.3f ms over %.2f s\n", drift, total);
+}
+
+// The intervals between pictures as they reached the screen: what a viewer
+// sees of the timing, presenting included.
+void ReportPictures(const std::vector<Clock::time_point>& pictures) {
+  std::vector<double> ms;
+  for (std::size_t i = 1; i < pictures.size(); ++i) ms.push_back(Millis(pictures[i] - pictures[i - 1]));
+  if (ms.empty()) return;
+  const double seconds = std::chrono::duration<double>(pictures.back() - pictures.front()).count();
+  std::printf("pictures put on screen: %zu, %.1f a second; %s\n", pictures.size(),
+              double(ms.size()) / seconds, IntervalFigures(ms).c_str());
+}
+
+void Report(const Timeline& timeline, double cpu, double wall) {
+  std::printf("CPU: %.2f s over %.2f s = %.1f%% of one core\n", cpu, wall, 100 * cpu / wall);
+  ReportRetraces(timeline.retraces);
+  ReportPictures(timeline.pictures);
 }
 
 void MeasureAudioLatency(pc::AudioOutput& audio, Tone& tone) {
@@ -137,29 +169,40 @@ void MeasureAudioLatency(pc::AudioOutput& audio, Tone& tone) {
 }
 
 // The show with the retraces from `from` to `from + seconds` recorded; the
-// program ends there.
+// program ends there. Ended before (its own end, a closed window, Ctrl+C),
+// what was measured up to then is reported.
 int MeasureShow(pc::SdlHost& host, double from, double seconds) {
-  std::vector<Shown> shown;
-  double cpu0 = 0, cpu = 0;
+  Timeline timeline;
+  double cpu0 = 0, cpu = -1, wall = 0;
   const Clock::time_point start = Clock::now();
   Clock::time_point begun;
+  auto measured_to_now = [&] {
+    cpu = CpuSeconds() - cpu0;
+    wall = std::chrono::duration<double>(Clock::now() - begun).count();
+  };
   host.on_retrace = [&](std::int64_t retrace) {
     const Clock::time_point now = Clock::now();
     const double t = std::chrono::duration<double>(now - start).count();
     if (t < from) return;
-    if (shown.empty()) {
+    if (timeline.retraces.empty()) {
       cpu0 = CpuSeconds();
       begun = now;
     }
-    shown.push_back({retrace, now});
+    timeline.retraces.push_back({retrace, now});
     if (t >= from + seconds) {
-      cpu = CpuSeconds() - cpu0;
+      measured_to_now();
       pc::EndProgram(0);
     }
   };
+  host.on_picture = [&] {
+    if (!timeline.retraces.empty()) timeline.pictures.push_back(Clock::now());
+  };
   const int code = pc::RunProgram(DemoMain);
   host.on_retrace = nullptr;
-  if (shown.size() > 1) Report(shown, cpu, std::chrono::duration<double>(shown.back().at - begun).count());
+  host.on_picture = nullptr;
+  if (timeline.retraces.size() < 2) return code;
+  if (cpu < 0) measured_to_now();
+  Report(timeline, cpu, wall);
   return code;
 }
 
@@ -183,7 +226,7 @@ int main(int argc, char** argv) {
   pc::BootMachine(*host, std::filesystem::current_path(), std::cout, std::cerr);
   if (show) return MeasureShow(*host, NumberArgument(argc, argv, 2, 20.0), seconds);
   Tone tone;
-  std::vector<Shown> shown;
+  Timeline timeline;
   double cpu = 0, wall = 0;
   const int code = pc::RunProgram([&] {
     CreateSharedState();
@@ -191,7 +234,8 @@ int main(int argc, char** argv) {
     const bool sound = host->Audio().Open({44100, 2, 16}, [&tone](std::int16_t* out, std::size_t n) { tone.Pull(out, n); });
     std::printf("audio device: %s\n", sound ? SDL_GetCurrentAudioDriver() : "does not respond");
     FillPicture();
-    host->on_retrace = [&shown](std::int64_t retrace) { shown.push_back({retrace, Clock::now()}); };
+    host->on_retrace = [&timeline](std::int64_t retrace) { timeline.retraces.push_back({retrace, Clock::now()}); };
+    host->on_picture = [&timeline] { timeline.pictures.push_back(Clock::now()); };
     const double cpu0 = CpuSeconds();
     const Clock::time_point start = Clock::now();
     while (std::chrono::duration<double>(Clock::now() - start).count() < seconds) {
@@ -202,7 +246,8 @@ int main(int argc, char** argv) {
     cpu = CpuSeconds() - cpu0;
     wall = std::chrono::duration<double>(Clock::now() - start).count();
     host->on_retrace = nullptr;
-    Report(shown, cpu, wall);
+    host->on_picture = nullptr;
+    Report(timeline, cpu, wall);
     if (sound) MeasureAudioLatency(host->Audio(), tone);
   });
   return code;

@@ -189,11 +189,11 @@ void SdlDisplay::MeasureOutput() {
   output_ = output;
 }
 
-void SdlDisplay::Show(const RgbFrame& frame) {
+bool SdlDisplay::Show(const RgbFrame& frame) {
   MeasureOutput();
   const bool same = frame.width == shown_.width && frame.height == shown_.height &&
                     frame.rgb == shown_.rgb;
-  if (same && !dirty_) return;
+  if (same && !dirty_) return false;
   // Four bytes a pixel in the renderers' own order keeps SDL on its fast
   // copy paths.
   pixels_.resize(frame.rgb.size() / 3);
@@ -201,10 +201,10 @@ void SdlDisplay::Show(const RgbFrame& frame) {
     pixels_[i] = 0xFF000000u | static_cast<Uint32>(frame.rgb[3 * i]) << 16 |
                  static_cast<Uint32>(frame.rgb[3 * i + 1]) << 8 | frame.rgb[3 * i + 2];
 
-  if (renderer_ ? ShowOnGpu(frame.width, frame.height) : ShowOnCpu(frame.width, frame.height)) {
-    shown_ = frame;
-    dirty_ = false;
-  }
+  if (!(renderer_ ? ShowOnGpu(frame.width, frame.height) : ShowOnCpu(frame.width, frame.height))) return false;
+  shown_ = frame;
+  dirty_ = false;
+  return true;
 }
 
 bool SdlDisplay::ShowOnGpu(int width, int height) {

@@ -59,7 +59,8 @@ class SdlDisplay {
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
   // Shows the frame; does nothing when neither it nor the window changed.
-  void Show(const RgbFrame& frame);
+  // True when a picture was put on screen.
+  bool Show(const RgbFrame& frame);
   // The window was exposed or resized, or the renderer lost its textures.
   void Invalidate();
   void ToggleFullscreen();

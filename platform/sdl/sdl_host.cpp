@@ -191,7 +191,7 @@ void SdlHost::ShowPassedRetrace(Ticks now) {
   shown_retrace_ = retrace;
   if (on_retrace) on_retrace(retrace);
   PumpEvents();
-  display_->Show(CaptureScreen());
+  if (display_->Show(CaptureScreen()) && on_picture) on_picture();
 }
 
 void SdlHost::SleepUntil(Ticks t) {

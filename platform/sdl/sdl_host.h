@@ -72,8 +72,12 @@ class SdlHost : public Host {
 
   // SIGINT and SIGTERM end the program at its next wait, with 130 and 143.
   static void CatchStopSignals();
-  // Called on waking at each retrace start that is shown, with its index.
+  // Called on waking at each retrace start that is shown, with its index,
+  // before its picture is made.
   std::function<void(std::int64_t retrace)> on_retrace;
+  // Called once a retrace's picture is on screen; a retrace whose screen and
+  // window did not change puts none there.
+  std::function<void()> on_picture;
 
  private:
   explicit SdlHost(std::unique_ptr<SdlDisplay> display);

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -303,6 +304,25 @@ TEST_F(Window, ALostDisplayEndsTheProgramWithOneLineAndExitCode1) {
     if (c.how == kKillServer || c.how == kTermServer) x_.reset();
     else x_->WaitUntilGone(*window, 10);
   }
+}
+
+// The host check stopped before its end point: it reports the CPU time and
+// the pictures put on screen up to the stop, not nothing.
+TEST_F(Window, TheHostCheckStoppedEarlyReportsWhatItMeasured) {
+  Program check({XMAS_HOST_CHECK_BINARY, "show", "0", "600"}, XMAS_RUN_DIR,
+                {"DISPLAY=" + x_->name(), "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
+  ASSERT_TRUE(x_->FindWindow(pc::kWindowTitle, 20)) << check.Errors();
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  check.Signal(SIGINT);
+  EXPECT_EQ(check.Wait(20), 130) << check.Errors();
+  const std::string out = check.Output();
+  double cpu = 0, wall = 0;
+  const std::size_t at = out.find("CPU: ");
+  ASSERT_NE(at, std::string::npos) << out;
+  ASSERT_EQ(std::sscanf(out.c_str() + at, "CPU: %lf s over %lf s", &cpu, &wall), 2) << out;
+  EXPECT_GT(cpu, 0) << out;
+  EXPECT_GT(wall, 1) << out;
+  EXPECT_NE(out.find("pictures put on screen: "), std::string::npos) << out;
 }
 
 // A run directory without the device screen's picture: the demo ends at
