@@ -70,6 +70,21 @@ void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 we
 
 }  // namespace
 
+ColumnSpan Union(ColumnSpan a, ColumnSpan b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
+ColumnSpan ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width) {
+  const auto bytes = static_cast<std::size_t>(width);
+  if (std::memcmp(a, b, bytes) == 0) return {};
+  int first = 0, last = width - 1;
+  while (a[first] == b[first]) ++first;
+  while (a[last] == b[last]) --last;
+  return {first, last};
+}
+
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
   if (weight == 0) return a;
   Uint32 mixed = 0;
@@ -189,27 +204,77 @@ void SdlDisplay::MeasureOutput() {
   output_ = output;
 }
 
-bool SdlDisplay::Show(const RgbFrame& frame) {
+bool SdlDisplay::Show(const ScreenState& screen) {
   MeasureOutput();
-  const bool same = frame.width == shown_.width && frame.height == shown_.height &&
-                    frame.rgb == shown_.rgb;
-  if (same && !dirty_) return false;
-  // Four bytes a pixel in the renderers' own order keeps SDL on its fast
-  // copy paths.
-  pixels_.resize(frame.rgb.size() / 3);
-  for (std::size_t i = 0; i < pixels_.size(); ++i)
-    pixels_[i] = 0xFF000000u | static_cast<Uint32>(frame.rgb[3 * i]) << 16 |
-                 static_cast<Uint32>(frame.rgb[3 * i + 1]) << 8 | frame.rgb[3 * i + 2];
-
-  if (!(renderer_ ? ShowOnGpu(frame.width, frame.height) : ShowOnCpu(frame.width, frame.height))) return false;
-  shown_ = frame;
+  if (!UpdateSource(screen) && !dirty_) return false;
+  if (!(renderer_ ? ShowOnGpu() : ShowOnCpu())) {
+    dirty_ = true;  // the changed rows did not reach the window: draw all next time
+    return false;
+  }
   dirty_ = false;
   return true;
 }
 
-bool SdlDisplay::ShowOnGpu(int width, int height) {
-  const DisplayLayout layout = LayOutPicture(output_.x, output_.y, width, height);
-  SDL_Texture* picture = ScaleOnGpu(layout, width, height);
+// Brings the source up to the screen; true when any of it changed.
+bool SdlDisplay::UpdateSource(const ScreenState& screen) {
+  const bool all = !shown_valid_ || screen.mode != shown_.mode || screen.dac != shown_.dac;
+  std::fill(changed_.begin(), changed_.end(), ColumnSpan{});
+  if (screen.mode == VideoMode::Graphics) UpdateGraphics(screen, all);
+  else UpdateText(screen, all);
+  shown_valid_ = true;
+  return std::any_of(changed_.begin(), changed_.end(), [](ColumnSpan c) { return !c.empty(); });
+}
+
+// Palette indices straight to pixels, for the columns that changed.
+void SdlDisplay::UpdateGraphics(const ScreenState& screen, bool all) {
+  if (all) {
+    shown_.mode = screen.mode;
+    shown_.dac = screen.dac;
+    for (std::size_t e = 0; e < palette_.size(); ++e)
+      palette_[e] = 0xFF000000u | static_cast<Uint32>(ExpandComponent(screen.dac[3 * e])) << 16 |
+                    static_cast<Uint32>(ExpandComponent(screen.dac[3 * e + 1])) << 8 |
+                    ExpandComponent(screen.dac[3 * e + 2]);
+    Resize(kScreenWidth, kScreenHeight);
+  }
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::size_t row = static_cast<std::size_t>(y * kScreenWidth);
+    const std::uint8_t* in = &screen.video[row];
+    std::uint8_t* kept = &shown_.video[row];
+    const ColumnSpan span = all ? ColumnSpan{0, kScreenWidth - 1} : ChangedColumns(in, kept, kScreenWidth);
+    if (span.empty()) continue;
+    changed_[static_cast<std::size_t>(y)] = span;
+    for (int x = span.first; x <= span.last; ++x) pixels_[row + static_cast<std::size_t>(x)] = palette_[in[x]];
+    std::memcpy(kept + span.first, in + span.first, static_cast<std::size_t>(span.last - span.first + 1));
+  }
+}
+
+// The text screen shows only at the start and the end: drawn whole by the
+// capture's font code whenever any of it changed.
+void SdlDisplay::UpdateText(const ScreenState& screen, bool all) {
+  if (!all && SamePicture(screen, shown_)) return;
+  shown_.mode = screen.mode;
+  shown_.dac = screen.dac;
+  shown_.text = screen.text;
+  CaptureInto(screen, text_);
+  Resize(text_.width, text_.height);
+  for (std::size_t i = 0; i < pixels_.size(); ++i)
+    pixels_[i] = 0xFF000000u | static_cast<Uint32>(text_.rgb[3 * i]) << 16 |
+                 static_cast<Uint32>(text_.rgb[3 * i + 1]) << 8 | text_.rgb[3 * i + 2];
+  MarkAllChanged();
+}
+
+void SdlDisplay::Resize(int width, int height) {
+  width_ = width;
+  height_ = height;
+  pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  changed_.assign(static_cast<std::size_t>(height), ColumnSpan{0, width - 1});
+}
+
+void SdlDisplay::MarkAllChanged() { std::fill(changed_.begin(), changed_.end(), ColumnSpan{0, width_ - 1}); }
+
+bool SdlDisplay::ShowOnGpu() {
+  const DisplayLayout layout = LayOutPicture(output_.x, output_.y, width_, height_);
+  SDL_Texture* picture = ScaleOnGpu(layout);
   if (!picture) return false;
   if (layout.picture.w != assumed_.x || layout.picture.h != assumed_.y) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -228,11 +293,11 @@ bool SdlDisplay::ShowOnGpu(int width, int height) {
 // smooth step to the window's size is less than one multiple, so edges
 // neither blur nor shimmer. Without render targets the picture is scaled with
 // nearest neighbour in one step.
-SDL_Texture* SdlDisplay::ScaleOnGpu(const DisplayLayout& layout, int width, int height) {
-  if (!EnsureTexture(source_, source_width_, source_height_, width, height,
+SDL_Texture* SdlDisplay::ScaleOnGpu(const DisplayLayout& layout) {
+  if (!EnsureTexture(source_, source_width_, source_height_, width_, height_,
                      SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
     return nullptr;
-  SDL_UpdateTexture(source_, nullptr, pixels_.data(), width * 4);
+  SDL_UpdateTexture(source_, nullptr, pixels_.data(), width_ * 4);
   if (!SDL_RenderTargetSupported(renderer_) ||
       !EnsureTexture(sharp_, sharp_width_, sharp_height_, layout.sharp_width, layout.sharp_height,
                      SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear) ||
@@ -245,47 +310,75 @@ SDL_Texture* SdlDisplay::ScaleOnGpu(const DisplayLayout& layout, int width, int 
 
 // The same two steps in one pass on the CPU, straight into the window's
 // pixels when they are four bytes of 0RGB, as on X11; otherwise through a
-// picture of our own that SDL converts.
-bool SdlDisplay::ShowOnCpu(int width, int height) {
+// picture of our own that SDL converts. Only the rows and columns that
+// changed are drawn and sent to the window.
+bool SdlDisplay::ShowOnCpu() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return false;
   // The window shows the surface from its top left corner.
-  const DisplayLayout layout = LayOutPicture(output_.x, output_.y, width, height);
+  const DisplayLayout layout = LayOutPicture(output_.x, output_.y, width_, height_);
   const int out_width = layout.picture.w, out_height = layout.picture.h;
-  const std::array<int, 4> sizes{out_width, out_height, width, height};
+  const std::array<int, 4> sizes{out_width, out_height, width_, height_};
   if (sizes != taps_for_) {
-    columns_ = SharpRuns(SharpTaps(out_width, layout.sharp_width, layout.sharp_width / width));
-    rows_ = SharpTaps(out_height, layout.sharp_height, layout.sharp_height / height);
+    column_taps_ = SharpTaps(out_width, layout.sharp_width, layout.sharp_width / width_);
+    columns_ = SharpRuns(column_taps_);
+    rows_ = SharpTaps(out_height, layout.sharp_height, layout.sharp_height / height_);
+    reach_.assign(static_cast<std::size_t>(width_), ColumnSpan{out_width, -1});
+    for (int x = 0; x < out_width; ++x) {
+      const SharpTap& t = column_taps_[static_cast<std::size_t>(x)];
+      for (int source : {t.first, t.second}) {
+        ColumnSpan& r = reach_[static_cast<std::size_t>(source)];
+        if (source == t.first || t.weight) r = {std::min(r.first, x), std::max(r.last, x)};
+      }
+    }
+    widened_.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(height_));
     taps_for_ = sizes;
+    dirty_ = true;
   }
   const Uint32 format = surface->format->format;
   const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  if (dirty_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  // A new surface holds nothing drawn yet.
+  if (surface->pixels != surface_pixels_) dirty_ = true;
+  if (dirty_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    MarkAllChanged();
+  }
   auto* origin = static_cast<Uint8*>(surface->pixels) + layout.picture.y * surface->pitch +
                  layout.picture.x * surface->format->BytesPerPixel;
+  std::vector<SDL_Rect> bands;
   if (direct) {
-    ScaleInto(reinterpret_cast<Uint32*>(origin), surface->pitch, out_width, out_height, width, height);
+    bands = ScaleInto(reinterpret_cast<Uint32*>(origin), surface->pitch, out_width, out_height);
   } else {
     converted_.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(out_height));
-    ScaleInto(converted_.data(), out_width * 4, out_width, out_height, width, height);
-    SDL_ConvertPixels(out_width, out_height, SDL_PIXELFORMAT_RGB888, converted_.data(), out_width * 4,
-                      format, origin, surface->pitch);
+    bands = ScaleInto(converted_.data(), out_width * 4, out_width, out_height);
+    for (const SDL_Rect& b : bands)
+      SDL_ConvertPixels(b.w, b.h, SDL_PIXELFORMAT_RGB888,
+                        &converted_[static_cast<std::size_t>(b.y) * static_cast<std::size_t>(out_width) +
+                                    static_cast<std::size_t>(b.x)],
+                        out_width * 4, format,
+                        origin + b.y * surface->pitch + b.x * surface->format->BytesPerPixel, surface->pitch);
   }
+  surface_pixels_ = surface->pixels;
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   // After a resize or an expose the bars are new too; otherwise only the
-  // picture changed.
-  const int updated = dirty_ ? SDL_UpdateWindowSurface(window_)
-                             : SDL_UpdateWindowSurfaceRects(window_, &layout.picture, 1);
-  return updated == 0;
+  // bands of the picture that changed.
+  if (dirty_) return SDL_UpdateWindowSurface(window_) == 0;
+  for (SDL_Rect& b : bands) b.x += layout.picture.x, b.y += layout.picture.y;
+  return SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size())) == 0;
 }
 
-// Each source row widened once, then each output row blended from two.
-void SdlDisplay::ScaleInto(Uint32* texels, int pitch, int out_width, int out_height, int width,
-                           int height) {
-  widened_.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    const Uint32* in = &pixels_[static_cast<std::size_t>(y * width)];
+ColumnSpan SdlDisplay::OutputColumns(ColumnSpan source) const {
+  return {reach_[static_cast<std::size_t>(source.first)].first, reach_[static_cast<std::size_t>(source.last)].last};
+}
+
+// Each changed source row widened whole, then each output row that shows
+// one of them blended from two, in the columns that changed. Returns the
+// bands drawn: output rows one under another, as wide as all of theirs.
+std::vector<SDL_Rect> SdlDisplay::ScaleInto(Uint32* texels, int pitch, int out_width, int out_height) {
+  for (int y = 0; y < height_; ++y) {
+    if (changed_[static_cast<std::size_t>(y)].empty()) continue;
+    const Uint32* in = &pixels_[static_cast<std::size_t>(y * width_)];
     Uint32* out = &widened_[static_cast<std::size_t>(y) * static_cast<std::size_t>(out_width)];
     for (const SharpRun& run : columns_) {
       const SharpTap& t = run.tap;
@@ -293,14 +386,31 @@ void SdlDisplay::ScaleInto(Uint32* texels, int pitch, int out_width, int out_hei
       else *out++ = Blend(in[t.first], in[t.second], t.weight);
     }
   }
+  std::vector<SDL_Rect> bands;
   for (int y = 0; y < out_height; ++y) {
     const SharpTap& t = rows_[static_cast<std::size_t>(y)];
-    const Uint32* a = &widened_[static_cast<std::size_t>(t.first) * static_cast<std::size_t>(out_width)];
-    const Uint32* b = &widened_[static_cast<std::size_t>(t.second) * static_cast<std::size_t>(out_width)];
-    auto* out = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(texels) + y * pitch);
-    if (t.weight == 0) std::memcpy(out, a, static_cast<std::size_t>(out_width) * 4);
-    else MixRows(a, b, out, out_width, t.weight);
+    const ColumnSpan source = Union(changed_[static_cast<std::size_t>(t.first)],
+                                    t.weight ? changed_[static_cast<std::size_t>(t.second)] : ColumnSpan{});
+    if (source.empty()) continue;
+    const ColumnSpan columns = OutputColumns(source);
+    const auto offset = static_cast<std::size_t>(columns.first);
+    const auto count = static_cast<std::size_t>(columns.last - columns.first + 1);
+    const Uint32* a = &widened_[static_cast<std::size_t>(t.first) * static_cast<std::size_t>(out_width) + offset];
+    const Uint32* b = &widened_[static_cast<std::size_t>(t.second) * static_cast<std::size_t>(out_width) + offset];
+    auto* out = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(texels) + y * pitch) + offset;
+    if (t.weight == 0) std::memcpy(out, a, count * 4);
+    else MixRows(a, b, out, static_cast<int>(count), t.weight);
+    SDL_Rect* last = bands.empty() ? nullptr : &bands.back();
+    if (last && last->y + last->h == y) {
+      const int right = std::max(last->x + last->w, columns.last + 1);
+      last->x = std::min(last->x, columns.first);
+      last->w = right - last->x;
+      ++last->h;
+    } else {
+      bands.push_back({columns.first, y, columns.last - columns.first + 1, 1});
+    }
   }
+  return bands;
 }
 
 void SdlDisplay::Invalidate() {

@@ -47,6 +47,17 @@ struct SharpRun {
   int count = 1;
 };
 std::vector<SharpRun> SharpRuns(const std::vector<SharpTap>& taps);
+// Columns first to last of a row; empty when last < first.
+struct ColumnSpan {
+  int first = 0;
+  int last = -1;
+  bool empty() const { return last < first; }
+};
+// Both spans and the columns between them.
+ColumnSpan Union(ColumnSpan a, ColumnSpan b);
+// The columns in which two rows of `width` bytes differ.
+ColumnSpan ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width);
+
 // Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
 
@@ -58,9 +69,10 @@ class SdlDisplay {
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-  // Shows the frame; does nothing when neither it nor the window changed.
+  // Shows the screen; puts on screen only the rows that changed since the
+  // last picture, and nothing when neither the screen nor the window did.
   // True when a picture was put on screen.
-  bool Show(const RgbFrame& frame);
+  bool Show(const ScreenState& screen);
   // The window was exposed or resized, or the renderer lost its textures.
   void Invalidate();
   void ToggleFullscreen();
@@ -69,10 +81,16 @@ class SdlDisplay {
  private:
   SdlDisplay(SDL_Window* window, SDL_Renderer* renderer);
   void MeasureOutput();
-  bool ShowOnGpu(int width, int height);
-  bool ShowOnCpu(int width, int height);
-  SDL_Texture* ScaleOnGpu(const DisplayLayout& layout, int width, int height);
-  void ScaleInto(Uint32* texels, int pitch, int out_width, int out_height, int width, int height);
+  bool UpdateSource(const ScreenState& screen);
+  void UpdateGraphics(const ScreenState& screen, bool all);
+  void UpdateText(const ScreenState& screen, bool all);
+  void Resize(int width, int height);
+  void MarkAllChanged();
+  bool ShowOnGpu();
+  bool ShowOnCpu();
+  SDL_Texture* ScaleOnGpu(const DisplayLayout& layout);
+  std::vector<SDL_Rect> ScaleInto(Uint32* texels, int pitch, int out_width, int out_height);
+  ColumnSpan OutputColumns(ColumnSpan source) const;
   bool EnsureTexture(SDL_Texture*& texture, int& width, int& height, int want_width,
                      int want_height, int access, SDL_ScaleMode scale);
 
@@ -82,13 +100,25 @@ class SdlDisplay {
   SDL_Texture* sharp_ = nullptr;  // the sharp step's result
   int source_width_ = 0, source_height_ = 0;
   int sharp_width_ = 0, sharp_height_ = 0;
-  std::vector<Uint32> pixels_;  // the frame as 0xAARRGGBB
+  // The source: the screen last put on screen, its picture as 0xAARRGGBB,
+  // and the columns of each row that changed since then.
+  ScreenState shown_;
+  bool shown_valid_ = false;
+  int width_ = 0, height_ = 0;
+  std::array<Uint32, 256> palette_{};  // the DAC of shown_ as pixels
+  std::vector<Uint32> pixels_;
+  std::vector<ColumnSpan> changed_;
+  RgbFrame text_;  // the text screen, drawn by the capture's own font code
+  // The scaling: taps per output column and row, and which output columns
+  // each source column reaches.
   std::vector<SharpRun> columns_;
+  std::vector<SharpTap> column_taps_;
   std::vector<SharpTap> rows_;
+  std::vector<ColumnSpan> reach_;
   std::array<int, 4> taps_for_{};  // the picture's and the source's sizes the taps were made for
   std::vector<Uint32> widened_;    // source rows at the picture's width
   std::vector<Uint32> converted_;  // the picture, for a window whose pixels are not 0RGB
-  RgbFrame shown_;
+  void* surface_pixels_ = nullptr;  // the window's pixels last drawn into
   SDL_Point assumed_{};  // the window's size as SDL takes it: its renderer's output or surface
   SDL_Point output_{};   // the part of that which the window really shows
   bool dirty_ = true;

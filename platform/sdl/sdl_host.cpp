@@ -191,7 +191,8 @@ void SdlHost::ShowPassedRetrace(Ticks now) {
   shown_retrace_ = retrace;
   if (on_retrace) on_retrace(retrace);
   PumpEvents();
-  if (display_->Show(CaptureScreen()) && on_picture) on_picture();
+  ReadScreenState(screen_);
+  if (display_->Show(screen_) && on_picture) on_picture();
 }
 
 void SdlHost::SleepUntil(Ticks t) {
@@ -253,7 +254,7 @@ int SdlHost::KeepExitScreen(int exit_code) {
   if (Stopping() || report_answered_ || CurrentVideoMode() != VideoMode::Text) return exit_code;
   // The program ended right after its last palette step, before a retrace
   // could show it; and what was typed before the end is no answer.
-  const RgbFrame last = CaptureScreen();
+  ReadScreenState(screen_);
   PumpEvents();
   pending_.clear();
   answered_ = false;
@@ -261,7 +262,7 @@ int SdlHost::KeepExitScreen(int exit_code) {
   // Not SDL's blocking wait: under load its wake-up event could reach the X
   // server after the window was gone, and Xlib ended the program on the error.
   for (;;) {
-    display_->Show(last);  // redraws only after an expose, a resize or a toggle
+    display_->Show(screen_);  // redraws only after an expose, a resize or a toggle
     if (display_lost_) return 1;
     if (answered_ || Stopping() || g_signal_exit_code >= 0) return exit_code;
     clock_.SleepUntil(NextRetraceStart(clock_.Peek()));

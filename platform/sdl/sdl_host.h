@@ -93,6 +93,7 @@ class SdlHost : public Host {
   RealClock clock_;
   std::unique_ptr<SdlDisplay> display_;
   SdlAudio audio_;
+  ScreenState screen_;               // what the screen is made of, read at each showing
   std::deque<std::string> pending_;  // keys from the window not yet polled
   std::int64_t shown_retrace_ = -1;
   int empty_polls_ = 0;  // key polls in a row that found nothing, with no wait between

@@ -161,6 +161,33 @@ TEST_F(HostWindow, ShowsTheTextAndGraphicsScreensAsCapturedAt43WithBlackBars) {
   }
 }
 
+// Only what changed is drawn again: single pixels, a span, whole rows and a
+// DAC entry, at a size where neighbours mix in both directions, give the
+// same window as drawing everything afresh (after a toggle there and back).
+TEST_F(HostWindow, DrawingOnlyWhatChangedGivesTheWholePicture) {
+  x_->Resize(window_, 1000, 700);
+  ShowGraphicsPattern();
+  LetRetracesPass(4);
+  SetDacEntry(3, 63, 63, 0);
+  LetRetracesPass(2);
+  EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(window_), pc::CaptureGraphics()), "") << "a DAC entry";
+  pc::Address video = pc::VideoMemory();
+  video[0] = 200;                                            // the first pixel
+  video[64000 - 1] = 201;                                    // the last
+  for (int x = 100; x < 140; ++x) video[57 * 320 + x] = 7;   // a span inside a row
+  for (int i = 180 * 320; i < 190 * 320; ++i) video[i] = 3;  // whole rows
+  LetRetracesPass(2);
+  const pc::RgbFrame changed = x_->Photograph(window_);
+  EXPECT_EQ(xtest::CompareWithCapture(changed, pc::CaptureGraphics()), "");
+  x_->Type(window_, {"alt+Return"});
+  LetRetracesPass(4);
+  x_->Type(window_, {"alt+Return"});
+  LetRetracesPass(4);
+  const pc::RgbFrame afresh = x_->Photograph(window_);
+  ASSERT_EQ(afresh.width, changed.width);
+  EXPECT_TRUE(afresh.rgb == changed.rgb) << "the mixed pixels at the edges of what changed";
+}
+
 // With no window manager to honour it, a fullscreen request leaves the
 // window as it was, though SDL takes it for the screen's size: the picture
 // is laid out for the window's real size, after each toggle.
