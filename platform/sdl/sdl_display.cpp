@@ -57,8 +57,10 @@ std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor) {
 
 namespace {
 
-// Byte by byte in 16 bits, which is the vector units' best case; alpha
-// stays 255 because the weights add up to 256.
+// Byte by byte in 16 bits, which is the vector units' best case, twice as
+// wide where the processor has AVX2; alpha stays 255 because the weights add
+// up to 256.
+__attribute__((target_clones("avx2", "default")))
 void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 weight) {
   const auto* pa = reinterpret_cast<const Uint8*>(a);
   const auto* pb = reinterpret_cast<const Uint8*>(b);
