@@ -83,7 +83,11 @@ Render RenderPiece(const Piece& p, const RenderOptions& o) {
   mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, o.interpolation_taps);
   if (!o.solo.empty()) {
     auto* interactive = static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
-    for (int ch = 0; ch < mod.get_num_channels(); ++ch) interactive->set_channel_mute_status(ch, !o.solo.count(ch));
+    // Silenced by their volume, not muted: libopenmpt skips the effects of a
+    // muted channel, tempo changes among them, and the piece would not slow down.
+    for (int ch = 0; ch < mod.get_num_channels(); ++ch) {
+      if (!o.solo.count(ch)) interactive->set_channel_volume(ch, 0.0);
+    }
   }
   const int last = Arranged(p).last_lyric_position;
   Render r;

@@ -180,10 +180,9 @@ std::size_t CarolStart(const std::vector<float>& mono, std::size_t before, int r
 // (40 ms under the snowfall's two-retrace frames), so a note should speak
 // about 13 ms into its row.
 TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
-  // Percent of each carol's words that must light up in time; the aim is 95
-  // for every carol. Deck's flute still speaks too unevenly (15 to 27 ms),
-  // and the last words of Deck and Hark fall in their slowing last bars.
-  const std::map<std::string, int> kShare = {{"deck.gdm", 90}, {"hark.gdm", 94}, {"jingle.gdm", 95}};
+  // Percent of each carol's words that must light up in time. The rest are
+  // mostly words drawn late by the snowfall's two-retrace frames.
+  constexpr int kShare = 95;
   const fs::path dir = fs::temp_directory_path() / ("xmas-music-sync-" + std::to_string(::getpid()));
   fs::create_directories(dir);
   const std::string command = std::string(XMAS_RECORDER) + " --keys " XMAS_MUSIC_DIR "/../../docs/whole-show.keys --out " +
@@ -238,7 +237,7 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
     std::nth_element(lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(lateness.size() / 2), lateness.end());
     std::printf("%-13s %d of %d words (%.0f %%) light up within 20 ms of their notes, the median %+.1f ms after\n",
                 p.module, within, words, 100.0 * within / words, 1000 * lateness[lateness.size() / 2]);
-    EXPECT_GE(100 * within, words * kShare.at(p.module)) << p.module;
+    EXPECT_GE(100 * within, words * kShare) << p.module;
   }
 }
 #endif
