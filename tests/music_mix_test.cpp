@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include "music_measure.h"
@@ -112,6 +113,111 @@ TEST(MusicMix, HeldChordsDoNotPumpAtTheBeat) {
     }
     std::printf("%-13s worst dip of a held chord %5.2f dB (bar %d)\n", p.module, worst, worst_bar);
     EXPECT_LE(worst, kDipLimit) << p.module << " bar " << worst_bar;
+  }
+}
+
+// The voices of each piece by their part in the harmony: the tune, the bass,
+// and the pitched voices that accompany them.
+struct Roles {
+  std::vector<std::string> tune, bass, accompaniment;
+};
+const std::map<std::string, Roles> kRoles = {
+    {"Mainmenu.gdm", {{"tune"}, {"bass"}, {"echo", "flute", "glock", "harp", "pad"}}},
+    {"deck.gdm", {{"lead"}, {"bass"}, {"glock", "echo", "harp", "piano", "strings"}}},
+    {"hark.gdm", {{"lead", "peal"}, {"pedal"}, {"brass", "descant", "organ", "choir", "answer", "bells", "echo"}}},
+    {"jingle.gdm", {{"lead"}, {"bass"}, {"glock", "echo", "piano", "strings"}}}};
+
+const score::Voice& VoiceNamed(const score::Score& s, const std::string& name) {
+  return *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
+}
+
+// The pitches the tune and the bass sound on each row, as written.
+std::vector<std::vector<int>> PitchesByRow(const score::Score& s, const Roles& roles) {
+  std::vector<std::vector<int>> rows(static_cast<std::size_t>(s.length_rows));
+  for (const auto* names : {&roles.tune, &roles.bass}) {
+    for (const auto& name : *names) {
+      for (const auto& part : VoiceNamed(s, name).parts) {
+        for (const auto& e : part) {
+          for (int r = e.row; e.pitch >= 0 && r < std::min(e.row + e.length, s.length_rows); ++r) {
+            rows[static_cast<std::size_t>(r)].push_back(e.pitch);
+          }
+        }
+      }
+    }
+  }
+  return rows;
+}
+
+// Where an accompanying note rubs a semitone (or a major seventh, or either
+// an octave apart) against the tune or the bass for longer than an eighth
+// note while it is still heard: until it falls 30 dB under its attack, as
+// each channel, heard alone, shows. A ringing chord left over a change of
+// harmony is the fault this finds.
+TEST(MusicHarmony, NoAccompanimentRubsASemitoneAgainstTheTuneOrTheBass) {
+  constexpr int kRate = 8000;
+  constexpr std::size_t kWindow = kRate / 100;
+  for (const auto& p : kPieces) {
+    const auto s = ParsedScore(p);
+    const Roles& roles = kRoles.at(p.module);
+    const auto heard = PitchesByRow(s, roles);
+    const double eighth = s.bar_rows / 8.0;
+    std::set<int> bars;
+    double longest = 0;
+    for (const auto& name : roles.accompaniment) {
+      const auto& voice = VoiceNamed(s, name);
+      for (int ch = 0; ch < voice.channels; ++ch) {
+        RenderOptions solo;
+        solo.rate = kRate;
+        solo.interpolation_taps = 1;
+        solo.solo = {voice.first_channel + ch};
+        const auto r = RenderPiece(p, solo);
+        const auto rows = static_cast<int>(r.row_starts.size()) - 1;
+        const auto& part = voice.parts[static_cast<std::size_t>(ch)];
+        for (std::size_t i = 0; i < part.size(); ++i) {
+          const auto& e = part[i];
+          if (e.pitch < 0 || e.row >= rows) continue;
+          // Heard until 30 dB under its attack, or until the channel's next note.
+          int next = rows;
+          for (std::size_t j = i + 1; j < part.size(); ++j) {
+            if (part[j].pitch >= 0) {
+              next = std::min(next, part[j].row);
+              break;
+            }
+          }
+          const std::size_t from = r.row_starts[static_cast<std::size_t>(e.row)];
+          const std::size_t until = r.row_starts[static_cast<std::size_t>(next)];
+          double attack = -200;
+          for (std::size_t t = from; t < std::min(until, from + 6 * kWindow); t += kWindow) {
+            attack = std::max(attack, LevelDb(r, t, kWindow));
+          }
+          std::size_t end = from + 6 * kWindow;
+          while (end < until && LevelDb(r, end, kWindow) > attack - 30) end += kWindow;
+          end = std::min(end, until);
+          // The rubbing rows, in runs; the last row counts the part still heard.
+          double run = 0;
+          for (int row = e.row; row < next && r.row_starts[static_cast<std::size_t>(row)] < end; ++row) {
+            const auto& against = heard[static_cast<std::size_t>(row)];
+            const bool rubs = std::any_of(against.begin(), against.end(), [&](int q) {
+              const int interval = std::abs(q - e.pitch) % 12;
+              return interval == 1 || interval == 11;
+            });
+            if (!rubs) {
+              run = 0;
+              continue;
+            }
+            const std::size_t a = r.row_starts[static_cast<std::size_t>(row)], b = r.row_starts[static_cast<std::size_t>(row) + 1];
+            run += std::min(1.0, static_cast<double>(end - a) / static_cast<double>(b - a));
+            longest = std::max(longest, run);
+            if (run > eighth) bars.insert(s.BarOfRow(row));
+          }
+        }
+      }
+    }
+    std::string list;
+    for (int bar : bars) list += " " + std::to_string(bar);
+    std::printf("%-13s %zu bars where an accompaniment rubs a semitone for more than an eighth note (longest %.1f rows):%s\n",
+                p.module, bars.size(), longest, list.c_str());
+    EXPECT_TRUE(bars.empty()) << p.module << ", bars" << list;
   }
 }
 
