@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <map>
+#include <set>
 
 #include "scenes/lyric_file.h"
 #include "test_machine.h"
@@ -90,6 +92,96 @@ TEST(MusicFiles, ModulesHoldTheScoresOrdersPatternsAndChannels) {
             << p.module << " row " << row << " channel " << ch;
       }
     }
+  }
+}
+
+// The frequency libopenmpt plays each pitch of a sample at: a probe module
+// plays a sine in place of the sample, with the sample's C4 rate, its frames
+// sounding C4 at `sounding_c4`, one note every four rows; the frequency is
+// read from the zero crossings in the middle of each note.
+std::map<int, double> PlayedHz(int c4_rate, double sounding_c4, const std::set<int>& pitches) {
+  constexpr double kC4 = 261.6255653005986;
+  gdm::Module m;
+  m.channel_pans = {8};
+  gdm::Sample sine;
+  sine.c4_rate = static_cast<std::uint16_t>(c4_rate);
+  sine.loop = true;
+  // Whole periods over many frames, so that rounding the length leaves the pitch.
+  const double period = sounding_c4 / kC4;
+  const int periods = static_cast<int>(std::ceil(20000 / period));
+  const auto frames = static_cast<std::uint32_t>(std::lround(period * periods));
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    sine.data.push_back(static_cast<std::int8_t>(std::lround(120 * std::sin(2 * M_PI * periods * i / frames))));
+  }
+  sine.loop_end = frames;
+  m.samples.push_back(sine);
+  m.patterns.resize((pitches.size() * 4 + gdm::kRows - 1) / gdm::kRows);
+  int row = 0;
+  for (int pitch : pitches) {
+    auto& cell = m.patterns[static_cast<std::size_t>(row / gdm::kRows)].At(row % gdm::kRows, 0);
+    cell.note = gdm::Note(pitch / 12, pitch % 12);
+    cell.instrument = 1;
+    row += 4;
+  }
+  for (std::size_t i = 0; i < m.patterns.size(); ++i) m.orders.push_back(static_cast<std::uint8_t>(i));
+  const auto bytes = gdm::Write(m);
+  openmpt::module mod(bytes.data(), bytes.size());
+  mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
+  const auto note_frames = static_cast<std::size_t>(kRate * 4 * 6 * 2.5 / 125);
+  std::vector<float> x(note_frames);
+  std::map<int, double> hz;
+  for (int pitch : pitches) {
+    mod.read(kRate, x.size(), x.data());
+    double first = -1, last = 0;
+    int crossings = 0;
+    for (std::size_t i = note_frames / 4; i + 1 < note_frames * 15 / 16; ++i) {
+      if (x[i] > 0 || x[i + 1] <= 0) continue;
+      const double at = static_cast<double>(i) + x[i] / (x[i] - x[i + 1]);
+      if (first < 0) first = at; else ++crossings;
+      last = at;
+    }
+    hz[pitch] = crossings * kRate / (last - first);
+  }
+  return hz;
+}
+
+// libopenmpt rounds its pitches in ways that put notes up to 15 cents sharp;
+// each sample is tuned for the notes it plays, so that every note of every
+// piece comes within 2 cents of equal temperament at A = 440 Hz. The build's
+// modules must be what the compiler makes of the scores.
+TEST(MusicFiles, EveryNoteIsInTuneInLibopenmpt) {
+  const auto font = fontmetrics::LoadSheetFile(std::filesystem::path(XMAS_RUN_DIR) / "Times.bsv");
+  // Synthesising the samples takes a while: the pieces are compiled side by side.
+  std::vector<std::future<score::Compiled>> compiling;
+  for (const auto& p : kPieces) {
+    compiling.push_back(std::async(std::launch::async, [&font, &p] {
+      return score::Compile(score::ParseScore(ReadAll(std::filesystem::path(XMAS_MUSIC_DIR) / p.score)), font);
+    }));
+  }
+  for (std::size_t piece = 0; piece < std::size(kPieces); ++piece) {
+    const auto& p = kPieces[piece];
+    const auto compiled = compiling[piece].get();
+    const auto written = gdm::Write(compiled.module);
+    ASSERT_EQ(ModuleBytes(p), std::string(written.begin(), written.end())) << p.module;
+    std::map<int, std::set<int>> pitches;  // by sample number
+    for (const auto& pattern : compiled.module.patterns) {
+      for (const auto& row : pattern.rows) {
+        for (const auto& cell : row) {
+          if (cell.note != 0) pitches[cell.instrument].insert((cell.note >> 4) * 12 + (cell.note & 15) - 1);
+        }
+      }
+    }
+    double worst = 0;
+    for (const auto& [number, played] : pitches) {
+      const auto i = static_cast<std::size_t>(number - 1);
+      const auto& sample = compiled.module.samples[i];
+      for (const auto& [pitch, hz] : PlayedHz(sample.c4_rate, compiled.sounding_c4[i], played)) {
+        const double cents = 1200 * std::log2(hz / (440 * std::pow(2.0, (pitch - 57) / 12.0)));
+        worst = std::max(worst, std::abs(cents));
+        EXPECT_LE(std::abs(cents), 2.0) << p.module << " " << sample.name << " pitch " << pitch;
+      }
+    }
+    std::printf("%-13s every note within %.2f cents\n", p.module, worst);
   }
 }
 

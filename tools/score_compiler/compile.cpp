@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "tools/score_compiler/synth.h"
+#include "tools/score_compiler/tuning.h"
 
 namespace score {
 namespace {
@@ -240,9 +242,70 @@ Compiled Arrange(const Score& s, const fontmetrics::FontMetrics& font) {
   return out;
 }
 
+namespace {
+
+// The pitches each sample number (1-based) plays in the module's patterns.
+std::map<int, std::set<int>> PitchesBySample(const gdm::Module& m) {
+  std::map<int, std::set<int>> pitches;
+  for (const auto& pattern : m.patterns) {
+    for (const auto& row : pattern.rows) {
+      for (const auto& cell : row) {
+        if (cell.note != 0 && cell.instrument != 0) pitches[cell.instrument].insert((cell.note >> 4) * 12 + (cell.note & 15) - 1);
+      }
+    }
+  }
+  return pitches;
+}
+
+// Points the notes of one group of an instrument at another sample.
+void MoveGroup(gdm::Module& m, int instrument, int group, int sample) {
+  for (auto& pattern : m.patterns) {
+    for (auto& row : pattern.rows) {
+      for (auto& cell : row) {
+        if (cell.note == 0 || cell.instrument != instrument) continue;
+        if (tuning::NoteGroup((cell.note >> 4) * 12 + (cell.note & 15) - 1) == group) cell.instrument = static_cast<std::uint8_t>(sample);
+      }
+    }
+  }
+}
+
+}  // namespace
+
 Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
   Compiled out = Arrange(s, font);
-  for (const auto& in : s.instruments) out.module.samples.push_back(synth::ToSample(synth::Render(in), in.name, 64));
+  const auto played = PitchesBySample(out.module);
+  // Each instrument plays from one sample tuned for its notes of one group;
+  // notes of the other group get a sample of their own, added after all the
+  // instruments.
+  std::vector<std::pair<int, int>> extra;  // instrument number and group
+  const auto add = [&](const Instrument& in, const std::vector<int>& pitches) {
+    const double nominal = synth::SoundingC4Rate(synth::Render(in));
+    const auto tuned = tuning::Tune(pitches.empty() ? std::vector<int>{48} : pitches, nominal);
+    const auto sound = synth::Render(in, tuned.sounding_c4 / nominal);
+    auto sample = synth::ToSample(sound, in.name, 64);
+    sample.c4_rate = static_cast<std::uint16_t>(tuned.c4_rate);
+    out.module.samples.push_back(std::move(sample));
+    out.sounding_c4.push_back(synth::SoundingC4Rate(sound));
+  };
+  for (std::size_t i = 0; i < s.instruments.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    std::vector<int> groups[2];
+    if (const auto it = played.find(number); it != played.end()) {
+      for (int pitch : it->second) groups[tuning::NoteGroup(pitch)].push_back(pitch);
+    }
+    const int own = groups[0].empty() ? 1 : 0;
+    add(s.instruments[i], groups[own]);
+    if (own == 0 && !groups[1].empty()) extra.push_back({number, 1});
+  }
+  for (const auto& [number, group] : extra) {
+    const auto& in = s.instruments[static_cast<std::size_t>(number - 1)];
+    std::vector<int> pitches;
+    for (int pitch : played.at(number)) {
+      if (tuning::NoteGroup(pitch) == group) pitches.push_back(pitch);
+    }
+    add(in, pitches);
+    MoveGroup(out.module, number, group, static_cast<int>(out.module.samples.size()));
+  }
   return out;
 }
 

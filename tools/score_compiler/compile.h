@@ -27,13 +27,16 @@ struct Compiled {
   gdm::Module module;
   std::vector<LyricRecord> lyrics;  // by position, then row
   int last_lyric_position = -1;     // -1 for a piece without words
+  // For each sample, the rate at which its frames sound C4: the header's C4
+  // rate is chosen apart from it, so that libopenmpt plays the notes in tune.
+  std::vector<double> sounding_c4;
 };
 
 // Checks the score against what the demo needs and lays out its patterns
 // and words; the module has no samples yet. Throws ScoreError naming the bar
 // and the rule broken.
 Compiled Arrange(const Score& score, const fontmetrics::FontMetrics& font);
-// Arrange, then the instruments' samples.
+// Arrange, then the instruments' samples, each tuned for the notes it plays.
 Compiled Compile(const Score& score, const fontmetrics::FontMetrics& font);
 
 // The lyric file's bytes: "P,R,text" a record, CR LF line ends, the text in

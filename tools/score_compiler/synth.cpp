@@ -52,6 +52,8 @@ void BandPass(std::vector<double>& x, int rate, double low, double high) {
 
 struct Params {
   const score::Instrument& in;
+  double rate_scale = 1.0;  // see Render
+  int Rate(int nominal) const { return static_cast<int>(std::lround(nominal * rate_scale)); }
   double Get(const std::string& key, double fallback) const {
     const auto it = in.params.find(key);
     if (it == in.params.end()) return fallback;
@@ -201,7 +203,7 @@ int BasePitch(const Params& p, int fallback) {
 // A struck or plucked tone: partials with decays, a little strike noise.
 Sound Struck(const Params& p, int base, double seconds, const std::vector<Partial>& partials,
              double detune, double strike) {
-  Builder b(32000, BasePitch(p, base), p.Get("length", seconds));
+  Builder b(p.Rate(32000), BasePitch(p, base), p.Get("length", seconds));
   Noise noise(7);
   const double decay = p.Get("decay", 1.0);
   std::vector<Partial> scaled = partials;
@@ -260,7 +262,7 @@ Sound Harp(const Params& p) {
   return Struck(p, 48, 5.0, StringPartials(30, 0.15, 2.2, 0.35, 1.1, 0.0001), 0.0, 0.02);
 }
 Sound Bass(const Params& p) {
-  Builder b(16000, BasePitch(p, 24), p.Get("length", 5.0));
+  Builder b(p.Rate(16000), BasePitch(p, 24), p.Get("length", 5.0));
   Noise noise(11);
   auto partials = StringPartials(24, 0.22, 1.8 * p.Get("decay", 1.0), 0.5, 1.5, 0.00005);
   partials[0].amp *= 1.6;  // a round fundamental carries the bass line
@@ -273,7 +275,7 @@ Sound Bass(const Params& p) {
 // A soft piano: stretched partials, three slightly detuned strings, a fast
 // first decay and a longer aftersound.
 Sound Piano(const Params& p) {
-  Builder b(32000, BasePitch(p, 48), p.Get("length", 6.0));
+  Builder b(p.Rate(32000), BasePitch(p, 48), p.Get("length", 6.0));
   Noise noise(5);
   const double bright = p.Get("bright", 1.0);
   for (double detune : {-0.0005, 0.0, 0.0005}) {
@@ -295,7 +297,7 @@ Sound Piano(const Params& p) {
 // Electric-piano tone: a sine whose brightness (FM index) falls after the
 // strike, with a short metallic tine.
 Sound EPiano(const Params& p) {
-  Builder b(32000, BasePitch(p, 48), p.Get("length", 5.0));
+  Builder b(p.Rate(32000), BasePitch(p, 48), p.Get("length", 5.0));
   const double f = b.f0();
   const double index = p.Get("bright", 1.0);
   const double decay = p.Get("decay", 1.0);
@@ -315,7 +317,7 @@ Sound EPiano(const Params& p) {
 Sound Ensemble(const Params& p, int rate, const std::function<double(double)>& tone, double attack,
                double vibrato_depth, const std::vector<double>& cents) {
   const double seconds = p.Get("length", 3.2);
-  Builder b(rate, BasePitch(p, 48), seconds);
+  Builder b(p.Rate(rate), BasePitch(p, 48), seconds);
   Noise noise(3);
   auto& x = b.data();
   const double vibrato_hz = 11.0 / 2.0;  // whole cycles in a two-second loop
@@ -367,7 +369,7 @@ Sound Strings(const Params& p) {
 // settles, three players slightly apart; looped after the attack.
 Sound Brass(const Params& p) {
   const double seconds = p.Get("length", 2.6);
-  Builder b(32000, BasePitch(p, 48), seconds);
+  Builder b(p.Rate(32000), BasePitch(p, 48), seconds);
   Noise noise(43);
   auto& x = b.data();
   const double sustain = 1600 * p.Get("bright", 1.0);
@@ -393,7 +395,7 @@ Sound Brass(const Params& p) {
 
 // Drawbar organ with a touch of chorus.
 Sound Organ(const Params& p) {
-  Builder b(32000, BasePitch(p, 48), p.Get("length", 2.6));
+  Builder b(p.Rate(32000), BasePitch(p, 48), p.Get("length", 2.6));
   Noise noise(9);
   const std::vector<Partial> drawbars = {{0.5, 0.35, 0}, {1, 1.0, 0}, {2, 0.7, 0}, {3, 0.45, 0},
                                          {4, 0.35, 0},   {6, 0.2, 0}, {8, 0.15, 0}};
@@ -404,7 +406,7 @@ Sound Organ(const Params& p) {
 
 // Flute-like lead: few harmonics, breath noise and a chiff at the start.
 Sound Flute(const Params& p) {
-  Builder b(32000, BasePitch(p, 60), p.Get("length", 2.2));
+  Builder b(p.Rate(32000), BasePitch(p, 60), p.Get("length", 2.2));
   Noise noise(13);
   b.Partials({{1, 1.0, 0}, {2, 0.22, 0}, {3, 0.1, 0}, {4, 0.03, 0}}, b.f0(), noise);
   std::vector<double> breath(b.size());
@@ -417,7 +419,7 @@ Sound Flute(const Params& p) {
 }
 
 Sound Kick(const Params& p) {
-  Builder b(32000, 48, p.Get("length", 0.45));
+  Builder b(p.Rate(32000), 48, p.Get("length", 0.45));
   Noise noise(17);
   auto& x = b.data();
   double phase = 0;
@@ -431,7 +433,7 @@ Sound Kick(const Params& p) {
   return b.Finish();
 }
 Sound Snare(const Params& p) {
-  Builder b(32000, 48, p.Get("length", 0.35));
+  Builder b(p.Rate(32000), 48, p.Get("length", 0.35));
   Noise noise(19);
   b.Partials({{1, 0.5, 0.045}, {1.78, 0.25, 0.03}}, 185, noise);
   b.Add(b.Burst(noise, 0.35, 0.09, 400, 6000), 1.4);
@@ -439,14 +441,14 @@ Sound Snare(const Params& p) {
   return b.Finish();
 }
 Sound Brush(const Params& p) {
-  Builder b(32000, 48, p.Get("length", 0.4));
+  Builder b(p.Rate(32000), 48, p.Get("length", 0.4));
   Noise noise(23);
   b.Add(b.Burst(noise, 0.4, 0.12, 800, 5000), 1.0);
   b.Shape(0.015);
   return b.Finish();
 }
 Sound Hat(const Params& p) {
-  Builder b(32000, 48, p.Get("length", 0.12));
+  Builder b(p.Rate(32000), 48, p.Get("length", 0.12));
   Noise noise(29);
   b.Add(b.Burst(noise, 0.12, 0.025 * p.Get("decay", 1.0), 7000, 14000), 1.0);
   b.Partials({{1, 0.05, 0.02}, {1.47, 0.04, 0.02}, {1.93, 0.03, 0.02}}, 3600, noise);
@@ -454,14 +456,14 @@ Sound Hat(const Params& p) {
   return b.Finish();
 }
 Sound Shaker(const Params& p) {
-  Builder b(32000, 48, p.Get("length", 0.15));
+  Builder b(p.Rate(32000), 48, p.Get("length", 0.15));
   Noise noise(31);
   b.Add(b.Burst(noise, 0.15, 0.04, 4000, 12000), 1.0);
   b.Shape(0.01);
   return b.Finish();
 }
 Sound Cymbal(const Params& p) {
-  Builder b(32000, 48, p.Get("length", 2.0));
+  Builder b(p.Rate(32000), 48, p.Get("length", 2.0));
   Noise noise(37);
   b.Add(b.Burst(noise, 2.0, 0.6, 3000, 12000), 1.0);
   b.Partials({{1, 0.06, 0.8}, {1.41, 0.05, 0.7}, {1.83, 0.04, 0.6}, {2.37, 0.03, 0.5}}, 2400, noise);
@@ -473,7 +475,7 @@ Sound Cymbal(const Params& p) {
 // in two bursts as the hand goes forth and back; each jingle is a few
 // inharmonic partials high up that die within tens of milliseconds.
 Sound SleighBells(const Params& p) {
-  Builder b(32000, 48, p.Get("length", 0.45));
+  Builder b(p.Rate(32000), 48, p.Get("length", 0.45));
   Noise noise(41);
   auto& x = b.data();
   for (int j = 0; j < 52; ++j) {
@@ -518,7 +520,7 @@ std::vector<std::string> RecipeNames() {
   return names;
 }
 
-Sound Render(const score::Instrument& instrument) {
+Sound Render(const score::Instrument& instrument, double rate_scale) {
   const auto it = Recipes().find(instrument.synth);
   if (it == Recipes().end()) {
     throw score::ScoreError(0, "instrument " + instrument.name + ": no sound recipe is called \"" +
@@ -531,7 +533,7 @@ Sound Render(const score::Instrument& instrument) {
       throw score::ScoreError(0, "instrument " + instrument.name + ": unknown setting \"" + key + "\"");
     }
   }
-  return it->second(Params{instrument});
+  return it->second(Params{instrument, rate_scale});
 }
 
 void CrossfadeLoop(Sound& s, std::size_t fade) {
@@ -547,6 +549,8 @@ void CrossfadeLoop(Sound& s, std::size_t fade) {
   s.frames.resize(s.loop_end);
 }
 
+double SoundingC4Rate(const Sound& s) { return s.rate * std::pow(2.0, (48 - s.base_pitch) / 12.0); }
+
 gdm::Sample ToSample(const Sound& s, const std::string& name, int volume) {
   float peak = 0;
   for (float v : s.frames) peak = std::max(peak, std::abs(v));
@@ -561,7 +565,7 @@ gdm::Sample ToSample(const Sound& s, const std::string& name, int volume) {
   out.loop = s.loop;
   out.loop_begin = static_cast<std::uint32_t>(s.loop_begin);
   out.loop_end = static_cast<std::uint32_t>(s.loop_end);
-  const double c4_rate = s.rate * std::pow(2.0, (48 - s.base_pitch) / 12.0);
+  const double c4_rate = SoundingC4Rate(s);
   if (c4_rate < 1000 || c4_rate > 65535) {
     throw score::ScoreError(0, "instrument " + name + ": its base note gives a C4 rate of " +
                                    std::to_string(std::lround(c4_rate)) + " Hz, outside 1000..65535");

@@ -24,9 +24,13 @@ struct Sound {
 // The recipe names the scores may use.
 std::vector<std::string> RecipeNames();
 
-// Renders an instrument's recipe. Throws score::ScoreError for an unknown
-// recipe or setting.
-Sound Render(const score::Instrument& instrument);
+// Renders an instrument's recipe, its frames made at `rate_scale` times the
+// recipe's own rate, so that the same sound comes out a little higher or lower
+// at a given C4 rate. Throws score::ScoreError for an unknown recipe or setting.
+Sound Render(const score::Instrument& instrument, double rate_scale = 1.0);
+
+// The rate at which a sound's frames play its note C4.
+double SoundingC4Rate(const Sound& sound);
 
 // Blends the frames before loop_end into those before loop_begin over
 // `fade` frames, so the jump back is seamless, and drops what follows.
