@@ -58,6 +58,13 @@ std::string ReadKey() {
   return key;
 }
 
+std::string PollUntilKey() {
+  std::string key;
+  while ((key = ReadKey()).empty()) {
+  }
+  return key;
+}
+
 void PauseSeconds(int seconds) {
   Machine& m = TheMachine();
   m.host->PollKeys(m.keys);

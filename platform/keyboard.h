@@ -26,6 +26,9 @@ using KeyQueue = std::deque<std::string>;
 
 // Reads the next waiting key and never waits; "" when none is waiting.
 std::string ReadKey();
+// Reads until a key comes, as the demo's key loops do; the empty reads let
+// the host wait instead of spinning.
+std::string PollUntilKey();
 // Pauses for whole seconds; a key that arrives meanwhile ends the pause early
 // and stays queued. Keys already waiting do not end it.
 void PauseSeconds(int seconds);

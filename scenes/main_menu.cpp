@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr char kUpScanCode = 72;
-constexpr char kDownScanCode = 80;
 constexpr char kEnter = 13;
 constexpr std::int16_t kFirstEntry = 1;
 constexpr std::int16_t kLastEntry = 4;
@@ -63,14 +61,6 @@ void PlayCarol(MenuState& menu) {
   ShowMenuEntry(menu.MenuChoice);
 }
 
-// The read never waits; empty reads in a row make the machine wait for the
-// next key, so this loop does not spin a core.
-std::string WaitForKey() {
-  std::string key;
-  while (key.empty()) key = pc::ReadKey();
-  return key;
-}
-
 }  // namespace
 
 std::string IntToText(std::int16_t n) { return std::to_string(n); }
@@ -83,9 +73,9 @@ void MainMenu() {
   for (;;) {
     // An extended key ends in its scan code, so the plain "H" and "P" move
     // the choice as Up and Down do.
-    const char c = WaitForKey().back();
-    if (c == kUpScanCode) MoveChoice(menu, -1);
-    else if (c == kDownScanCode) MoveChoice(menu, +1);
+    const char c = pc::PollUntilKey().back();
+    if (c == pc::scan::kUp) MoveChoice(menu, -1);
+    else if (c == pc::scan::kDown) MoveChoice(menu, +1);
     else menu.Start = c == kEnter;
     if (!menu.Start) continue;
     if (menu.MenuChoice == kLastEntry) EndCredits();

@@ -49,13 +49,6 @@ constexpr std::array<DriverError, 11> kDriverErrors = {{
     {12, "MVSOUND.SYS not loaded (required for PAS use)"},
 }};
 
-std::string WaitForKey() {
-  std::string key;
-  while ((key = pc::ReadKey()).empty()) {
-  }
-  return key;
-}
-
 }  // namespace
 
 SoundDeviceState& SoundDevice() { return g_sound_device; }
@@ -77,7 +70,7 @@ void SelectSoundCard() {
   FadePalette(3);
 
   // A key pressed before the screen came up is taken at once.
-  const std::string key = WaitForKey();
+  const std::string key = pc::PollUntilKey();
   for (const DeviceKey& k : kDeviceKeys) {
     if (key == k.key) {
       SoundDevice().DriverOffset = k.offset;
