@@ -5,6 +5,7 @@
 #include "platform/ports.h"
 #include "platform/vga.h"
 #include "scenes/scenes.h"
+#include "scenes/table_maths.h"
 #include "sequence/shared_state.h"
 #include "sound/sound_device.h"
 #include "video/pages.h"
@@ -13,9 +14,6 @@
 
 namespace {
 
-// Written with these ten digits, slightly less than 2 pi, as the tables
-// were first computed with.
-constexpr double kTurn = 6.283185307;
 constexpr int kCentreX = 159;
 constexpr int kCentreY = 99;
 constexpr int kSpriteSize = 15;
@@ -25,8 +23,8 @@ int16 RandomFrom(int k, int c) {
   return static_cast<int16>(std::floor(static_cast<double>(Rnd()) * k) + c);
 }
 
-// Nearest integer, ties to even (the default rounding mode).
-int16 Nearest(double x) { return static_cast<int16>(std::nearbyint(x)); }
+// A table entry: the real value rounded to the nearest integer.
+int16 Entry(double x) { return static_cast<int16>(Nearest(x)); }
 
 void FillSnowFlakes(SharedState& s) {
   for (int layer = 0; layer <= 6; ++layer)
@@ -60,8 +58,8 @@ void FillHookPoints(SharedState& s) {
 }
 
 void FillSwing(SharedState& s) {
-  for (int i = 0; i <= 320; ++i) s.SwingX(i) = Nearest(std::sin(i * kTurn / 320) * 139 + 159);
-  for (int i = 0; i <= 200; ++i) s.SwingY(i) = Nearest(std::sin(i * kTurn / 200) * 79 + 99);
+  for (int i = 0; i <= 320; ++i) s.SwingX(i) = Entry(std::sin(i * kTurn / 320) * 139 + 159);
+  for (int i = 0; i <= 200; ++i) s.SwingY(i) = Entry(std::sin(i * kTurn / 200) * 79 + 99);
 }
 
 void BlackenAllColours() {

@@ -5,13 +5,11 @@
 #include "platform/ports.h"
 #include "scenes/effects/effects.h"
 #include "scenes/effects/frame_helpers.h"
+#include "scenes/table_maths.h"
 #include "sequence/shared_state.h"
 #include "video/pages.h"
 
 namespace {
-
-// The constant the tables are computed with, as written: slightly below 2 pi.
-constexpr double kTurn = 6.283185307;
 
 // A palette ramp: each component is a constant 0..63 or the counter i.
 constexpr int kCounter = -1;
@@ -49,8 +47,6 @@ void WriteRamps(const std::vector<Ramp>& ramps) {
   }
 }
 
-// Nearest integer, ties to even (the default rounding mode).
-double Nearest(double value) { return std::nearbyint(value); }
 
 void StoreVertex(int i, int x, int y, int z) {
   auto& v = Shared().VertexTable;
