@@ -107,7 +107,7 @@ const std::vector<Stretch>& ShowStretches() {
       if (!p.music_on || !p.output_on || !p.module) return;
       const std::string title = p.module->get_metadata("title");
       if (found.empty() || found.back().title != title) found.push_back({title, 0});
-      found.back().seconds += 1 / 70.086;
+      found.back().seconds += 1 / pc::kRetraceRate;
     });
     return found;
   }();

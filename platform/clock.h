@@ -14,6 +14,8 @@ constexpr Ticks kTicksPerRetrace = 1'000'000;
 // the mode's 449 lines.
 constexpr Ticks kRetraceActiveTicks = kTicksPerRetrace * 2 / 449;
 constexpr Ticks kForever = INT64_MAX;
+// Retraces a second, for counting frames and seconds into each other.
+constexpr double kRetraceRate = static_cast<double>(kTicksPerSecond) / kTicksPerRetrace;
 
 constexpr double TicksToSeconds(Ticks t) {
   return static_cast<double>(t) / static_cast<double>(kTicksPerSecond);

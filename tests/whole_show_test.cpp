@@ -227,7 +227,7 @@ TEST_F(WholeShow, TheExitEntryAtOnceEndsWithoutACarol) {
   EXPECT_FALSE(carol);
   // The credits: four pictures, each in, held, out; the music fade; the
   // greeting's fade in.
-  const double credits = (4 * (64 + 141 + 63) + 63 + 64) / 70.086;
+  const double credits = (4 * (64 + 141 + 63) + 63 + 64) / pc::kRetraceRate;
   EXPECT_NEAR(pc::TicksToSeconds(Now()), menu + 1 + credits, 0.02);
 }
 

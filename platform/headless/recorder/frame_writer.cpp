@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/clock.h"
 #include "platform/vga.h"
 
 namespace rec {
@@ -75,7 +76,7 @@ void FrameWriter::Write(const Item& item) {
   }
   const ShowStatus& status = item.status;
   char line[160];
-  std::snprintf(line, sizeof line, "%.6f %s %d %d %d %016llx", static_cast<double>(item.index) / 70.086,
+  std::snprintf(line, sizeof line, "%.6f %s %d %d %d %016llx", static_cast<double>(item.index) / pc::kRetraceRate,
                 image_.width == pc::kScreenWidth ? "graphics" : "text", status.order, status.row,
                 status.effect_mode, static_cast<unsigned long long>(hash_));
   trace_ << line << " \"" << status.words << "\"\n";

@@ -90,7 +90,7 @@ std::string Parse(int argc, char** argv, Options& o, bool& help) {
       if (!value(v)) return arg + " needs a value";
       (arg == "--keys" ? o.keys : arg == "--out" ? o.out : o.data) = v;
     } else if (arg == "--every") {
-      const auto n = value(v) ? Number(v, kDay * 70.086) : std::nullopt;
+      const auto n = value(v) ? Number(v, kDay * pc::kRetraceRate) : std::nullopt;
       if (!n || *n < 1 || *n != static_cast<double>(static_cast<long>(*n)))
         return "--every needs a whole number of frames, from 1 to a day's worth";
       o.every = static_cast<long>(*n);
@@ -148,7 +148,7 @@ bool MakeDirectory(const std::filesystem::path& directory, std::string& error) {
 class Recorder {
  public:
   explicit Recorder(const Options& o) : o_(o) {
-    for (double s : o.at) at_frames_.insert(static_cast<std::int64_t>(s * 70.086));
+    for (double s : o.at) at_frames_.insert(static_cast<std::int64_t>(s * pc::kRetraceRate));
   }
 
   bool Start(std::string& error) {
@@ -219,7 +219,7 @@ class Recorder {
   void Progress(std::int64_t frame) {
     if (frame % 70 != 0 || !isatty(STDERR_FILENO)) return;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-    std::fprintf(stderr, "\rrecorded %.0f s of show in %.1f s", static_cast<double>(frame) / 70.086, wall);
+    std::fprintf(stderr, "\rrecorded %.0f s of show in %.1f s", static_cast<double>(frame) / pc::kRetraceRate, wall);
   }
 
   const Options& o_;
