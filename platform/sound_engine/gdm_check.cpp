@@ -9,8 +9,24 @@ namespace {
 constexpr std::array<std::uint8_t, 4> kMagic1 = {'G', 'D', 'M', 0xFE};
 constexpr std::array<std::uint8_t, 4> kMagic2 = {'G', 'M', 'F', 'S'};
 constexpr std::array<std::uint8_t, 3> kEndOfText = {0x0D, 0x0A, 0x1A};
-constexpr std::size_t kSampleHeaderSize = 62;
 constexpr std::uint8_t kCompressedFlag = 0x10;
+
+// Where the header keeps what the check reads. Counts are stored less one.
+namespace field {
+constexpr std::size_t kEndOfText = 0x44, kMagic2 = 0x47, kMajorVersion = 0x4B, kMinorVersion = 0x4C;
+constexpr std::size_t kOrderOffset = 0x76, kLastOrder = 0x7A;
+constexpr std::size_t kPatternOffset = 0x7B, kLastPattern = 0x7F;
+constexpr std::size_t kSampleHeaderOffset = 0x80, kSampleDataOffset = 0x84, kLastSample = 0x88;
+constexpr std::size_t kMessageOffset = 0x89, kMessageLength = 0x8D;        // u32 length
+constexpr std::size_t kScrollyOffset = 0x91, kScrollyLength = 0x95;        // u16 length
+constexpr std::size_t kTextGraphicOffset = 0x97, kTextGraphicLength = 0x9B;  // u16 length
+}  // namespace field
+
+// A sample header, one per sample, one after another.
+namespace sample {
+constexpr std::size_t kHeaderSize = 62;
+constexpr std::size_t kLength = 45, kFlags = 57;
+}  // namespace sample
 
 class Reader {
  public:
@@ -69,12 +85,12 @@ bool PatternsInside(const Reader& r, std::uint64_t at, int count) {
 }
 
 LoadCode CheckSamples(const Reader& r, std::uint64_t headers, std::uint64_t data, int count) {
-  if (!r.Inside(headers, kSampleHeaderSize * static_cast<std::uint64_t>(count))) return kCorrupt;
+  if (!r.Inside(headers, sample::kHeaderSize * static_cast<std::uint64_t>(count))) return kCorrupt;
   std::uint64_t total = 0;
   for (int i = 0; i < count; ++i) {
-    const auto h = static_cast<std::size_t>(headers + kSampleHeaderSize * static_cast<std::uint64_t>(i));
-    if (r.U8(h + 57) & kCompressedFlag) return kCompressedSample;
-    total += r.U32(h + 45);
+    const auto h = static_cast<std::size_t>(headers + sample::kHeaderSize * static_cast<std::uint64_t>(i));
+    if (r.U8(h + sample::kFlags) & kCompressedFlag) return kCompressedSample;
+    total += r.U32(h + sample::kLength);
   }
   return r.Inside(data, total) ? kLoaded : kCorrupt;
 }
@@ -90,17 +106,21 @@ LoadCode CheckGdm(std::span<const std::uint8_t> file) {
   const Reader r(file);
   if (file.size() < kMagic1.size() || !r.Equals(0, kMagic1)) return kNotGdm;
   if (file.size() < kGdmHeaderSize) return kCorrupt;
-  if (!r.Equals(0x47, kMagic2) || r.U8(0x4B) != 1 || r.U8(0x4C) != 0) return kBadFormatId;
-  if (!r.Equals(0x44, kEndOfText)) return kCorrupt;
+  if (!r.Equals(field::kMagic2, kMagic2) || r.U8(field::kMajorVersion) != 1 || r.U8(field::kMinorVersion) != 0)
+    return kBadFormatId;
+  if (!r.Equals(field::kEndOfText, kEndOfText)) return kCorrupt;
 
-  const int orders = r.U8(0x7A) + 1;
-  const int patterns = r.U8(0x7F) + 1;
-  const int samples = r.U8(0x88) + 1;
-  if (!r.Inside(r.U32(0x76), static_cast<std::uint64_t>(orders))) return kCorrupt;
-  if (const LoadCode c = CheckSamples(r, r.U32(0x80), r.U32(0x84), samples); c != kLoaded) return c;
-  if (!PatternsInside(r, r.U32(0x7B), patterns)) return kCorrupt;
-  if (!OptionalBlockInside(r, 0x89, r.U32(0x8D)) || !OptionalBlockInside(r, 0x91, r.U16(0x95)) ||
-      !OptionalBlockInside(r, 0x97, r.U16(0x9B)))
+  const int orders = r.U8(field::kLastOrder) + 1;
+  const int patterns = r.U8(field::kLastPattern) + 1;
+  const int samples = r.U8(field::kLastSample) + 1;
+  if (!r.Inside(r.U32(field::kOrderOffset), static_cast<std::uint64_t>(orders))) return kCorrupt;
+  if (const LoadCode c = CheckSamples(r, r.U32(field::kSampleHeaderOffset), r.U32(field::kSampleDataOffset), samples);
+      c != kLoaded)
+    return c;
+  if (!PatternsInside(r, r.U32(field::kPatternOffset), patterns)) return kCorrupt;
+  if (!OptionalBlockInside(r, field::kMessageOffset, r.U32(field::kMessageLength)) ||
+      !OptionalBlockInside(r, field::kScrollyOffset, r.U16(field::kScrollyLength)) ||
+      !OptionalBlockInside(r, field::kTextGraphicOffset, r.U16(field::kTextGraphicLength)))
     return kCorrupt;
   return kLoaded;
 }
