@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/capture.h"
+#include "platform/data_directory.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/recorder/frame_writer.h"
 #include "platform/headless/recorder/media_files.h"
@@ -40,7 +41,7 @@ constexpr const char* kUsage =
     "                  video mode, order, row, effect (-1 outside a carol), a hash\n"
     "                  of the frame, and the carol's words highlighted last\n"
     "  --data DIR      the demo's data files (default: the run directory beside\n"
-    "                  this program)\n"
+    "                  this program, else the installed data folder)\n"
     "  --frames        write every frame as DIR/frames/NNNNNN.png\n"
     "  --every N       write every Nth frame\n"
     "  --at SECONDS    write the frame shown at that time (may be repeated)\n"
@@ -122,12 +123,6 @@ std::string ReadKeyScript(const std::filesystem::path& path) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::filesystem::path DefaultDataDirectory() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : exe.parent_path() / "run";
 }
 
 std::string CannotWrite(const std::filesystem::path& path, const std::string& reason) {
@@ -245,7 +240,7 @@ int main(int argc, char** argv) {
     std::cout << kUsage;
     return 0;
   }
-  if (o.data.empty()) o.data = DefaultDataDirectory();
+  if (o.data.empty()) o.data = pc::DefaultDataDirectory(pc::ProgramDirectory());
   if (!std::filesystem::is_directory(o.data)) {
     std::cerr << "xmasdemo-record: no data directory at " << o.data << "\n";
     return 2;
