@@ -115,7 +115,13 @@ SDL_Point DefaultWindowSize(const SDL_Rect& usable_bounds) {
   return {320 * scale, 240 * scale};
 }
 
-std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& error) {
+SDL_Point ScaledWindowSize(const SDL_Rect& usable_bounds, int scale) {
+  const int fit = std::min({scale, usable_bounds.w / 320, usable_bounds.h / 240});
+  return {320 * std::max(1, fit), 240 * std::max(1, fit)};
+}
+
+std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& error,
+                                             const WindowOptions& options) {
   // Nothing to connect to: say so before the display libraries print their
   // own complaints.
   if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("XDG_RUNTIME_DIR") &&
@@ -139,7 +145,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
   }
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
-  const SDL_Point size = DefaultWindowSize(usable);
+  const SDL_Point size = options.scale ? ScaledWindowSize(usable, options.scale) : DefaultWindowSize(usable);
   // Hidden until the renderer is settled: making an OpenGL renderer, SDL
   // replaces the window with a new one, which would flash on the screen.
   SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -168,7 +174,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
   }
   SDL_ShowWindow(window);
   SDL_StartTextInput();
-  return std::unique_ptr<SdlDisplay>(new SdlDisplay(window, renderer));
+  std::unique_ptr<SdlDisplay> display(new SdlDisplay(window, renderer));
+  // The way Alt+Enter goes, so the window keeps `size` for when it comes back.
+  if (options.fullscreen) display->ToggleFullscreen();
+  return display;
 }
 
 SdlDisplay::SdlDisplay(SDL_Window* window, SDL_Renderer* renderer)

@@ -26,6 +26,15 @@ DisplayLayout LayOutPicture(int output_width, int output_height, int source_widt
 // The largest multiple of 320x240 that fits nine tenths of the usable desktop,
 // at least 640x480.
 SDL_Point DefaultWindowSize(const SDL_Rect& usable_bounds);
+// `scale` times 320x240, or the largest multiple that fits the usable desktop
+// when that is smaller; at least 320x240.
+SDL_Point ScaledWindowSize(const SDL_Rect& usable_bounds, int scale);
+
+// How the window starts; Alt+Enter toggles fullscreen either way.
+struct WindowOptions {
+  bool fullscreen = false;
+  int scale = 0;  // 0: DefaultWindowSize
+};
 
 // The mouse pointer hides in fullscreen, and in a window once it has been
 // still for this long, so that it does not sit over the picture.
@@ -64,7 +73,8 @@ Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
 class SdlDisplay {
  public:
   // Null, with SDL's reason in `error`, when no window can be opened.
-  static std::unique_ptr<SdlDisplay> Open(const char* title, std::string& error);
+  static std::unique_ptr<SdlDisplay> Open(const char* title, std::string& error,
+                                          const WindowOptions& options = {});
   ~SdlDisplay();
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;

@@ -79,11 +79,11 @@ void RealClock::SleepUntil(Ticks t) {
   std::this_thread::sleep_until(origin_ + std::chrono::nanoseconds(ns));
 }
 
-std::unique_ptr<SdlHost> SdlHost::Create(std::string& error) {
+std::unique_ptr<SdlHost> SdlHost::Create(std::string& error, const WindowOptions& options) {
   // The program handles its own signals; SDL would turn them into a quit
   // event that looks like a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(kWindowTitle, error);
+  std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(kWindowTitle, error, options);
   if (!display) return nullptr;
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(display)));
 }

@@ -52,7 +52,7 @@ class RealClock {
 class SdlHost : public Host {
  public:
   // Null, with the reason in `error`, when no window can be opened.
-  static std::unique_ptr<SdlHost> Create(std::string& error);
+  static std::unique_ptr<SdlHost> Create(std::string& error, const WindowOptions& options = {});
   ~SdlHost() override;
 
   Ticks Now() override { return clock_.Now(); }

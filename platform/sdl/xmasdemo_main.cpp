@@ -1,22 +1,25 @@
-// The demo in a window: boots the PC on the real host, with the current
-// directory as its DOS directory, and runs the show.
-#include <filesystem>
+// The demo in a window: reads the command line, boots the PC on the real
+// host, with the data folder as its DOS directory, and runs the show.
 #include <iostream>
 
 #include "platform/machine.h"
 #include "platform/program.h"
+#include "platform/sdl/command_line.h"
 #include "platform/sdl/sdl_host.h"
 #include "sequence/shared_state.h"
 
-int main() {
+int main(int argc, char** argv) {
+  pc::CommandLine options;
+  if (const std::optional<int> exit_code = pc::ReadCommandLine(argc, argv, options, std::cout, std::cerr))
+    return *exit_code;
   pc::SdlHost::CatchStopSignals();
   std::string error;
-  const std::unique_ptr<pc::SdlHost> host = pc::SdlHost::Create(error);
+  const std::unique_ptr<pc::SdlHost> host = pc::SdlHost::Create(error, options.window);
   if (!host) {
     std::cerr << "xmasdemo: no display to open a window on (" << error << ")\n";
     return 1;
   }
-  pc::BootMachine(*host, std::filesystem::current_path(), std::cout, std::cerr);
+  pc::BootMachine(*host, options.data, std::cout, std::cerr);
   const int exit_code = pc::RunProgram(DemoMain);
   return host->KeepExitScreen(exit_code);
 }

@@ -44,11 +44,11 @@ class Window : public ::testing::Test {
     ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
   }
 
-  // The demo's program on the virtual display, in `directory`, with a sound
-  // device that plays into nothing.
+  // The demo's program on the virtual display, on the data files of
+  // `directory`, with a sound device that plays into nothing.
   std::unique_ptr<Program> StartDemo(const std::string& directory = XMAS_RUN_DIR) {
     return std::make_unique<Program>(
-        std::vector<std::string>{XMAS_DEMO_BINARY}, directory,
+        std::vector<std::string>{XMAS_DEMO_BINARY, "--data", directory}, directory,
         std::vector<std::string>{"DISPLAY=" + x_->name(), "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
   }
 
