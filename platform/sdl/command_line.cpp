@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/data_directory.h"
+#include "platform/desktop/data_directory.h"
 
 namespace pc {
 namespace {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/capture.h"
-#include "platform/data_directory.h"
+#include "platform/desktop/data_directory.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/recorder/frame_writer.h"
 #include "platform/headless/recorder/media_files.h"

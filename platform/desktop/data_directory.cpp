@@ -1,4 +1,4 @@
-#include "platform/data_directory.h"
+#include "platform/desktop/data_directory.h"
 
 #include <system_error>
 
