@@ -27,8 +27,7 @@ EffectAngles Prepare(std::int16_t mode) {
   static std::ostringstream out, err;
   host = std::make_unique<pc::HeadlessHost>();
   pc::BootMachine(*host, std::filesystem::temp_directory_path(), out, err);
-  CreateSharedState();
-  UpdateTableAddresses();
+  ResetShowState();
   effect_tables::FillIntroTables();
   for (std::int16_t m = 0; m <= mode; ++m) SetupEffect(m);
   EffectAngles angles;

@@ -19,8 +19,7 @@ void LoadSheetFromRunDirectory() {
 }
 
 void BM_DrawTextLyricLine(benchmark::State& state) {
-  CreateSharedState();
-  UpdateTableAddresses();
+  ResetShowState();
   LoadSheetFromRunDirectory();
   constexpr std::string_view kLine = "Deck the halls with boughs of holly, ";
   for (auto _ : state) {

@@ -57,9 +57,7 @@ inline int RunOnFiles(std::initializer_list<std::string> file_names, const std::
   out.str("");
   err.str("");
   pc::BootMachine(*host, Directory(), out, err);
-  CreateSharedState();
-  UpdateTableAddresses();
-  ResetSavedPalette();
+  ResetShowState();
   const int code = pc::RunProgram(body);
   for (const pc::RunError fault : {pc::RunError::RangeCheck, pc::RunError::RuntimeFault}) {
     if (err.str().find(pc::RunErrorText(fault)) != std::string::npos) {

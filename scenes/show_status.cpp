@@ -3,22 +3,26 @@
 #include "sound/engine.h"
 
 namespace {
-const std::int16_t* g_song_effect_mode = nullptr;
-std::string g_highlighted_words;
+
+struct ShowStatusState {
+  const std::int16_t* song_effect_mode = nullptr;  // the running song scene's, or none
+  std::string highlighted_words;
+};
+ShowStatusState g_status;
+
 }  // namespace
 
 SongSceneShowing::SongSceneShowing(const std::int16_t& effect_mode) {
-  g_song_effect_mode = &effect_mode;
+  g_status.song_effect_mode = &effect_mode;
 }
 
-SongSceneShowing::~SongSceneShowing() {
-  g_song_effect_mode = nullptr;
-  g_highlighted_words.clear();
-}
+SongSceneShowing::~SongSceneShowing() { ResetShowStatus(); }
 
-void ShowHighlightedWords(std::string_view words) { g_highlighted_words = words; }
+void ShowHighlightedWords(std::string_view words) { g_status.highlighted_words = words; }
+
+void ResetShowStatus() { g_status = {}; }
 
 ShowStatus CurrentShowStatus() {
-  return {CurrentOrder(255), CurrentRow(), g_song_effect_mode ? *g_song_effect_mode : -1,
-          g_highlighted_words};
+  return {CurrentOrder(255), CurrentRow(), g_status.song_effect_mode ? *g_status.song_effect_mode : -1,
+          g_status.highlighted_words};
 }

@@ -26,3 +26,6 @@ class SongSceneShowing {
 
 // The song scene tells which words it has just drawn in the highlight.
 void ShowHighlightedWords(std::string_view words);
+
+// No song showing, no words highlighted.
+void ResetShowStatus();

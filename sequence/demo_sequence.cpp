@@ -1,12 +1,23 @@
 #include "scenes/scenes.h"
+#include "scenes/show_status.h"
 #include "sequence/shared_state.h"
+#include "sound/music.h"
+#include "sound/sound_device.h"
 #include "video/palette.h"
+
+void ResetShowState() {
+  CreateSharedState();
+  UpdateTableAddresses();
+  ResetSavedPalette();
+  ResetMusic();
+  ResetSoundDevice();
+  ResetShowStatus();
+}
 
 // The scenes in their fixed order; the menu never returns, its exit entry
 // ends the program through the end credits.
 void DemoMain() {
-  CreateSharedState();
-  ResetSavedPalette();
+  ResetShowState();
   Intro();
   PresentSequence();
   MainMenu();

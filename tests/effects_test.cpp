@@ -19,8 +19,7 @@ class EffectsTest : public TestMachine {
  protected:
   // A fresh set of shared tables, for table-driven tests.
   void Reset() {
-    CreateSharedState();
-    UpdateTableAddresses();
+    ResetShowState();
   }
   SharedState& S() { return Shared(); }
   std::uint8_t& Front(int x, int y) { return S().FrontPage[static_cast<pc::Offset>(y * 320 + x)]; }

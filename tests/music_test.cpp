@@ -17,8 +17,6 @@ class ModulePlayback : public TestMachine {
  protected:
   void SetUp() override {
     TestMachine::SetUp();
-    engine::ResetEngine();
-    ResetMusic();
     WriteFile("DRIVER.MSE", engine::DriverFile());
     pc::SetVideoMode(pc::VideoMode::Graphics);
     SoundDevice().DriverOffset = 0;

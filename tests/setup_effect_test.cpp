@@ -133,8 +133,7 @@ TEST_F(SetupEffectTest, StarCloudDrawsFromTheOneGeneratorAndAvoidsDepthZero) {
     stars.push_back({x, y, z});
   }
   ASSERT_GT(depth_zero, 0) << "the replay must include a star drawn at depth 0";
-  CreateSharedState();
-  UpdateTableAddresses();
+  ResetShowState();
   for (int round = 0; round < kRounds; ++round) {
     SetupEffect(StarCloud);
     for (int i = 0; i <= 120; ++i) {

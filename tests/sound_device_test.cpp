@@ -16,12 +16,6 @@ constexpr const char* kRefusal = "A sound card is required for this demo...";
 
 class SoundDeviceChoice : public TestMachine {
  protected:
-  void SetUp() override {
-    TestMachine::SetUp();
-    engine::ResetEngine();
-    ResetSoundDevice();
-  }
-
   // The choice screen: a picture of colour 7 and a palette whose entry i is
   // (i, i, i) mod 64; then the machine in the mode the intro leaves.
   void Prepare(const std::string& keys) {

@@ -24,7 +24,6 @@ class SoundEngine : public TestMachine {
  protected:
   void SetUp() override {
     TestMachine::SetUp();
-    engine::ResetEngine();
     WriteFile("DRIVER.MSE", engine::DriverFile());
     host_->HeadlessAudioOutput().sink = [this](const std::int16_t* s, std::size_t frames,
                                                const pc::AudioFormat& f) {

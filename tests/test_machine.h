@@ -11,6 +11,7 @@
 
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
+#include "platform/sound_engine/engine_state.h"
 #include "sequence/shared_state.h"
 #include "video/palette.h"
 
@@ -36,9 +37,8 @@ class TestMachine : public ::testing::Test {
     out_.str("");
     err_.str("");
     pc::BootMachine(*host_, directory_, out_, err_);
-    CreateSharedState();
-    UpdateTableAddresses();
-    ResetSavedPalette();
+    ResetShowState();
+    engine::ResetEngine();
   }
 
   void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
