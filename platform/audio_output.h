@@ -1,6 +1,10 @@
 #pragma once
 // The sound output a host offers the sound engine: a device that pulls
 // interleaved 16-bit frames from the engine and counts what was really heard.
+// The engine calls it from the demo's thread; the pull runs on the host's
+// audio thread, or inside the demo's waits on a virtual clock, so what the
+// pull reads is the engine's to guard. FramesPlayed is what keeps the words
+// in step: it counts frames heard, not frames pulled.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
