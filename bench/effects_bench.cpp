@@ -46,17 +46,18 @@ void BM_EffectFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EffectFrame)
     ->ArgName("mode")
-    ->Arg(Flames)
-    ->Arg(TreeOutline)
-    ->Arg(Snowfall)
-    ->Arg(Plasma)
-    ->Arg(StarCloud)
-    ->Arg(SwingBoxes)
-    ->Arg(SpinningHook)
+    ->Arg(effect::Flames)
+    ->Arg(effect::TreeOutline)
+    ->Arg(effect::Snowfall)
+    ->Arg(effect::Plasma)
+    ->Arg(effect::StarCloud)
+    ->Arg(effect::SwingBoxes)
+    ->Arg(effect::SpinningHook)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 const bool kEffectFrames = [] {
+  using namespace effect;
   for (int mode : {Flames, TreeOutline, Snowfall, Plasma, StarCloud, SwingBoxes, SpinningHook})
     CompareWith("BM_EffectFrame/mode:" + std::to_string(mode) + "/repeats:5", "Memcpy/64000");
   return true;
@@ -66,12 +67,12 @@ const bool kEffectFrames = [] {
 // the same scene frame: the first (every sample escapes early) or frame 200.
 void BM_FractalEffectFrame(benchmark::State& state) {
   const auto frame = static_cast<int>(state.range(0));
-  EffectAngles angles = Prepare(Fractal);
+  EffectAngles angles = Prepare(effect::Fractal);
   SharedState& s = Shared();
   for (auto _ : state) {
     s.FractalParamA = static_cast<std::int16_t>(2 * frame);
     s.FractalParamB = static_cast<std::int16_t>(800 - 6 * frame);
-    EffectFrame(Fractal, angles);
+    EffectFrame(effect::Fractal, angles);
     benchmark::ClobberMemory();
   }
 }

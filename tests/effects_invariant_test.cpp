@@ -28,7 +28,7 @@ TEST_F(EffectsInvariantTest, LyricBandIsEmptyAfterEveryFrameOfEveryMode) {
     for (std::int16_t mode = 0; mode <= 7; ++mode) {
       SCOPED_TRACE(testing::Message() << "round " << round << ", mode " << mode);
       SetupEffect(mode);
-      EXPECT_EQ(EffectFrameRetraces(mode), mode == Snowfall ? 2 : 1);
+      EXPECT_EQ(EffectFrameRetraces(mode), mode == effect::Snowfall ? 2 : 1);
       for (int frame = 0; frame < kFrames; ++frame) {
         // A lyric frame leaves words in the band between effect frames.
         for (int x = frame % 7; x < 320; x += 7) {
@@ -38,7 +38,7 @@ TEST_F(EffectsInvariantTest, LyricBandIsEmptyAfterEveryFrameOfEveryMode) {
         EffectFrame(mode, angles);
         ASSERT_EQ(FirstNonZero(s.FrontPage, 180 * 320, 65536), -1) << "frame " << frame;
         ASSERT_EQ(FirstNonZero(s.BackPage, 180 * 320, 65536), -1) << "frame " << frame;
-        if (mode == Flames) {
+        if (mode == effect::Flames) {
           for (int i = 0; i < 180 * 320; ++i)
             ASSERT_LE(s.FrontPage[static_cast<pc::Offset>(i)], 127) << "frame " << frame;
         }
@@ -52,10 +52,10 @@ TEST_F(EffectsInvariantTest, LyricBandIsEmptyAfterEveryFrameOfEveryMode) {
 }
 
 TEST_F(EffectsInvariantTest, FractalParametersMoveOnEveryFrame) {
-  SetupEffect(Fractal);
+  SetupEffect(effect::Fractal);
   EffectAngles angles;
   for (int frame = 1; frame <= 3; ++frame) {
-    EffectFrame(Fractal, angles);
+    EffectFrame(effect::Fractal, angles);
     EXPECT_EQ(Shared().FractalParamA, 2 * frame);
     EXPECT_EQ(Shared().FractalParamB, 800 - 6 * frame);
   }

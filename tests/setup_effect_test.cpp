@@ -39,14 +39,14 @@ struct RampCase {
 
 TEST_F(SetupEffectTest, EachModeWritesItsRampsFromEntryOne) {
   const std::vector<RampCase> cases = {
-      {Flames, 129, {{1, {0, 0, 0}}, {63, {62, 0, 0}}, {64, {63, 0, 0}}, {65, {63, 0, 0}}, {128, {63, 63, 0}}}},
-      {TreeOutline, 129, {{2, {0, 1, 0}}, {63, {0, 62, 0}}, {66, {1, 0, 0}}, {128, {63, 0, 0}}}},
-      {Snowfall, 129, {{63, {62, 62, 62}}, {65, {0, 0, 0}}, {128, {0, 63, 0}}}},
-      {Plasma, 254, {{63, {62, 0, 0}}, {128, {0, 63, 0}}, {192, {63, 63, 63}}, {193, {63, 0, 0}}, {253, {63, 60, 60}}}},
-      {StarCloud, 193, {{63, {62, 62, 62}}, {128, {63, 0, 0}}, {130, {0, 1, 0}}, {192, {0, 63, 0}}}},
-      {SwingBoxes, 129, {{63, {62, 0, 0}}, {100, {0, 35, 0}}, {128, {0, 63, 0}}}},
-      {Fractal, 193, {{63, {62, 0, 0}}, {128, {0, 63, 0}}, {129, {0, 0, 0}}, {192, {0, 63, 0}}}},
-      {SpinningHook, 193, {{64, {63, 63, 63}}, {65, {0, 0, 0}}, {128, {63, 0, 0}}, {192, {0, 63, 0}}}},
+      {effect::Flames, 129, {{1, {0, 0, 0}}, {63, {62, 0, 0}}, {64, {63, 0, 0}}, {65, {63, 0, 0}}, {128, {63, 63, 0}}}},
+      {effect::TreeOutline, 129, {{2, {0, 1, 0}}, {63, {0, 62, 0}}, {66, {1, 0, 0}}, {128, {63, 0, 0}}}},
+      {effect::Snowfall, 129, {{63, {62, 62, 62}}, {65, {0, 0, 0}}, {128, {0, 63, 0}}}},
+      {effect::Plasma, 254, {{63, {62, 0, 0}}, {128, {0, 63, 0}}, {192, {63, 63, 63}}, {193, {63, 0, 0}}, {253, {63, 60, 60}}}},
+      {effect::StarCloud, 193, {{63, {62, 62, 62}}, {128, {63, 0, 0}}, {130, {0, 1, 0}}, {192, {0, 63, 0}}}},
+      {effect::SwingBoxes, 129, {{63, {62, 0, 0}}, {100, {0, 35, 0}}, {128, {0, 63, 0}}}},
+      {effect::Fractal, 193, {{63, {62, 0, 0}}, {128, {0, 63, 0}}, {129, {0, 0, 0}}, {192, {0, 63, 0}}}},
+      {effect::SpinningHook, 193, {{64, {63, 63, 63}}, {65, {0, 0, 0}}, {128, {63, 0, 0}}, {192, {0, 63, 0}}}},
   };
   for (const RampCase& c : cases) {
     SetUp();
@@ -78,7 +78,7 @@ TEST_F(SetupEffectTest, TreeOutlineStoresTheMirroredTreeAndRotationTables) {
   SharedState& s = Shared();
   for (int line = 0; line <= 17; ++line) s.LineProgress(line) = 100;
   s.LineGrowIndex = 9;
-  SetupEffect(TreeOutline);
+  SetupEffect(effect::TreeOutline);
   const std::array<std::array<int, 2>, 18> tree = {{
       {1, -99}, {-59, -49}, {-19, -49}, {-79, 1}, {-39, 1}, {-99, 51}, {-9, 51}, {-9, 71}, {1, 71},
       {0, 71}, {10, 71}, {10, 51}, {100, 51}, {40, 1}, {80, 1}, {20, -49}, {60, -49}, {0, -99},
@@ -100,7 +100,7 @@ TEST_F(SetupEffectTest, TreeOutlineStoresTheMirroredTreeAndRotationTables) {
 
 TEST_F(SetupEffectTest, WaveTableTakesTheModesAmplitude) {
   SharedState& s = Shared();
-  SetupEffect(Plasma);
+  SetupEffect(effect::Plasma);
   for (const auto& [i, v] : std::vector<std::pair<int, int>>{{0, 62}, {1, 62}, {80, 31}, {160, 0}, {320, 62}, {640, 62}})
     EXPECT_EQ(s.WaveCos(i), v) << i;
   EXPECT_EQ((std::array<int, 4>{s.PlasmaCursor1, s.PlasmaCursor2, s.PlasmaCursor3, s.PlasmaCursor4}),
@@ -109,7 +109,7 @@ TEST_F(SetupEffectTest, WaveTableTakesTheModesAmplitude) {
             (std::array<int, 4>{1, 2, 3, 4}));
   EXPECT_EQ(s.WaveStep, 1);
   s.WaveStep = 7;
-  SetupEffect(SwingBoxes);
+  SetupEffect(effect::SwingBoxes);
   for (const auto& [i, v] : std::vector<std::pair<int, int>>{{0, 48}, {80, 24}, {160, 0}, {480, 0}, {640, 48}})
     EXPECT_EQ(s.WaveCos(i), v) << i;
   EXPECT_EQ(s.WaveStep, 7);
@@ -135,7 +135,7 @@ TEST_F(SetupEffectTest, StarCloudDrawsFromTheOneGeneratorAndAvoidsDepthZero) {
   ASSERT_GT(depth_zero, 0) << "the replay must include a star drawn at depth 0";
   ResetShowState();
   for (int round = 0; round < kRounds; ++round) {
-    SetupEffect(StarCloud);
+    SetupEffect(effect::StarCloud);
     for (int i = 0; i <= 120; ++i) {
       ASSERT_EQ(Vertex(i), stars[static_cast<std::size_t>(121 * round + i)])
           << "set-up " << round << ", star " << i;
@@ -147,7 +147,7 @@ TEST_F(SetupEffectTest, FractalStartsAtItsFirstFrame) {
   SharedState& s = Shared();
   s.FractalParamA = 44;
   s.FractalParamB = -3;
-  SetupEffect(Fractal);
+  SetupEffect(effect::Fractal);
   EXPECT_EQ(s.FractalParamA, 0);
   EXPECT_EQ(s.FractalParamB, 800);
 }

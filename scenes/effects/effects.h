@@ -4,7 +4,9 @@
 
 #include "platform/memory.h"
 
-enum EffectModeValue : std::int16_t {
+// The values of EffectMode, named as the scene calls its effects.
+namespace effect {
+enum Mode : std::int16_t {
   Flames = 0,
   TreeOutline = 1,
   Snowfall = 2,
@@ -14,6 +16,7 @@ enum EffectModeValue : std::int16_t {
   Fractal = 6,
   SpinningHook = 7,
 };
+}  // namespace effect
 
 // Song-scene state that the rotating effects share: two angles (0..255) and
 // the outline's previous vertex. Zero at every start of the scene.

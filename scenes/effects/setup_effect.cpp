@@ -119,11 +119,11 @@ void SetupFractal() {
 
 void SetupModeData(std::int16_t mode) {
   switch (mode) {
-    case TreeOutline: SetupTreeOutline(); break;
-    case Plasma: SetupPlasma(); break;
-    case StarCloud: SetupStarCloud(); break;
-    case SwingBoxes: SetupWave(24); break;
-    case Fractal: SetupFractal(); break;
+    case effect::TreeOutline: SetupTreeOutline(); break;
+    case effect::Plasma: SetupPlasma(); break;
+    case effect::StarCloud: SetupStarCloud(); break;
+    case effect::SwingBoxes: SetupWave(24); break;
+    case effect::Fractal: SetupFractal(); break;
     default: break;
   }
 }
