@@ -96,10 +96,7 @@ void CutGlowSprites(SharedState& s) {
 
 }  // namespace
 
-void Intro() {
-  pc::PrintLine("Christmas 2026");
-  pc::PrintLine("A Christmas demo by Quaro");
-  UpdateTableAddresses();
+void FillIntroTables() {
   SharedState& s = Shared();
   FillSnowFlakes(s);
   for (int i = 0; i <= 2047; ++i) s.FireSparkX(i) = RandomFrom(300, 1);
@@ -109,14 +106,10 @@ void Intro() {
   FillHookPoints(s);
   FillSwing(s);
   for (int i = 0; i <= 255; ++i) s.RandomSpeeds(i) = RandomFrom(4, 1);
+}
 
-  GrabPalette(1);
-  FadePalette(2);
-  pc::SetVideoMode(pc::VideoMode::Graphics);
-  SelectSoundCard();
-  LoadSoundDriver();
-  LoadFontSheet();
-
+void MakeGlowSprites() {
+  SharedState& s = Shared();
   ClearPage(pc::VideoMemory());
   BlackenAllColours();
   DrawGlow(s);
@@ -124,4 +117,19 @@ void Intro() {
   ClearPage(pc::VideoMemory());
   ClearPage(s.FrontPageAddress);
   ClearPage(s.BackPageAddress);
+}
+
+void Intro() {
+  pc::PrintLine("Christmas 2026");
+  pc::PrintLine("A Christmas demo by Quaro");
+  UpdateTableAddresses();
+  FillIntroTables();
+
+  GrabPalette(1);
+  FadePalette(2);
+  pc::SetVideoMode(pc::VideoMode::Graphics);
+  SelectSoundCard();
+  LoadSoundDriver();
+  LoadFontSheet();
+  MakeGlowSprites();
 }

@@ -4,6 +4,12 @@
 #include <string>
 
 void Intro();
+// Two of the intro's steps: the precalculated tables the effects read, drawn
+// from Rnd() in their fixed order, and the three glow sprites, drawn and
+// blurred on the screen (which the palette keeps black), leaving the screen
+// and both pages cleared.
+void FillIntroTables();
+void MakeGlowSprites();
 void PresentSequence();
 // Never returns: its fourth entry ends the program through EndCredits.
 [[noreturn]] void MainMenu();
