@@ -32,7 +32,7 @@ void ResetEngine() {
   g_engine = std::make_unique<EngineState>();
 }
 
-std::shared_ptr<Device> LiveDevice() {
+std::shared_ptr<Device> CatchUpDevice() {
   auto device = Engine().device.lock();
   if (device && device->clock) device->clock->CatchUp();
   return device;

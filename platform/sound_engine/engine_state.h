@@ -52,6 +52,14 @@ struct Position {
   std::uint8_t row = 0;
 };
 
+// The heard position. Every rendered chunk leaves a Mark: its last frame and
+// the music's position there. The output's FramesPlayed says how far the
+// listener has got, and the position heard is the newest mark at or before
+// it. The three outputs count that in their own way: the window's device as
+// frames pulled less what still sits in its buffers; the headless host as
+// frames pulled, since it renders in step with the virtual clock; the silent
+// device as frames due by the clock, pulled when CatchUpDevice asks.
+//
 // The position of the music at the last frame of a rendered chunk.
 struct Mark {
   std::uint64_t end_frame = 0;  // frames pulled since the device opened, this chunk included
@@ -90,10 +98,10 @@ EngineState& Engine();
 // Closes a device still open and starts from nothing loaded.
 void ResetEngine();
 
-// The open device, with the silent device's due frames pulled; null if none.
-// Every operation asks for it first, so the frames due until now are rendered
-// with the state from before the operation's change.
-std::shared_ptr<Device> LiveDevice();
+// Brings the silent device up to the clock (its due frames pulled) and gives
+// the open device, or null if none. Every operation calls it first, so the
+// frames due until now are rendered with the state from before its change.
+std::shared_ptr<Device> CatchUpDevice();
 
 // The render side: fills `frames` frames of the open device's format.
 void PullAudio(std::int16_t* out, std::size_t frames);

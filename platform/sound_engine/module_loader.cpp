@@ -45,7 +45,7 @@ LoadCode Load(pc::DosHandle handle, std::int32_t offset, ModuleHeaderRecord& hea
 void LoadModule(pc::DosHandle handle, std::int32_t offset, std::int16_t& flags,
                 ModuleHeaderRecord& header) {
   using namespace engine;
-  LiveDevice();
+  CatchUpDevice();
   try {
     flags = Load(handle, offset, header);
   } catch (const std::bad_alloc&) {
@@ -57,7 +57,7 @@ void LoadModule(pc::DosHandle handle, std::int32_t offset, std::int16_t& flags,
 
 void FreeModule() {
   using namespace engine;
-  LiveDevice();
+  CatchUpDevice();
   Player& p = Engine().player;
   std::lock_guard lock(p.mutex);
   p.module.reset();

@@ -87,7 +87,7 @@ void RenderChunk(Player& p, std::int16_t* out, std::size_t frames) {
 }
 
 Position HeardPosition() {
-  const auto device = LiveDevice();
+  const auto device = CatchUpDevice();
   // Asked before locking: a host may lock its audio thread to answer.
   const std::uint64_t played = device ? device->output->FramesPlayed() : 0;
   Player& p = Engine().player;
@@ -117,7 +117,7 @@ void PullAudio(std::int16_t* out, std::size_t frames) {
 std::int32_t StartOutput(std::uint8_t /*channels*/, std::uint8_t /*setting*/) {
   using namespace engine;
   constexpr std::int32_t kNoDevice = 6;
-  if (!LiveDevice()) return kNoDevice;
+  if (!CatchUpDevice()) return kNoDevice;
   Player& p = Engine().player;
   std::lock_guard lock(p.mutex);
   p.output_on = true;
@@ -126,7 +126,7 @@ std::int32_t StartOutput(std::uint8_t /*channels*/, std::uint8_t /*setting*/) {
 
 void StartMusic() {
   using namespace engine;
-  LiveDevice();
+  CatchUpDevice();
   Player& p = Engine().player;
   std::lock_guard lock(p.mutex);
   if (!p.module) return;
@@ -141,7 +141,7 @@ void StartMusic() {
 
 void SetMusicVolume(std::uint8_t volume) {
   using namespace engine;
-  LiveDevice();
+  CatchUpDevice();
   Player& p = Engine().player;
   std::lock_guard lock(p.mutex);
   p.target_gain = static_cast<float>(std::min<int>(volume, kFullVolume)) / kFullVolume;
@@ -156,7 +156,7 @@ std::uint8_t CurrentRow() { return engine::HeardPosition().row; }
 
 void StopMusic() {
   using namespace engine;
-  LiveDevice();
+  CatchUpDevice();
   Player& p = Engine().player;
   std::lock_guard lock(p.mutex);
   p.music_on = false;
@@ -164,7 +164,7 @@ void StopMusic() {
 
 void StopOutput() {
   using namespace engine;
-  LiveDevice();
+  CatchUpDevice();
   Player& p = Engine().player;
   std::lock_guard lock(p.mutex);
   p.output_on = false;
