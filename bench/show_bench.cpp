@@ -22,7 +22,7 @@
 #include "platform/program.h"
 #include "platform/sound_engine/engine_state.h"
 #include "scenes/show_status.h"
-#include "sequence/shared_state.h"
+#include "sequence/demo_main.h"
 
 namespace {
 

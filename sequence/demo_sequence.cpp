@@ -1,5 +1,6 @@
 #include "scenes/scenes.h"
 #include "scenes/show_status.h"
+#include "sequence/demo_main.h"
 #include "sequence/shared_state.h"
 #include "sound/music.h"
 #include "sound/sound_device.h"

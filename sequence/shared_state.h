@@ -83,6 +83,3 @@ void ResetShowState();
 // The next value of the program's one random generator: uniform in [0, 1),
 // single precision, from a fixed start that is never reseeded.
 float Rnd();
-
-// The program entry: creates the shared tables and runs the scenes in order.
-void DemoMain();

@@ -9,6 +9,7 @@
 #include "platform/dos_files.h"
 #include "platform/program.h"
 #include "scene_fixtures.h"
+#include "sequence/demo_main.h"
 #include "test_machine.h"
 
 namespace {

@@ -21,8 +21,9 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "scenes/show_status.h"
-#include "sound/music.h"
+#include "sequence/demo_main.h"
 #include "sequence/shared_state.h"
+#include "sound/music.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/vga.h"
 #include "scene_fixtures.h"
 #include "scenes/show_status.h"
+#include "sequence/demo_main.h"
 #include "sound/sound_device.h"
 #include "test_machine.h"
 

@@ -6,7 +6,7 @@
 #include "platform/program.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/sdl_host.h"
-#include "sequence/shared_state.h"
+#include "sequence/demo_main.h"
 
 int main(int argc, char** argv) {
   pc::CommandLine options;

@@ -9,7 +9,7 @@
 #include "platform/program.h"
 #include "platform/web/web_host.h"
 #include "scenes/show_status.h"
-#include "sequence/shared_state.h"
+#include "sequence/demo_main.h"
 
 // Tells the page that the program has ended and how.
 EM_JS(void, web_program_ended, (int exit_code), { xmasPage.programEnded(exit_code); });

@@ -26,7 +26,7 @@
 #include "platform/program.h"
 #include "platform/vga.h"
 #include "scenes/show_status.h"
-#include "sequence/shared_state.h"
+#include "sequence/demo_main.h"
 
 namespace {
 
