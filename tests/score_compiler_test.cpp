@@ -85,6 +85,17 @@ TEST(ScoreNotation, AnEchoFollowsItsVoiceAndWrapsRoundALoop) {
   EXPECT_EQ(s.voices[1].first_channel, 1);
 }
 
+// A gradual change starts from the tempo in force before it, wherever that
+// was set, and steps on each row to reach its tempo on the span's last row.
+TEST(ScoreNotation, AGradualTempoChangeStepsEveryRowFromTheTempoBefore) {
+  const auto s = score::ParseScore(
+      "bpm 120\nbar 16\ninstrument a flute\nvoice v a\nvoice w a\n"
+      "play v\n| c4:16 | @100:4 c4:16 |\nplay w\n| c4:8 @110 c4:8 | c4:16 |\n");
+  std::vector<std::pair<int, int>> got;  // row, BPM
+  for (const auto& m : s.tempo_marks) got.emplace_back(m.row, m.bpm);
+  EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{8, 110}, {16, 107}, {17, 105}, {18, 102}, {19, 100}}));
+}
+
 TEST(ScoreCompiler, WritesTheLyricFileWithQuotesAndCrLf) {
   const auto c = Arrange(Carol("", "| c4:16 | d4:8 e4 | f4:32 |", "Glo- ry, to God"));
   EXPECT_EQ(c.last_lyric_position, 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <sstream>
 
 namespace score {
@@ -103,6 +104,7 @@ class Parser {
                 int duration);
   void AssignWords();
   void MakeEcho(Voice& echo);
+  void SpreadTempoChanges();
   void Finish();
   // Metric stress: the first beat of a bar most, then the middle, the other
   // beats as written, eighths and sixteenths between them a little softer.
@@ -354,8 +356,17 @@ void Parser::Token(std::size_t voice, const std::string& token, int depth) {
     return;
   }
   if (token[0] == '@') {
-    const int bpm = ToInt(token.substr(1), Bar(voice), "tempo");
-    score_.tempo_marks.push_back({c.row, static_cast<int>(voice), RequireRange(bpm, 32, 255, Bar(voice), "BPM")});
+    // "@100" changes the tempo here; "@88:32" moves it there over 32 rows.
+    std::string mark = token.substr(1);
+    int rows = 0;
+    if (const auto colon = mark.find(':'); colon != std::string::npos) {
+      rows = RequireRange(ToInt(mark.substr(colon + 1), Bar(voice), "tempo change rows"), 1, 1024, Bar(voice),
+                          "tempo change rows");
+      mark.resize(colon);
+    }
+    const int bpm = ToInt(mark, Bar(voice), "tempo");
+    score_.tempo_marks.push_back(
+        {c.row, static_cast<int>(voice), RequireRange(bpm, 32, 255, Bar(voice), "BPM"), rows});
     return;
   }
   // A note, chord, drum or rest with an optional ":rows" and a "~" tie.
@@ -510,6 +521,31 @@ void Parser::MakeEcho(Voice& echo) {
   echo.length_rows = length;
 }
 
+// A gradual change becomes a mark on each row of its span where the tempo,
+// moving evenly from the one in force before it, reaches a new whole BPM; the
+// last row of the span plays at the tempo asked for.
+void Parser::SpreadTempoChanges() {
+  auto& marks = score_.tempo_marks;
+  std::stable_sort(marks.begin(), marks.end(), [](const TempoMark& a, const TempoMark& b) { return a.row < b.row; });
+  std::vector<TempoMark> spread;
+  int bpm = score_.bpm;
+  for (const auto& mark : marks) {
+    if (mark.rows == 0) {
+      spread.push_back(mark);
+      bpm = mark.bpm;
+      continue;
+    }
+    const int from = bpm;
+    for (int k = 1; k <= mark.rows; ++k) {
+      const int at = from + static_cast<int>(std::lround(static_cast<double>(mark.bpm - from) * k / mark.rows));
+      if (at == bpm) continue;
+      spread.push_back({mark.row + k - 1, mark.voice_channel, at, 0});
+      bpm = at;
+    }
+  }
+  marks = std::move(spread);
+}
+
 void Parser::Finish() {
   if (block_ == Block::kPhrase) throw ScoreError(0, "phrase \"" + phrase_name_ + "\" has no \"end\"");
   int channel = 0;
@@ -531,6 +567,7 @@ void Parser::Finish() {
   for (auto& mark : score_.tempo_marks) {
     mark.voice_channel = score_.voices[static_cast<std::size_t>(mark.voice_channel)].first_channel;
   }
+  SpreadTempoChanges();
   AssignWords();
 }
 

@@ -45,6 +45,10 @@ struct TempoMark {
   int row = 0;
   int voice_channel = 0;  // the module channel the change is written on
   int bpm = 0;
+  // Rows over which the tempo moves evenly to bpm from the one before, a
+  // step on every row; 0 changes it at once. The parser spreads a gradual
+  // change into a mark on each row, so a parsed score holds none.
+  int rows = 0;
 };
 
 struct Voice {
