@@ -221,6 +221,71 @@ TEST(MusicHarmony, NoAccompanimentRubsASemitoneAgainstTheTuneOrTheBass) {
   }
 }
 
+// The menu's harp and echo as a listener hears them, each channel alone:
+// a note of the harp's broken chords still rings when the next note of the
+// chord is struck, so the arpeggio builds into its chord; an echo note still
+// sounds just before the next echo note comes, rather than stopping as the
+// tune moves on. Sounding: within 30 dB of its attack. The harp's strings
+// are damped where the harmony changes and an echo gives way where the tune
+// steps a semitone from it, so a few notes stop sooner.
+TEST(MusicMenu, TheHarpRingsIntoItsChordsAndEachEchoHoldsToTheNext) {
+  constexpr int kRate = 8000;
+  constexpr std::size_t kWindow = kRate / 50;
+  const Piece& menu = kPieces[0];
+  const auto s = ParsedScore(menu);
+  struct Case {
+    const char* voice;
+    bool until_next_of_voice;  // the next note on any channel of the voice, or on the note's own channel
+    double least_share;
+  };
+  for (const Case& c : {Case{"harp", true, 0.75}, Case{"echo", false, 0.85}}) {
+    const auto& voice = VoiceNamed(s, c.voice);
+    std::vector<int> starts;  // of the voice's notes, on any channel
+    for (const auto& part : voice.parts) {
+      for (const auto& e : part) {
+        if (e.pitch >= 0) starts.push_back(e.row);
+      }
+    }
+    std::sort(starts.begin(), starts.end());
+    int notes = 0, sounding = 0;
+    for (int ch = 0; ch < voice.channels; ++ch) {
+      RenderOptions solo;
+      solo.rate = kRate;
+      solo.solo = {voice.first_channel + ch};
+      const auto r = RenderPiece(menu, solo);
+      const auto& part = voice.parts[static_cast<std::size_t>(ch)];
+      for (std::size_t i = 0; i < part.size(); ++i) {
+        const auto& e = part[i];
+        if (e.pitch < 0) continue;
+        int own_next = -1;  // the channel's next note, which cuts this one
+        for (std::size_t j = i + 1; j < part.size() && own_next < 0; ++j) {
+          if (part[j].pitch >= 0) own_next = part[j].row;
+        }
+        int next = own_next;
+        if (c.until_next_of_voice) {
+          const auto it = std::upper_bound(starts.begin(), starts.end(), e.row);
+          next = it == starts.end() ? -1 : *it;
+        }
+        if (next < 0 || next >= static_cast<int>(r.row_starts.size())) continue;
+        const std::size_t from = r.row_starts[static_cast<std::size_t>(e.row)];
+        double attack = -200;
+        for (std::size_t t = from; t < from + 3 * kWindow; t += kWindow / 2) attack = std::max(attack, LevelDb(r, t, kWindow));
+        // Just after the next tone of the chord is struck on another string, or
+        // just before the next echo (the row's start as traced lags its sound
+        // by a few milliseconds).
+        const std::size_t at = r.row_starts[static_cast<std::size_t>(next)];
+        const double level = c.until_next_of_voice ? LevelDb(r, at + kWindow / 2, kWindow) : LevelDb(r, at - 2 * kWindow, kWindow);
+        ++notes;
+        sounding += (!c.until_next_of_voice || own_next != next) && level > attack - 30;
+      }
+    }
+    const double share = notes == 0 ? 0 : static_cast<double>(sounding) / notes;
+    std::printf("Mainmenu.gdm  %-4s %d of %d notes (%.0f %%) still sound when the %s starts\n", c.voice, sounding, notes,
+                100 * share, c.until_next_of_voice ? "next note of the chord" : "next echo note");
+    EXPECT_GE(share, c.least_share) << c.voice;
+  }
+}
+
 // Deck slows down for its last fa-la-las evenly over two bars, not in a few
 // steps within one: each row's tempo, as libopenmpt plays it, moves at most
 // 2 BPM from the row before, and from the first slower row to the slowest

@@ -75,14 +75,35 @@ TEST(ScoreNotation, AnEchoFollowsItsVoiceAndWrapsRoundALoop) {
   for (const auto& e : s.voices[1].parts[0]) {
     got.emplace_back(e.row, e.length, e.damp ? -2 : e.pitch, e.pitch < 0 ? 0 : e.volume);
   }
-  // Each echo is damped (-2) where its source moves on, unless it is shorter
-  // than the delay.
+  // Each echo sounds until the next one, and the last wraps round; but an
+  // echo is damped (-2) to have faded an eighth note after its voice sounds a
+  // semitone from it: the E under the F, the B under the C of the next pass.
   EXPECT_EQ(got, (std::vector<std::tuple<int, int, int, int>>{
-                     {0, 2, -1, 0},   {2, 2, 59, 20},  // the last note, come round
-                     {4, 4, 48, 20},  {8, 4, -2, 0},   {12, 4, 50, 20}, {16, 4, -2, 0}, {20, 12, 52, 20},
-                     {32, 4, -2, 0},  {36, 12, 53, 20}, {48, 4, -2, 0},  {52, 4, 55, 20}, {56, 4, -2, 0},
-                     {60, 2, 57, 20}, {62, 2, -2, 0}}));
+                     {0, 2, -1, 0},   {2, 1, 59, 20}, {3, 1, -2, 0},  // the last B, come round to the C
+                     {4, 8, 48, 20},  {12, 8, 50, 20}, {20, 13, 52, 20}, {33, 3, -2, 0},
+                     {36, 16, 53, 20}, {52, 8, 55, 20}, {60, 4, 57, 20}}));
   EXPECT_EQ(s.voices[1].first_channel, 1);
+}
+
+// A spreading voice deals its single notes to its channels in turn, each
+// ringing on until its channel comes round; "x" damps what still rings, on
+// the channels the next note does not take, or on all of them at a rest.
+TEST(ScoreNotation, ASpreadVoiceDealsItsNotesRoundAndXDampsThem) {
+  const auto s = score::ParseScore(
+      "bar 16\ninstrument h harp ring\nvoice v h channels=3 spread\n"
+      "play v\n| c4:2 e4 g4 c5 x d4 f4 r:2 x r:2 |\n");
+  std::vector<std::vector<std::tuple<int, int, int>>> got(3);  // row, length, pitch (-2 a damp)
+  for (std::size_t ch = 0; ch < 3; ++ch) {
+    for (const auto& e : s.voices[0].parts[ch]) got[ch].emplace_back(e.row, e.length, e.damp ? -2 : e.pitch);
+  }
+  using Events = std::vector<std::tuple<int, int, int>>;
+  EXPECT_EQ(got[0], (Events{{0, 6, 48}, {6, 2, 60}, {8, 8, -2}}));
+  EXPECT_EQ(got[1], (Events{{0, 2, -1}, {2, 6, 52}, {8, 4, 50}, {12, 2, -1}, {14, 2, -2}}));
+  EXPECT_EQ(got[2], (Events{{0, 4, -1}, {4, 4, 55}, {8, 2, -2}, {10, 2, 53}, {12, 2, -1}, {14, 2, -2}}));
+  // A damp after a rest still stops the ringing note: it slides to silence.
+  const auto c = Arrange("instrument h harp ring\nvoice v h\nplay v\n| c4:4 r:4 x r:8 |\n");
+  EXPECT_EQ(c.module.patterns.at(0).At(4, 0).effects[0].command, gdm::kNoEffect);
+  EXPECT_EQ(c.module.patterns.at(0).At(8, 0).effects[0].command, gdm::kVolumeSlide);
 }
 
 // A gradual change starts from the tempo in force before it, wherever that

@@ -64,8 +64,7 @@ class Builder {
       if (e.pitch >= 0) {
         Note(e, channel);
         sounding = &e;
-      } else if (sounding != nullptr) {
-        Release(*sounding, e, channel);
+      } else if (sounding != nullptr && Release(*sounding, e, channel)) {
         sounding = nullptr;
       }
     }
@@ -99,13 +98,14 @@ class Builder {
 
   // A rest after a note: the note fades over the instrument's release rows,
   // or is cut at once for a release of 0; ringing instruments are left alone
-  // unless the rest damps them.
-  void Release(const NoteEvent& note, const NoteEvent& rest, int channel) {
+  // unless the rest damps them. False when the note rings on, so that a later
+  // rest may still damp it.
+  bool Release(const NoteEvent& note, const NoteEvent& rest, int channel) {
     const Instrument& in = s_.FindInstrument(note.instrument);
-    if (in.ring && !rest.damp) return;
+    if (in.ring && !rest.damp) return false;
     if (in.release == 0) {
       At(rest.row, channel).effects[0] = Effect{gdm::kExtended, 0xC0};
-      return;
+      return true;
     }
     const int rows = std::min(in.release, rest.length);
     const int ticks = std::max(1, (s_.speed - 1) * rows);
@@ -113,6 +113,7 @@ class Builder {
     for (int r = rest.row; r < rest.row + rows && Inside(r); ++r) {
       At(r, channel).effects[0] = Effect{gdm::kVolumeSlide, static_cast<std::uint8_t>(step)};
     }
+    return true;
   }
 
   int Volume(const NoteEvent& e) const { return (e.volume * s_.level_percent + 50) / 100; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <sstream>
 
@@ -87,6 +88,8 @@ struct VoiceCursor {
   int duration = 4;
   int volume = 40;
   bool tie = false;
+  bool damp = false;             // "x": what still rings stops at the next note or rest
+  std::size_t next_channel = 0;  // where a spreading voice puts its next single note
 };
 
 class Parser {
@@ -102,6 +105,7 @@ class Parser {
   void Notes(std::size_t voice, std::string_view body, int duration, bool tie);
   void AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument,
                 int duration);
+  void Continue(std::size_t voice, std::size_t channel, int duration);
   void AssignWords();
   void MakeEcho(Voice& echo);
   void SpreadTempoChanges();
@@ -198,6 +202,8 @@ Voice Parser::ParseVoice(const std::vector<std::string>& w) {
       score_.sung_voice = v.name;
     } else if (w[i] == "hold") {
       v.hold = true;
+    } else if (w[i] == "spread") {
+      v.spread = true;
     } else if (w[i].starts_with("pan=")) {
       v.pan = RequireRange(ToInt(w[i].substr(4), 0, "pan"), 0, 15, 0, "pan");
     } else if (w[i].starts_with("channels=")) {
@@ -347,6 +353,10 @@ void Parser::Token(std::size_t voice, const std::string& token, int depth) {
     }
     return;
   }
+  if (token == "x") {
+    c.damp = true;
+    return;
+  }
   if (token[0] == '!') {
     const std::string level = token.substr(1);
     const int named = NamedVolume(level);
@@ -403,22 +413,33 @@ void Parser::Notes(std::size_t voice, std::string_view body, int duration, bool 
                                      " channels, the chord " + std::string(body) + " needs " +
                                      std::to_string(names.size()));
   }
+  // A spreading voice's single note goes to the next channel in turn; the
+  // others go on with what they sound.
+  const bool dealt = v.spread && names.size() == 1 && names[0] != "r";
+  const std::size_t dealt_to = c.next_channel;
+  if (dealt) c.next_channel = (c.next_channel + 1) % v.parts.size();
   for (std::size_t ch = 0; ch < v.parts.size(); ++ch) {
+    if (dealt && ch != dealt_to) {
+      Continue(voice, ch, duration);
+      continue;
+    }
+    const std::size_t name = dealt ? 0 : ch;
     int pitch = -1;
     std::string instrument = v.instrument;
-    if (ch < names.size() && names[ch] != "r") {
-      const std::string& name = names[ch];
-      if (const auto drum = drums_.find(name); drum != drums_.end()) {
+    if (name < names.size() && names[name] != "r") {
+      const std::string& text = names[name];
+      if (const auto drum = drums_.find(text); drum != drums_.end()) {
         pitch = drum->second.pitch;
         instrument = drum->second.instrument;
-      } else if ((pitch = ParsePitch(name)) < 0) {
-        throw ScoreError(Bar(voice), "\"" + name + "\" is neither a note, a rest nor a drum");
+      } else if ((pitch = ParsePitch(text)) < 0) {
+        throw ScoreError(Bar(voice), "\"" + text + "\" is neither a note, a rest nor a drum");
       }
     }
     AddEvent(voice, ch, pitch, instrument, duration);
   }
   c.row += duration;
   c.tie = tie;
+  c.damp = false;
   if (c.row > kMaxRows) {
     throw ScoreError(score_.BarOfRow(c.row - 1), "voice " + v.name + " runs past the 255 patterns a module holds");
   }
@@ -428,10 +449,13 @@ void Parser::AddEvent(std::size_t voice, std::size_t channel, int pitch, const s
                       int duration) {
   VoiceCursor& c = cursors_[voice];
   auto& part = score_.voices[voice].parts[channel];
-  // A tied or held note, or a rest after a rest, lengthens what is already there.
+  // A tied or held note, or a rest after a rest, lengthens what is already
+  // there; a rest after an "x" damps, unless what is there damped already.
   const bool tied = c.tie || score_.voices[voice].hold;
+  const bool damp = c.damp && pitch < 0;
   if (!part.empty() && part.back().row + part.back().length == c.row &&
-      ((tied && part.back().pitch == pitch && pitch >= 0) || (pitch < 0 && part.back().pitch < 0))) {
+      ((tied && part.back().pitch == pitch && pitch >= 0) ||
+       (pitch < 0 && part.back().pitch < 0 && (part.back().damp || !damp)))) {
     part.back().length += duration;
     return;
   }
@@ -441,7 +465,24 @@ void Parser::AddEvent(std::size_t voice, std::size_t channel, int pitch, const s
                            .instrument = instrument,
                            .volume = std::clamp(c.volume + Accent(c.row), 0, kMaxVolume),
                            .sung = pitch >= 0 && score_.voices[voice].name == score_.sung_voice &&
-                                   channel == 0});
+                                   channel == 0,
+                           .damp = damp});
+}
+
+// A channel goes on with what it sounds, note or rest, for `duration` rows;
+// after an "x" it is damped instead.
+void Parser::Continue(std::size_t voice, std::size_t channel, int duration) {
+  const VoiceCursor& c = cursors_[voice];
+  auto& part = score_.voices[voice].parts[channel];
+  if (!c.damp && !part.empty() && part.back().row + part.back().length == c.row) {
+    part.back().length += duration;
+    return;
+  }
+  NoteEvent rest;
+  rest.row = c.row;
+  rest.length = duration;
+  rest.damp = c.damp;
+  part.push_back(rest);
 }
 
 void Parser::AssignWords() {
@@ -481,42 +522,81 @@ void Parser::AssignWords() {
   }
 }
 
-// The echo's notes are the source's, shifted and softened, and damped when
-// the source moves on, so an echo never blurs into the next note or chord.
-// In a piece that loops, what falls past the end sounds at the start, as it
-// will on the next pass.
+// Whether two pitches stand a semitone apart, or a major seventh, give or
+// take octaves: the intervals that rub.
+bool Rubs(int a, int b) {
+  const int interval = std::abs(a - b) % 12;
+  return interval == 1 || interval == 11;
+}
+
+// The echo's notes are the source's, shifted and softened. Each sounds as
+// long as its source note was written: the next echo note takes over from
+// it, and where its source was followed by a rest, the echo of that rest
+// damps it, ringing instrument or not. Where the source, moving on, stands a
+// semitone from an echo note still sounding, the echo has faded an eighth
+// note later, a passing second. In a piece that loops, what falls past
+// the end sounds at the start, as it will on the next pass.
 void Parser::MakeEcho(Voice& echo) {
   const Voice& source = score_.voices[VoiceIndex(echo.echo_of, 0)];
   if (!source.echo_of.empty()) throw ScoreError(0, "voice " + echo.name + " echoes an echo");
   const int length = score_.length_rows;
+  // A damp fades the note over its instrument's release: it starts that
+  // much before the eighth note is up.
+  const int give_way = std::max(0, score_.bar_rows / 8 - score_.FindInstrument(echo.instrument).release);
+  // The source's notes on every channel, and in a loop the next pass's too.
+  std::vector<NoteEvent> heard;
+  for (const auto& part : source.parts) {
+    for (const auto& e : part) {
+      if (e.pitch < 0) continue;
+      heard.push_back(e);
+      if (!score_.loops) continue;
+      heard.push_back(e);
+      heard.back().row += length;
+    }
+  }
   for (std::size_t ch = 0; ch < source.parts.size(); ++ch) {
-    std::vector<NoteEvent> shifted;
-    const auto add = [&](NoteEvent e) {
-      if (e.row >= length) {
-        if (!score_.loops) return;
-        e.row -= length;
-      }
-      shifted.push_back(e);
-    };
+    std::vector<NoteEvent> shifted;  // on the time line of one pass and what follows it
     for (NoteEvent e : source.parts[ch]) {
-      const int next = e.row + e.length;
       e.row += echo.echo_delay;
       e.volume = e.volume * echo.echo_percent / 100;
       e.sung = false;
-      add(e);
-      if (e.pitch >= 0 && e.length > echo.echo_delay) {
+      e.damp = e.pitch < 0;
+      shifted.push_back(e);
+    }
+    std::vector<NoteEvent> events;
+    for (std::size_t i = 0; i < shifted.size(); ++i) {
+      const NoteEvent& e = shifted[i];
+      events.push_back(e);
+      if (e.pitch < 0) continue;
+      int end = i + 1 < shifted.size() ? shifted[i + 1].row
+                                       : (score_.loops && !shifted.empty() ? shifted.front().row + length : length);
+      int damp_at = end;
+      for (const auto& h : heard) {
+        if (h.row < end && h.row + h.length > e.row && Rubs(h.pitch, e.pitch)) {
+          damp_at = std::min(damp_at, std::max(h.row, e.row) + give_way);
+        }
+      }
+      if (damp_at < end) {
         NoteEvent damp;
-        damp.row = next;
+        damp.row = damp_at;
         damp.damp = true;
-        add(damp);
+        events.push_back(damp);
       }
     }
-    std::stable_sort(shifted.begin(), shifted.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.row < b.row; });
-    if (shifted.empty() || shifted.front().row > 0) shifted.insert(shifted.begin(), NoteEvent{});
-    for (std::size_t i = 0; i < shifted.size(); ++i) {
-      shifted[i].length = (i + 1 < shifted.size() ? shifted[i + 1].row : length) - shifted[i].row;
+    std::vector<NoteEvent> wrapped;
+    for (NoteEvent e : events) {
+      if (e.row >= length) {
+        if (!score_.loops) continue;
+        e.row -= length;
+      }
+      wrapped.push_back(e);
     }
-    echo.parts[ch] = std::move(shifted);
+    std::stable_sort(wrapped.begin(), wrapped.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.row < b.row; });
+    if (wrapped.empty() || wrapped.front().row > 0) wrapped.insert(wrapped.begin(), NoteEvent{});
+    for (std::size_t i = 0; i < wrapped.size(); ++i) {
+      wrapped[i].length = (i + 1 < wrapped.size() ? wrapped[i + 1].row : length) - wrapped[i].row;
+    }
+    echo.parts[ch] = std::move(wrapped);
   }
   echo.length_rows = length;
 }

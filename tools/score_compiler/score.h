@@ -60,6 +60,10 @@ struct Voice {
   // A sustained voice holds a pitch that a channel repeats straight after
   // itself instead of striking it again, so held chords do not pump.
   bool hold = false;
+  // A voice that spreads deals its single notes to its channels in turn, so
+  // each rings on under the next ones, as a harp's strings do, until its
+  // channel comes round again.
+  bool spread = false;
   int length_rows = 0;
   std::vector<std::vector<NoteEvent>> parts;  // one list per channel
   // An echo plays another voice's notes later and softer.
