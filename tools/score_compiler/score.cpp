@@ -97,11 +97,28 @@ class Parser {
   Score Parse(std::string_view text);
 
  private:
-  void Directive(const std::vector<std::string>& words);
-  Instrument ParseInstrument(const std::vector<std::string>& words) const;
-  Voice ParseVoice(const std::vector<std::string>& words);
-  void Body(const std::vector<std::string>& words);
+  using Words = std::vector<std::string>;
+  void Directive(const Words& words);
+  bool NumberSetting(const Words& words);
+  void NeedValues(const Words& words, std::size_t values) const;
+  void Title(const Words& words);
+  void Author(const Words& words);
+  void Loop(const Words& words);
+  void AddInstrument(const Words& words);
+  void AddVoice(const Words& words);
+  void AddDrum(const Words& words);
+  void OpenPhrase(const Words& words);
+  void OpenPlay(const Words& words);
+  void OpenWords(const Words& words);
+  Instrument ParseInstrument(const Words& words) const;
+  Voice ParseVoice(const Words& words);
+  void Body(const Words& words);
   void Token(std::size_t voice, const std::string& token, int depth);
+  void BarLine(std::size_t voice);
+  void PlayPhrase(std::size_t voice, const std::string& token, int depth);
+  void SetVolume(std::size_t voice, const std::string& token);
+  void MarkTempo(std::size_t voice, const std::string& token);
+  void PlayNotes(std::size_t voice, const std::string& token);
   void Notes(std::size_t voice, std::string_view body, int duration, bool tie);
   void AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument,
                 int duration);
@@ -169,7 +186,7 @@ Score Parser::Parse(std::string_view text) {
   return std::move(score_);
 }
 
-Instrument Parser::ParseInstrument(const std::vector<std::string>& w) const {
+Instrument Parser::ParseInstrument(const Words& w) const {
   Instrument in;
   in.name = w[1];
   in.synth = w[2];
@@ -192,7 +209,7 @@ Instrument Parser::ParseInstrument(const std::vector<std::string>& w) const {
   return in;
 }
 
-Voice Parser::ParseVoice(const std::vector<std::string>& w) {
+Voice Parser::ParseVoice(const Words& w) {
   score_.FindInstrument(w[2]);
   Voice v;
   v.name = w[1];
@@ -225,19 +242,22 @@ Voice Parser::ParseVoice(const std::vector<std::string>& w) {
   return v;
 }
 
-void Parser::Directive(const std::vector<std::string>& w) {
-  const std::string& d = w[0];
-  const auto rest = [&](std::size_t from) {
-    std::string joined;
-    for (std::size_t i = from; i < w.size(); ++i) joined += (i > from ? " " : "") + w[i];
-    return joined;
-  };
-  const auto need = [&](std::size_t count) {
-    if (w.size() < count) {
-      throw ScoreError(0, "line " + std::to_string(line_) + ": \"" + d + "\" needs " +
-                              std::to_string(count - 1) + " values");
-    }
-  };
+// Rest of the line from word `from` on, as one text.
+std::string Joined(const std::vector<std::string>& w, std::size_t from) {
+  std::string joined;
+  for (std::size_t i = from; i < w.size(); ++i) joined += (i > from ? " " : "") + w[i];
+  return joined;
+}
+
+void Parser::NeedValues(const Words& w, std::size_t values) const {
+  if (w.size() < values + 1) {
+    throw ScoreError(0, "line " + std::to_string(line_) + ": \"" + w[0] + "\" needs " +
+                            std::to_string(values) + " values");
+  }
+}
+
+// The numeric settings, one value each within its range.
+bool Parser::NumberSetting(const Words& w) {
   struct Number {
     const char* name;
     int Score::*field;
@@ -246,56 +266,76 @@ void Parser::Directive(const std::vector<std::string>& w) {
   static constexpr Number kNumbers[] = {{"speed", &Score::speed, 1, 255},     {"bpm", &Score::bpm, 32, 255},
                                         {"bar", &Score::bar_rows, 1, 64},     {"level", &Score::level_percent, 1, 100},
                                         {"accent", &Score::accent, 0, 16}};
-  block_ = Block::kNone;
   for (const auto& n : kNumbers) {
-    if (d != n.name) continue;
-    need(2);
-    score_.*n.field = RequireRange(ToInt(w[1], 0, d), n.low, n.high, 0, d);
-    return;
+    if (w[0] != n.name) continue;
+    NeedValues(w, 1);
+    score_.*n.field = RequireRange(ToInt(w[1], 0, w[0]), n.low, n.high, 0, w[0]);
+    return true;
   }
-  if (d == "title") {
-    score_.title = rest(1);
-  } else if (d == "author") {
-    score_.author = rest(1);
-  } else if (d == "loop") {
-    score_.loops = true;
-  } else if (d == "instrument") {
-    need(3);
-    score_.instruments.push_back(ParseInstrument(w));
-  } else if (d == "voice") {
-    need(3);
-    score_.voices.push_back(ParseVoice(w));
-    cursors_.emplace_back();
-  } else if (d == "drum") {
-    need(3);
-    score_.FindInstrument(w[2]);
-    const int pitch = w.size() > 3 ? ParsePitch(w[3]) : 48;
-    if (pitch < 0) throw ScoreError(0, "drum " + w[1] + ": \"" + w[3] + "\" is no pitch");
-    drums_[w[1]] = Drum{w[2], pitch};
-  } else if (d == "phrase") {
-    need(2);
-    block_ = Block::kPhrase;
-    phrase_name_ = w[1];
-    phrases_[phrase_name_].clear();
-    // A short phrase may stand on its line: "phrase NAME tokens... end".
-    if (w.size() > 2) {
-      const bool closed = w.back() == "end";
-      phrases_[phrase_name_].assign(w.begin() + 2, w.end() - (closed ? 1 : 0));
-      if (closed) block_ = Block::kNone;
-    }
-  } else if (d == "play") {
-    need(2);
-    block_ = Block::kPlay;
-    play_voice_ = VoiceIndex(w[1], 0);
-  } else if (d == "words") {
-    need(2);
-    block_ = Block::kWords;
-    word_blocks_.push_back({ToInt(w[1], 0, "words bar"), {}});
+  return false;
+}
+
+void Parser::Directive(const Words& w) {
+  block_ = Block::kNone;
+  if (NumberSetting(w)) return;
+  struct Kind {
+    const char* name;
+    std::size_t values;  // at least
+    void (Parser::*read)(const Words&);
+  };
+  static constexpr Kind kKinds[] = {
+      {"title", 0, &Parser::Title},       {"author", 0, &Parser::Author},   {"loop", 0, &Parser::Loop},
+      {"instrument", 2, &Parser::AddInstrument}, {"voice", 2, &Parser::AddVoice}, {"drum", 2, &Parser::AddDrum},
+      {"phrase", 1, &Parser::OpenPhrase}, {"play", 1, &Parser::OpenPlay},   {"words", 1, &Parser::OpenWords}};
+  for (const Kind& k : kKinds) {
+    if (w[0] != k.name) continue;
+    NeedValues(w, k.values);
+    (this->*k.read)(w);
+    return;
   }
   // "end" closes a phrase: block_ is already reset.
 }
 
-void Parser::Body(const std::vector<std::string>& w) {
+void Parser::Title(const Words& w) { score_.title = Joined(w, 1); }
+void Parser::Author(const Words& w) { score_.author = Joined(w, 1); }
+void Parser::Loop(const Words&) { score_.loops = true; }
+void Parser::AddInstrument(const Words& w) { score_.instruments.push_back(ParseInstrument(w)); }
+
+void Parser::AddVoice(const Words& w) {
+  score_.voices.push_back(ParseVoice(w));
+  cursors_.emplace_back();
+}
+
+void Parser::AddDrum(const Words& w) {
+  score_.FindInstrument(w[2]);
+  const int pitch = w.size() > 3 ? ParsePitch(w[3]) : 48;
+  if (pitch < 0) throw ScoreError(0, "drum " + w[1] + ": \"" + w[3] + "\" is no pitch");
+  drums_[w[1]] = Drum{w[2], pitch};
+}
+
+void Parser::OpenPhrase(const Words& w) {
+  block_ = Block::kPhrase;
+  phrase_name_ = w[1];
+  phrases_[phrase_name_].clear();
+  // A short phrase may stand on its line: "phrase NAME tokens... end".
+  if (w.size() > 2) {
+    const bool closed = w.back() == "end";
+    phrases_[phrase_name_].assign(w.begin() + 2, w.end() - (closed ? 1 : 0));
+    if (closed) block_ = Block::kNone;
+  }
+}
+
+void Parser::OpenPlay(const Words& w) {
+  block_ = Block::kPlay;
+  play_voice_ = VoiceIndex(w[1], 0);
+}
+
+void Parser::OpenWords(const Words& w) {
+  block_ = Block::kWords;
+  word_blocks_.push_back({ToInt(w[1], 0, "words bar"), {}});
+}
+
+void Parser::Body(const Words& w) {
   switch (block_) {
     case Block::kPlay:
       for (const auto& token : w) Token(play_voice_, token, 0);
@@ -314,78 +354,89 @@ void Parser::Body(const std::vector<std::string>& w) {
 
 void Parser::Token(std::size_t voice, const std::string& token, int depth) {
   if (++tokens_ > kMaxTokens) throw ScoreError(Bar(voice), "the phrases expand to more than a million notes");
-  VoiceCursor& c = cursors_[voice];
-  const Voice& v = score_.voices[voice];
-  if (token == "|") {
-    // Phrases may leave out their bar lines, so a bar line checks that whole
-    // bars have passed since the one before.
-    const int rows = (c.row - c.bar_start) % score_.bar_rows;
-    if (rows != 0) {
-      throw ScoreError(c.row / score_.bar_rows + 1,
-                       "voice " + v.name + " is " + std::to_string(rows) + " rows into this bar at a bar line, a bar has " +
-                           std::to_string(score_.bar_rows));
-    }
-    c.bar_start = c.row;
-    return;
-  }
-  if (token[0] == '*') {
-    std::string name = token.substr(1);
-    // "*NAME:rows" plays a one-chord phrase for that many rows.
-    if (const auto colon = name.find(':'); colon != std::string::npos) {
-      const auto it = phrases_.find(name.substr(0, colon));
-      if (it == phrases_.end() || it->second.size() != 1) {
-        throw ScoreError(Bar(voice), "\"" + token + "\" needs a phrase of one chord");
-      }
-      Token(voice, it->second[0] + name.substr(colon), depth + 1);
-      return;
-    }
-    int times = 1;
-    if (const auto star = name.find('*'); star != std::string::npos) {
-      times = ToInt(name.substr(star + 1), Bar(voice), "repeat count");
-      name.resize(star);
-    }
-    const auto it = phrases_.find(name);
-    if (it == phrases_.end()) throw ScoreError(Bar(voice), "no phrase is called \"" + name + "\"");
-    if (depth >= kMaxPhraseDepth) throw ScoreError(Bar(voice), "phrase \"" + name + "\" calls itself");
-    const auto tokens = it->second;  // a copy: the phrase table may not change, but stay safe
-    for (int i = 0; i < times; ++i) {
-      for (const auto& t : tokens) Token(voice, t, depth + 1);
-    }
-    return;
-  }
+  if (token == "|") return BarLine(voice);
   if (token == "x") {
-    c.damp = true;
+    cursors_[voice].damp = true;
     return;
   }
-  if (token[0] == '!') {
-    const std::string level = token.substr(1);
-    const int named = NamedVolume(level);
-    c.volume = named >= 0 ? named
-                          : RequireRange(ToInt(level, Bar(voice), "volume"), 0, kMaxVolume, Bar(voice),
-                                         "volume");
-    return;
+  switch (token[0]) {
+    case '*': return PlayPhrase(voice, token, depth);
+    case '!': return SetVolume(voice, token);
+    case '@': return MarkTempo(voice, token);
+    default: return PlayNotes(voice, token);
   }
-  if (token[0] == '@') {
-    // "@100" changes the tempo here; "@88:32" moves it there over 32 rows.
-    std::string mark = token.substr(1);
-    int rows = 0;
-    if (const auto colon = mark.find(':'); colon != std::string::npos) {
-      rows = RequireRange(ToInt(mark.substr(colon + 1), Bar(voice), "tempo change rows"), 1, 1024, Bar(voice),
-                          "tempo change rows");
-      mark.resize(colon);
+}
+
+// Phrases may leave out their bar lines, so a bar line checks that whole
+// bars have passed since the one before.
+void Parser::BarLine(std::size_t voice) {
+  VoiceCursor& c = cursors_[voice];
+  const int rows = (c.row - c.bar_start) % score_.bar_rows;
+  if (rows != 0) {
+    throw ScoreError(c.row / score_.bar_rows + 1,
+                     "voice " + score_.voices[voice].name + " is " + std::to_string(rows) +
+                         " rows into this bar at a bar line, a bar has " + std::to_string(score_.bar_rows));
+  }
+  c.bar_start = c.row;
+}
+
+// "*NAME" plays a phrase, "*NAME*N" N times, "*NAME:rows" a one-chord phrase
+// for that many rows.
+void Parser::PlayPhrase(std::size_t voice, const std::string& token, int depth) {
+  std::string name = token.substr(1);
+  if (const auto colon = name.find(':'); colon != std::string::npos) {
+    const auto it = phrases_.find(name.substr(0, colon));
+    if (it == phrases_.end() || it->second.size() != 1) {
+      throw ScoreError(Bar(voice), "\"" + token + "\" needs a phrase of one chord");
     }
-    const int bpm = ToInt(mark, Bar(voice), "tempo");
-    score_.tempo_marks.push_back(
-        {c.row, static_cast<int>(voice), RequireRange(bpm, 32, 255, Bar(voice), "BPM"), rows});
+    Token(voice, it->second[0] + name.substr(colon), depth + 1);
     return;
   }
-  // A note, chord, drum or rest with an optional ":rows" and a "~" tie.
+  int times = 1;
+  if (const auto star = name.find('*'); star != std::string::npos) {
+    times = ToInt(name.substr(star + 1), Bar(voice), "repeat count");
+    name.resize(star);
+  }
+  const auto it = phrases_.find(name);
+  if (it == phrases_.end()) throw ScoreError(Bar(voice), "no phrase is called \"" + name + "\"");
+  if (depth >= kMaxPhraseDepth) throw ScoreError(Bar(voice), "phrase \"" + name + "\" calls itself");
+  const auto tokens = it->second;  // a copy: the phrase table may not change, but stay safe
+  for (int i = 0; i < times; ++i) {
+    for (const auto& t : tokens) Token(voice, t, depth + 1);
+  }
+}
+
+// "!48" or a named level sets the volume of the notes that follow.
+void Parser::SetVolume(std::size_t voice, const std::string& token) {
+  const std::string level = token.substr(1);
+  const int named = NamedVolume(level);
+  cursors_[voice].volume =
+      named >= 0 ? named : RequireRange(ToInt(level, Bar(voice), "volume"), 0, kMaxVolume, Bar(voice), "volume");
+}
+
+// "@100" changes the tempo here; "@88:32" moves it there over 32 rows.
+void Parser::MarkTempo(std::size_t voice, const std::string& token) {
+  std::string mark = token.substr(1);
+  int rows = 0;
+  if (const auto colon = mark.find(':'); colon != std::string::npos) {
+    rows = RequireRange(ToInt(mark.substr(colon + 1), Bar(voice), "tempo change rows"), 1, 1024, Bar(voice),
+                        "tempo change rows");
+    mark.resize(colon);
+  }
+  const int bpm = ToInt(mark, Bar(voice), "tempo");
+  score_.tempo_marks.push_back(
+      {cursors_[voice].row, static_cast<int>(voice), RequireRange(bpm, 32, 255, Bar(voice), "BPM"), rows});
+}
+
+// A note, chord, drum or rest with an optional ":rows" and a "~" tie.
+void Parser::PlayNotes(std::size_t voice, const std::string& token) {
   std::string body = token;
   bool tie = false;
   if (body.back() == '~') {
     tie = true;
     body.pop_back();
   }
+  VoiceCursor& c = cursors_[voice];
   int duration = c.duration;
   if (const auto colon = body.find(':'); colon != std::string::npos) {
     duration = RequireRange(ToInt(body.substr(colon + 1), Bar(voice), "duration"), 1, 1024, Bar(voice),
