@@ -9,12 +9,12 @@
 //   node web_test.mjs --site DIR --run-dir DIR --recorder PROGRAM --node-modules DIR
 //                     [--chromium PROGRAM]
 import {execFileSync, spawnSync} from 'node:child_process';
-import {createRequire} from 'node:module';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
+
+import {launch, loadPuppeteer, serve} from './browser.mjs';
 
 const FRAME_MS = 1000 / 70.086;
 
@@ -122,32 +122,7 @@ function lyricAt(map, order, row) {
   return undefined;
 }
 
-// ---- the page's server and the browser -------------------------------
-
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
-               '.wasm': 'application/wasm'};
-
-function serve(root) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
-
-async function launch(puppeteer) {
-  const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-                '--disable-component-update', '--disable-sync', '--autoplay-policy=no-user-gesture-required'];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: options.chromium, headless: true, args,
-                           userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'xmas-web-chromium-'))});
-}
+// ---- the page ------------------------------------------------------------
 
 // Installed into the page before its scripts: decodes the reference
 // screens, and for every frame drawn notes which reference it equals, the
@@ -413,9 +388,9 @@ const median = values => {
 
 const options = parseArguments(process.argv.slice(2));
 options.site = path.resolve(options.site);
-const puppeteer = createRequire(path.join(path.resolve(options.nodeModules), 'x.js'))('puppeteer-core');
+const puppeteer = loadPuppeteer(options.nodeModules);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'xmas-web-test-'));
-const browser = await launch(puppeteer);
+const browser = await launch(puppeteer, options.chromium);
 try {
   const references = referenceScreens(work);
   const server = await serve(options.site);
