@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/web/web_keys.h"
 
-// The page's side, in page.js.
-EM_JS(void, web_show_frame, (const std::uint8_t* rgba, int width, int height), {
-  xmasPage.showFrame(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The page's side, in page.js: rows [first, end) of the frame changed.
+EM_JS(void, web_show_frame, (const std::uint8_t* rgba, int width, int height, int first, int end), {
+  xmasPage.showFrame(HEAPU8, rgba, width, height, first, end);
 });
 // The next key text the page has queued: one byte, or 0x100 plus the scan
 // code of an extended key; -1 when none is waiting.
@@ -62,27 +63,77 @@ void PageClock::SleepUntil(Ticks t) {
   emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(ms))));
 }
 
-void WebHost::Show(const RgbFrame& frame) {
-  if (frame.width == shown_.width && frame.height == shown_.height && frame.rgb == shown_.rgb) return;
-  rgba_.resize(frame.rgb.size() / 3 * 4);
-  for (std::size_t i = 0, o = 0; i < frame.rgb.size(); i += 3, o += 4) {
-    rgba_[o] = frame.rgb[i];
-    rgba_[o + 1] = frame.rgb[i + 1];
-    rgba_[o + 2] = frame.rgb[i + 2];
+CanvasPixels::CanvasPixels() : rgba_(static_cast<std::size_t>(kTextPixelWidth * kTextPixelHeight * 4)) {}
+
+CanvasPixels::Rows CanvasPixels::ChangedGraphicsRows() const {
+  if (!any_shown_ || shown_.mode != VideoMode::Graphics || shown_.dac != screen_.dac) return {0, kScreenHeight};
+  const auto row_differs = [this](int y) {
+    const std::size_t at = static_cast<std::size_t>(y * kScreenWidth);
+    return std::memcmp(&screen_.video[at], &shown_.video[at], kScreenWidth) != 0;
+  };
+  Rows rows{0, kScreenHeight};
+  while (rows.first < rows.end && !row_differs(rows.first)) ++rows.first;
+  while (rows.end > rows.first && !row_differs(rows.end - 1)) --rows.end;
+  return rows;
+}
+
+void CanvasPixels::DrawGraphics(Rows rows) {
+  // Each DAC entry as the canvas's four bytes, red first, opaque.
+  std::array<std::uint32_t, 256> colour;
+  for (std::size_t i = 0; i < colour.size(); ++i)
+    colour[i] = ExpandComponent(screen_.dac[3 * i]) | ExpandComponent(screen_.dac[3 * i + 1]) << 8 |
+                ExpandComponent(screen_.dac[3 * i + 2]) << 16 | 0xFF000000u;
+  const auto begin = static_cast<std::size_t>(rows.first * kScreenWidth);
+  const auto end = static_cast<std::size_t>(rows.end * kScreenWidth);
+  for (std::size_t p = begin; p < end; ++p) {
+    const std::uint32_t c = colour[screen_.video[p]];
+    std::memcpy(&rgba_[4 * p], &c, 4);
+  }
+}
+
+void CanvasPixels::DrawText() {
+  CaptureInto(screen_, text_);
+  for (std::size_t i = 0, o = 0; i < text_.rgb.size(); i += 3, o += 4) {
+    rgba_[o] = text_.rgb[i];
+    rgba_[o + 1] = text_.rgb[i + 1];
+    rgba_[o + 2] = text_.rgb[i + 2];
     rgba_[o + 3] = 255;
   }
-  web_show_frame(rgba_.data(), frame.width, frame.height);
-  shown_ = frame;
+}
+
+CanvasPixels::Rows CanvasPixels::Update() {
+  ReadScreenState(screen_);
+  if (any_shown_ && SamePicture(screen_, shown_)) return {};
+  Rows rows;
+  if (screen_.mode == VideoMode::Graphics) {
+    width_ = kScreenWidth;
+    height_ = kScreenHeight;
+    rows = ChangedGraphicsRows();
+    DrawGraphics(rows);
+  } else {
+    width_ = kTextPixelWidth;
+    height_ = kTextPixelHeight;
+    rows = {0, kTextPixelHeight};
+    DrawText();
+  }
+  std::swap(screen_, shown_);
+  any_shown_ = true;
+  return rows;
+}
+
+void WebHost::Show() {
+  const CanvasPixels::Rows rows = canvas_.Update();
+  if (rows.end > rows.first) web_show_frame(canvas_.Data(), canvas_.Width(), canvas_.Height(), rows.first, rows.end);
 }
 
 void WebHost::ShowPassedRetrace(Ticks now) {
   const std::int64_t retrace = RetraceIndex(now);
   if (retrace <= shown_retrace_) return;
   shown_retrace_ = retrace;
-  Show(CaptureScreen());
+  Show();
 }
 
-void WebHost::ShowFinalScreen() { Show(CaptureScreen()); }
+void WebHost::ShowFinalScreen() { Show(); }
 
 void WebHost::PumpKeys() {
   for (int key = web_take_key(); key >= 0; key = web_take_key())

@@ -52,6 +52,35 @@ class NoPulledAudio : public AudioOutput {
   std::uint64_t FramesPlayed() const override { return 0; }
 };
 
+// The canvas's pixels, RGBA as the canvas takes them, turned straight from
+// the screen's palette indices and redrawn only in the rows that changed.
+class CanvasPixels {
+ public:
+  struct Rows {
+    int first = 0;
+    int end = 0;  // one past the last; equal to first when nothing changed
+  };
+
+  CanvasPixels();
+  // Reads the machine's screen and redraws what changed since the last call.
+  Rows Update();
+  const std::uint8_t* Data() const { return rgba_.data(); }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+
+ private:
+  Rows ChangedGraphicsRows() const;
+  void DrawGraphics(Rows rows);
+  void DrawText();
+
+  ScreenState screen_, shown_;
+  bool any_shown_ = false;
+  int width_ = 0;
+  int height_ = 0;
+  RgbFrame text_;
+  std::vector<std::uint8_t> rgba_;  // sized once for the largest screen, so its address stays
+};
+
 class WebHost : public Host {
  public:
   Ticks Now() override { return clock_.Now(); }
@@ -66,7 +95,7 @@ class WebHost : public Host {
 
  private:
   void ShowPassedRetrace(Ticks now);
-  void Show(const RgbFrame& frame);
+  void Show();
   void PumpKeys();
   void MovePendingKeys(KeyQueue& queue);
 
@@ -75,8 +104,7 @@ class WebHost : public Host {
   std::deque<std::string> pending_;  // keys from the page not yet polled
   std::int64_t shown_retrace_ = -1;
   int empty_polls_ = 0;  // key polls in a row that found nothing, with no wait between
-  RgbFrame shown_;
-  std::vector<std::uint8_t> rgba_;
+  CanvasPixels canvas_;
 };
 
 }  // namespace pc

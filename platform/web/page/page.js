@@ -10,20 +10,31 @@ const DATA_DIRECTORY = '/run';
 const xmasPage = {
   canvas: document.getElementById('screen'),
   context: null,
+  image: null,  // an ImageData over the host's frame
+  imageAddress: 0,
   keys: [],  // key texts as the host's web_take_key returns them
   firstFrameAt: 0,
   framesShown: 0,
   exitCode: null,
 
-  showFrame(rgba, width, height) {
+  // Rows [first, end) of the frame at `address` in the WebAssembly's memory
+  // changed. The image over that memory is made again only when the frame
+  // changes size or the memory grows, which gives it a new buffer.
+  showFrame(heap, address, width, height, first, end) {
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
       this.context = null;
     }
-    if (!this.context) this.context = this.canvas.getContext('2d', {alpha: false});
-    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length);
-    this.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    // Not synchronised with the page's other content, the canvas goes to
+    // the display without a pass through the page's compositor.
+    if (!this.context) this.context = this.canvas.getContext('2d', {alpha: false, desynchronized: true});
+    const image = this.image;
+    if (!image || image.data.buffer !== heap.buffer || image.width !== width || image.height !== height ||
+        this.imageAddress !== address)
+      this.image = new ImageData(new Uint8ClampedArray(heap.buffer, address, width * height * 4), width, height);
+    this.imageAddress = address;
+    this.context.putImageData(this.image, 0, 0, 0, first, width, end - first);
     if (this.framesShown++ === 0) this.firstFrameAt = performance.now();
     // A tool watching the show (the browser test) sees every frame drawn.
     if (window.xmasWatch) window.xmasWatch(this.canvas);
@@ -95,6 +106,8 @@ const xmasPage = {
 // output has reached, after the latency the context reports.
 const xmasMusic = {
   context: null,
+  image: null,  // an ImageData over the host's frame
+  imageAddress: 0,
   node: null,
   workletState: 0,  // 0 starting, 1 ready, -1 failed
   wanted: null,     // the settings the engine asked for
