@@ -92,6 +92,8 @@ class WebHost : public Host {
 
   // At program end: the screen as the program left it stays on the canvas.
   void ShowFinalScreen();
+  // The clock as the demo would read it now, for a tool watching the page.
+  Ticks PeekClock() { return clock_.Peek(); }
 
  private:
   void ShowPassedRetrace(Ticks now);

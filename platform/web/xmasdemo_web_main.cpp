@@ -24,9 +24,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* xmas_web_show_status() {
   return text.c_str();
 }
 
-int main() {
-  // Static: the page keeps the host after main returns, as the canvas keeps its screen.
+namespace {
+// The page keeps the host after main returns, as the canvas keeps its screen.
+pc::WebHost& TheHost() {
   static pc::WebHost host;
+  return host;
+}
+}  // namespace
+
+// The demo's clock in seconds, stalls cut out, for the same tool.
+extern "C" EMSCRIPTEN_KEEPALIVE double xmas_web_clock_seconds() {
+  return pc::TicksToSeconds(TheHost().PeekClock());
+}
+
+int main() {
+  pc::WebHost& host = TheHost();
   pc::BootMachine(host, "/run", std::cout, std::cerr);
   const int code = pc::RunProgram(DemoMain);
   host.ShowFinalScreen();

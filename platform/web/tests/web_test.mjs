@@ -1,8 +1,9 @@
 // The web build in a real Chromium, driven through the DevTools protocol
 // with real key events, against the headless host's frames of the same
 // screens: device "5", the menu, the first carol until its words have
-// changed a few times, Esc, the exit entry and the credits to the greeting;
-// then a run with a data file missing. Every static screen must match the
+// changed a few times, a stall of the page, Esc, the exit entry and the
+// credits to the greeting; then a run with a data file missing, where
+// fullscreen is toggled. Every static screen must match the
 // headless capture pixel for pixel, the words shown must be the lyric at the
 // position the music reports, and the console must stay clean.
 //
@@ -272,10 +273,26 @@ async function checkTheKeyMapping(session) {
          'only Alt+Enter toggles fullscreen');
 }
 
+// A second's stall of the page's main thread, as a tab in the background or
+// a long computation gives: the demo's clock moves on by about one retrace
+// over it, so nothing rushes to catch up, and the words go on as the music.
+async function checkAStall(session, wordsBefore) {
+  const clock = () => ({page: performance.now() / 1000, demo: Module._xmas_web_clock_seconds()});
+  const before = await session.evaluate(clock);
+  await session.evaluate(() => { for (const end = performance.now() + 1000; performance.now() < end;); });
+  await session.until('two more changes of the words after the stall',
+                      new Function(`return xmasTest.words.length >= ${wordsBefore + 2};`), 20);
+  const after = await session.evaluate(clock);
+  const cut = (after.page - before.page) - (after.demo - before.demo);
+  expect(cut > 0.9 && cut < 1.1, `the demo's clock lost ${cut.toFixed(3)} s over a stall of 1 s`);
+  return cut;
+}
+
 // The first carol from the menu: the audio runs, the worklet's position
 // advances, the words change, and each is the lyric at the position the
-// music reported with it. Returns the offsets of each highlight from the
-// moment its row is heard.
+// music reported with it, also after a stall. Returns the offsets of each
+// highlight before the stall from the moment its row is heard, and the time
+// the stall cut out of the demo's clock.
 async function checkTheCarol(session) {
   const deck = lyrics('deck.txt');
   const audioAt = () => ({state: xmasMusic.context && xmasMusic.context.state,
@@ -289,16 +306,18 @@ async function checkTheCarol(session) {
   expect(after.state === 'running', `the AudioContext is ${after.state} during the carol`);
   expect(after.marks > before.marks && after.frame > before.frame,
          `the worklet's position did not advance (${JSON.stringify(before)} to ${JSON.stringify(after)})`);
-  for (const w of words) {
+  const marks = await session.evaluate(() => xmasTest.marks);
+  const stallCut = await checkAStall(session, words.length);
+  for (const w of await session.evaluate(() => xmasTest.words)) {
     const lyric = lyricAt(deck, w.order, w.row);
     expect(lyric === w.text, `"${w.text}" is highlighted at order ${w.order} row ${w.row}, where the words are "${lyric}"`);
   }
-  const marks = await session.evaluate(() => xmasTest.marks);
-  return words.map(w => {
+  const offsets = words.map(w => {
     const row = [...deck.keys()].filter(k => k <= w.order * 64 + w.row).pop();
     const first = marks.find(m => m.generation === w.generation && m.order * 64 + m.row === row);
     return first ? w.time - first.heardAt : NaN;
   }).filter(Number.isFinite);
+  return {offsets, stallCut};
 }
 
 async function runTheShow(browser, url, references) {
@@ -309,7 +328,7 @@ async function runTheShow(browser, url, references) {
   await checkTheKeyMapping(session);
   await session.press('5');
   for (const name of ['first title', 'second title', 'menu']) await session.seen(name, 30);
-  const offsets = await checkTheCarol(session);
+  const {offsets, stallCut} = await checkTheCarol(session);
   const escaped = await session.now();
   await session.press('Escape');
   await session.seen('menu', 30, escaped);
@@ -332,7 +351,7 @@ async function runTheShow(browser, url, references) {
   const kept = await session.evaluate(() => xmasTest.keptFromPage);
   for (const key of ['5', 'Enter', 'Escape', 'ArrowDown'])
     expect(kept[key] === true, `the page also handled the demo's key ${key}`);
-  return {session, firstFrame, device, offsets};
+  return {session, firstFrame, device, offsets, stallCut};
 }
 
 async function runWithAMissingFile(browser, work) {
@@ -340,16 +359,25 @@ async function runWithAMissingFile(browser, work) {
   const server = await serve(site);
   const session = await Session.open(browser, `http://127.0.0.1:${server.address().port}/`, references);
   await session.seen('fatal report', 20);
-  // Alt+Enter toggles fullscreen and is no key to the demo, which still waits.
-  const fullscreen = [];
-  for (let i = 0; i < 2; ++i) {
-    await session.page.keyboard.down('Alt');
-    await session.press('Enter');
-    await session.page.keyboard.up('Alt');
-    await new Promise(resolve => setTimeout(resolve, 300));
-    fullscreen.push(await session.evaluate(() => document.fullscreenElement !== null));
+  // Alt+Enter and a double click toggle fullscreen, and neither is a key to
+  // the demo, which still waits.
+  const toggles = {
+    'Alt+Enter': async () => {
+      await session.page.keyboard.down('Alt');
+      await session.press('Enter');
+      await session.page.keyboard.up('Alt');
+    },
+    'a double click': () => session.page.click('#screen', {count: 2}),
+  };
+  for (const [name, toggle] of Object.entries(toggles)) {
+    const fullscreen = [];
+    for (let i = 0; i < 2; ++i) {
+      await toggle();
+      await new Promise(resolve => setTimeout(resolve, 300));
+      fullscreen.push(await session.evaluate(() => document.fullscreenElement !== null));
+    }
+    expect(fullscreen[0] && !fullscreen[1], `${name} twice gave fullscreen ${fullscreen}`);
   }
-  expect(fullscreen[0] && !fullscreen[1], `Alt+Enter twice gave fullscreen ${fullscreen}`);
   expect(await session.evaluate(() => xmasPage.exitCode) === null, 'the fatal report did not wait for a key');
   await session.press(' ');
   const exitCode = await session.until('the end after the report', () => xmasPage.exitCode !== null, 10) &&
@@ -411,6 +439,7 @@ try {
   console.log(`first frame ${show.firstFrame.toFixed(0)} ms, device screen ${show.device.toFixed(0)} ms after navigation`);
   console.log(`highlight after its row is heard: median ${offset.toFixed(1)} ms over ${show.offsets.length} words ` +
               `(${show.offsets.map(o => o.toFixed(1)).join(', ')})`);
+  console.log(`a stall of 1 s cut ${(show.stallCut * 1000).toFixed(1)} ms out of the demo's clock`);
   server.close();
 } finally {
   await browser.close();
