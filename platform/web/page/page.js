@@ -133,7 +133,9 @@ const xmasMusic = {
       return;
     }
     try {
-      this.context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
+      // Playback latency: larger output buffers, so the audio threads wake
+      // less often; the position heard takes the latency off as it is.
+      this.context = new AudioContext({sampleRate: 44100, latencyHint: 'playback'});
     } catch (error) {
       this.workletState = -1;
       return;
