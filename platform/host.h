@@ -21,6 +21,26 @@
 
 namespace pc {
 
+// The one rule for a demo spinning on the keyboard. Its key loops read and
+// never wait, so empty polls in a row with no wait between them mean it is
+// spinning: from the third on, a host lets time pass instead (to the next
+// retrace on real time, to the next scripted key on virtual time). Two in a
+// row are not spinning: the song scene reads once after its effect frame and
+// once after its lyric frame, and must not be held up there.
+class SpinningPolls {
+ public:
+  // After a poll; true when the demo is spinning.
+  bool AfterPoll(bool found_key) {
+    empty_in_a_row_ = found_key ? 0 : empty_in_a_row_ + 1;
+    return empty_in_a_row_ >= kSpinning;
+  }
+  void Waited() { empty_in_a_row_ = 0; }
+
+ private:
+  static constexpr int kSpinning = 3;
+  int empty_in_a_row_ = 0;
+};
+
 class Host {
  public:
   virtual ~Host() = default;

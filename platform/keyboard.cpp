@@ -37,22 +37,8 @@ std::string KeyFromName(std::string_view name) {
 
 std::string ReadKey() {
   Machine& m = TheMachine();
-  m.host->PollKeys(m.keys);
-  if (m.keys.empty()) {
-    // Three empty polls with no time passing between them: the caller is
-    // spinning on the keyboard, so let time run until a key comes. Two are
-    // not yet spinning: the song scene reads once after its effect frame and
-    // once after its lyric frame, with no wait between them.
-    const Ticks now = m.host->Now();
-    m.empty_key_polls = m.last_key_poll_time == now ? m.empty_key_polls + 1 : 1;
-    if (m.empty_key_polls >= 3) {
-      m.host->WaitForKey(m.keys, kForever);
-      m.empty_key_polls = m.keys.empty() ? 1 : 0;
-    }
-    m.last_key_poll_time = m.host->Now();
-    if (m.keys.empty()) return {};
-  }
-  m.empty_key_polls = 0;
+  m.host->PollKeys(m.keys);  // where a spinning loop is caught (SpinningPolls)
+  if (m.keys.empty()) return {};
   std::string key = std::move(m.keys.front());
   m.keys.pop_front();
   return key;
@@ -67,7 +53,9 @@ std::string PollUntilKey() {
 
 void PauseSeconds(int seconds) {
   Machine& m = TheMachine();
-  m.host->PollKeys(m.keys);
+  // The keys that have come by now join the queue: a wait of no length, not
+  // a poll, so it never counts towards a spinning loop.
+  m.host->WaitForKey(m.keys, m.host->Now());
   const std::size_t waiting = m.keys.size();
   const Ticks deadline = m.host->Now() + seconds * kTicksPerSecond;
   while (m.host->Now() < deadline && m.keys.size() <= waiting) {

@@ -59,8 +59,6 @@ struct Machine {
   TextScreen text;
 
   KeyQueue keys;
-  int empty_key_polls = 0;  // empty reads in a row at last_key_poll_time
-  Ticks last_key_poll_time = -1;
   Ticks last_retrace_poll = -1;  // time of the last read of the retrace bit; -1 before any
 
   std::filesystem::path directory;

@@ -86,17 +86,28 @@ void HeadlessHost::Advance(Ticks t) {
   }
 }
 
-void HeadlessHost::SleepUntil(Ticks t) { Advance(t); }
+void HeadlessHost::SleepUntil(Ticks t) {
+  spinning_.Waited();
+  Advance(t);
+}
 
-void HeadlessHost::PollKeys(KeyQueue& queue) {
+void HeadlessHost::MoveDueKeys(KeyQueue& queue) {
   while (next_key_ < script_.size() && script_[next_key_].at <= now_) {
     queue.push_back(script_[next_key_++].key);
   }
 }
 
+// A spinning demo waits for the next scripted key: on virtual time nothing
+// else could happen first.
+void HeadlessHost::PollKeys(KeyQueue& queue) {
+  MoveDueKeys(queue);
+  if (spinning_.AfterPoll(!queue.empty())) WaitForKey(queue, kForever);
+}
+
 void HeadlessHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
+  spinning_.Waited();
   if (next_key_ < script_.size() && script_[next_key_].at <= now_) {
-    PollKeys(queue);
+    MoveDueKeys(queue);
     return;
   }
   if (next_key_ >= script_.size()) {
@@ -108,11 +119,11 @@ void HeadlessHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
     return;
   }
   Advance(std::min(deadline, script_[next_key_].at));
-  PollKeys(queue);
+  MoveDueKeys(queue);
 }
 
 bool HeadlessHost::WaitForAnyKey(KeyQueue& queue) {
-  PollKeys(queue);
+  MoveDueKeys(queue);
   if (queue.empty()) {
     if (next_key_ >= script_.size()) return false;
     WaitForKey(queue, kForever);

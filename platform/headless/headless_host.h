@@ -65,10 +65,12 @@ class HeadlessHost : public Host {
 
  private:
   void Advance(Ticks t);
+  void MoveDueKeys(KeyQueue& queue);
 
   Ticks now_ = 0;
   std::vector<ScriptedKey> script_;
   std::size_t next_key_ = 0;
+  SpinningPolls spinning_;
   HeadlessAudio audio_;
 };
 

@@ -21,10 +21,6 @@ namespace {
 
 Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrace; }
 
-// Three empty key polls with no wait between them: the demo is spinning on
-// the keyboard, so the next one waits for a key until the next retrace.
-constexpr int kSpinningPolls = 3;
-
 constexpr double kTicksPerMilli = static_cast<double>(kTicksPerSecond) / 1000.0;
 
 }  // namespace
@@ -149,7 +145,7 @@ void WebHost::MovePendingKeys(KeyQueue& queue) {
 }
 
 void WebHost::SleepUntil(Ticks t) {
-  empty_polls_ = 0;
+  spinning_.Waited();
   for (;;) {
     const Ticks now = clock_.Peek();
     ShowPassedRetrace(now);
@@ -163,16 +159,16 @@ void WebHost::SleepUntil(Ticks t) {
 
 void WebHost::PollKeys(KeyQueue& queue) {
   PumpKeys();
-  if (pending_.empty() && ++empty_polls_ >= kSpinningPolls) {
+  // A spinning demo waits for a key until the next retrace.
+  if (spinning_.AfterPoll(!pending_.empty())) {
     WaitForKey(queue, NextRetraceStart(clock_.Peek()));
     return;
   }
-  if (!pending_.empty()) empty_polls_ = 0;
   MovePendingKeys(queue);
 }
 
 void WebHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
-  empty_polls_ = 0;
+  spinning_.Waited();
   for (;;) {
     PumpKeys();
     const Ticks now = clock_.Peek();

@@ -105,7 +105,7 @@ class WebHost : public Host {
   NoPulledAudio no_audio_;
   std::deque<std::string> pending_;  // keys from the page not yet polled
   std::int64_t shown_retrace_ = -1;
-  int empty_polls_ = 0;  // key polls in a row that found nothing, with no wait between
+  SpinningPolls spinning_;
   CanvasPixels canvas_;
 };
 
