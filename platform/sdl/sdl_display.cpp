@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
 
 #include "platform/sdl/display_loss.h"
@@ -31,68 +30,6 @@ bool RendersOnTheCpu(SDL_Renderer* renderer) {
 }
 
 }  // namespace
-
-std::vector<SharpRun> SharpRuns(const std::vector<SharpTap>& taps) {
-  std::vector<SharpRun> runs;
-  for (const SharpTap& t : taps) {
-    if (t.weight == 0 && !runs.empty() && runs.back().tap.weight == 0 && runs.back().tap.first == t.first)
-      ++runs.back().count;
-    else
-      runs.push_back({t, 1});
-  }
-  return runs;
-}
-
-std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor) {
-  std::vector<SharpTap> taps(static_cast<std::size_t>(out_size));
-  for (int x = 0; x < out_size; ++x) {
-    const double u = std::clamp((x + 0.5) * sharp_size / out_size - 0.5, 0.0, sharp_size - 1.0);
-    const int i0 = static_cast<int>(u);
-    const int first = i0 / factor, second = std::min(i0 + 1, sharp_size - 1) / factor;
-    taps[static_cast<std::size_t>(x)] = {
-        first, second, first == second ? 0u : static_cast<Uint32>(std::lround((u - i0) * 256))};
-  }
-  return taps;
-}
-
-namespace {
-
-// Byte by byte in 16 bits, which is the vector units' best case, twice as
-// wide where the processor has AVX2; alpha stays 255 because the weights add
-// up to 256.
-__attribute__((target_clones("avx2", "default")))
-void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 weight) {
-  const auto* pa = reinterpret_cast<const Uint8*>(a);
-  const auto* pb = reinterpret_cast<const Uint8*>(b);
-  auto* po = reinterpret_cast<Uint8*>(out);
-  const auto w = static_cast<Uint16>(weight), keep = static_cast<Uint16>(256 - weight);
-  for (int i = 0; i < 4 * width; ++i)
-    po[i] = static_cast<Uint8>(static_cast<Uint16>(pa[i] * keep + pb[i] * w) >> 8);
-}
-
-}  // namespace
-
-ColumnSpan Union(ColumnSpan a, ColumnSpan b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return {std::min(a.first, b.first), std::max(a.last, b.last)};
-}
-
-ColumnSpan ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width) {
-  const auto bytes = static_cast<std::size_t>(width);
-  if (std::memcmp(a, b, bytes) == 0) return {};
-  int first = 0, last = width - 1;
-  while (a[first] == b[first]) ++first;
-  while (a[last] == b[last]) --last;
-  return {first, last};
-}
-
-Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
-  if (weight == 0) return a;
-  Uint32 mixed = 0;
-  MixRows(&a, &b, &mixed, 1, weight);
-  return mixed;
-}
 
 DisplayLayout LayOutPicture(int output_width, int output_height, int source_width,
                             int source_height) {
@@ -329,23 +266,7 @@ bool SdlDisplay::ShowOnCpu() {
   // The window shows the surface from its top left corner.
   const DisplayLayout layout = LayOutPicture(output_.x, output_.y, width_, height_);
   const int out_width = layout.picture.w, out_height = layout.picture.h;
-  const std::array<int, 4> sizes{out_width, out_height, width_, height_};
-  if (sizes != taps_for_) {
-    column_taps_ = SharpTaps(out_width, layout.sharp_width, layout.sharp_width / width_);
-    columns_ = SharpRuns(column_taps_);
-    rows_ = SharpTaps(out_height, layout.sharp_height, layout.sharp_height / height_);
-    reach_.assign(static_cast<std::size_t>(width_), ColumnSpan{out_width, -1});
-    for (int x = 0; x < out_width; ++x) {
-      const SharpTap& t = column_taps_[static_cast<std::size_t>(x)];
-      for (int source : {t.first, t.second}) {
-        ColumnSpan& r = reach_[static_cast<std::size_t>(source)];
-        if (source == t.first || t.weight) r = {std::min(r.first, x), std::max(r.last, x)};
-      }
-    }
-    widened_.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(height_));
-    taps_for_ = sizes;
-    dirty_ = true;
-  }
+  SharpScaler& scaler = ScalerFor(layout);
   const Uint32 format = surface->format->format;
   const bool direct = format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888;
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
@@ -359,10 +280,10 @@ bool SdlDisplay::ShowOnCpu() {
                  layout.picture.x * surface->format->BytesPerPixel;
   std::vector<SDL_Rect> bands;
   if (direct) {
-    bands = ScaleInto(reinterpret_cast<Uint32*>(origin), surface->pitch, out_width, out_height);
+    bands = scaler.Draw(pixels_.data(), changed_, reinterpret_cast<Uint32*>(origin), surface->pitch);
   } else {
     converted_.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(out_height));
-    bands = ScaleInto(converted_.data(), out_width * 4, out_width, out_height);
+    bands = scaler.Draw(pixels_.data(), changed_, converted_.data(), out_width * 4);
     for (const SDL_Rect& b : bands)
       SDL_ConvertPixels(b.w, b.h, SDL_PIXELFORMAT_RGB888,
                         &converted_[static_cast<std::size_t>(b.y) * static_cast<std::size_t>(out_width) +
@@ -379,49 +300,17 @@ bool SdlDisplay::ShowOnCpu() {
   return SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size())) == 0;
 }
 
-ColumnSpan SdlDisplay::OutputColumns(ColumnSpan source) const {
-  return {reach_[static_cast<std::size_t>(source.first)].first, reach_[static_cast<std::size_t>(source.last)].last};
-}
-
-// Each changed source row widened whole, then each output row that shows
-// one of them blended from two, in the columns that changed. Returns the
-// bands drawn: output rows one under another, as wide as all of theirs.
-std::vector<SDL_Rect> SdlDisplay::ScaleInto(Uint32* texels, int pitch, int out_width, int out_height) {
-  for (int y = 0; y < height_; ++y) {
-    if (changed_[static_cast<std::size_t>(y)].empty()) continue;
-    const Uint32* in = &pixels_[static_cast<std::size_t>(y * width_)];
-    Uint32* out = &widened_[static_cast<std::size_t>(y) * static_cast<std::size_t>(out_width)];
-    for (const SharpRun& run : columns_) {
-      const SharpTap& t = run.tap;
-      if (t.weight == 0) out = std::fill_n(out, run.count, in[t.first]);
-      else *out++ = Blend(in[t.first], in[t.second], t.weight);
-    }
+// A new size of the picture or the source draws everything afresh.
+SharpScaler& SdlDisplay::ScalerFor(const DisplayLayout& layout) {
+  const std::array<int, 4> sizes{layout.picture.w, layout.picture.h, width_, height_};
+  if (!scaler_ || sizes != scaler_for_) {
+    scaler_ = std::make_unique<SharpScaler>(SDL_Point{width_, height_},
+                                            SDL_Point{layout.sharp_width, layout.sharp_height},
+                                            SDL_Point{layout.picture.w, layout.picture.h});
+    scaler_for_ = sizes;
+    dirty_ = true;
   }
-  std::vector<SDL_Rect> bands;
-  for (int y = 0; y < out_height; ++y) {
-    const SharpTap& t = rows_[static_cast<std::size_t>(y)];
-    const ColumnSpan source = Union(changed_[static_cast<std::size_t>(t.first)],
-                                    t.weight ? changed_[static_cast<std::size_t>(t.second)] : ColumnSpan{});
-    if (source.empty()) continue;
-    const ColumnSpan columns = OutputColumns(source);
-    const auto offset = static_cast<std::size_t>(columns.first);
-    const auto count = static_cast<std::size_t>(columns.last - columns.first + 1);
-    const Uint32* a = &widened_[static_cast<std::size_t>(t.first) * static_cast<std::size_t>(out_width) + offset];
-    const Uint32* b = &widened_[static_cast<std::size_t>(t.second) * static_cast<std::size_t>(out_width) + offset];
-    auto* out = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(texels) + y * pitch) + offset;
-    if (t.weight == 0) std::memcpy(out, a, count * 4);
-    else MixRows(a, b, out, static_cast<int>(count), t.weight);
-    SDL_Rect* last = bands.empty() ? nullptr : &bands.back();
-    if (last && last->y + last->h == y) {
-      const int right = std::max(last->x + last->w, columns.last + 1);
-      last->x = std::min(last->x, columns.first);
-      last->w = right - last->x;
-      ++last->h;
-    } else {
-      bands.push_back({columns.first, y, columns.last - columns.first + 1, 1});
-    }
-  }
-  return bands;
+  return *scaler_;
 }
 
 void SdlDisplay::Invalidate() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/capture.h"
+#include "platform/sdl/sharp_scaler.h"
 
 namespace pc {
 
@@ -41,35 +42,6 @@ struct WindowOptions {
 constexpr Uint64 kPointerStillMs = 1000;
 bool PointerShows(bool fullscreen, Uint64 ms_since_motion);
 
-// One output pixel of the sharp scaling along an axis: the two source pixels
-// it lies between and the second one's weight, 0 to 256 (0 inside a pixel).
-struct SharpTap {
-  int first = 0;
-  int second = 0;
-  Uint32 weight = 0;
-};
-std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor);
-// The same taps in runs: copies of one source pixel side by side become one
-// run, so a row is filled rather than looked up pixel by pixel.
-struct SharpRun {
-  SharpTap tap;
-  int count = 1;
-};
-std::vector<SharpRun> SharpRuns(const std::vector<SharpTap>& taps);
-// Columns first to last of a row; empty when last < first.
-struct ColumnSpan {
-  int first = 0;
-  int last = -1;
-  bool empty() const { return last < first; }
-};
-// Both spans and the columns between them.
-ColumnSpan Union(ColumnSpan a, ColumnSpan b);
-// The columns in which two rows of `width` bytes differ.
-ColumnSpan ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width);
-
-// Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
-Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
-
 class SdlDisplay {
  public:
   // Null, with SDL's reason in `error`, when no window can be opened.
@@ -99,8 +71,7 @@ class SdlDisplay {
   bool ShowOnGpu();
   bool ShowOnCpu();
   SDL_Texture* ScaleOnGpu(const DisplayLayout& layout);
-  std::vector<SDL_Rect> ScaleInto(Uint32* texels, int pitch, int out_width, int out_height);
-  ColumnSpan OutputColumns(ColumnSpan source) const;
+  SharpScaler& ScalerFor(const DisplayLayout& layout);
   bool EnsureTexture(SDL_Texture*& texture, int& width, int& height, int want_width,
                      int want_height, int access, SDL_ScaleMode scale);
 
@@ -119,14 +90,8 @@ class SdlDisplay {
   std::vector<Uint32> pixels_;
   std::vector<ColumnSpan> changed_;
   RgbFrame text_;  // the text screen, drawn by the capture's own font code
-  // The scaling: taps per output column and row, and which output columns
-  // each source column reaches.
-  std::vector<SharpRun> columns_;
-  std::vector<SharpTap> column_taps_;
-  std::vector<SharpTap> rows_;
-  std::vector<ColumnSpan> reach_;
-  std::array<int, 4> taps_for_{};  // the picture's and the source's sizes the taps were made for
-  std::vector<Uint32> widened_;    // source rows at the picture's width
+  std::unique_ptr<SharpScaler> scaler_;
+  std::array<int, 4> scaler_for_{};  // the picture's and the source's sizes it was made for
   std::vector<Uint32> converted_;  // the picture, for a window whose pixels are not 0RGB
   void* surface_pixels_ = nullptr;  // the window's pixels last drawn into
   SDL_Point assumed_{};  // the window's size as SDL takes it: its renderer's output or surface

@@ -1,0 +1,182 @@
+#include "platform/sdl/sharp_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "platform/target_clones.h"
+
+namespace pc {
+namespace {
+
+// Byte by byte in 16 bits, which is the vector units' best case, twice as
+// wide where the processor has AVX2; alpha stays 255 because the weights add
+// up to 256.
+XMAS_TARGET_CLONES("avx2", "default")
+void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 weight) {
+  const auto* pa = reinterpret_cast<const Uint8*>(a);
+  const auto* pb = reinterpret_cast<const Uint8*>(b);
+  auto* po = reinterpret_cast<Uint8*>(out);
+  const auto w = static_cast<Uint16>(weight), keep = static_cast<Uint16>(256 - weight);
+  for (int i = 0; i < 4 * width; ++i)
+    po[i] = static_cast<Uint8>(static_cast<Uint16>(pa[i] * keep + pb[i] * w) >> 8);
+}
+
+#if defined(__x86_64__)
+// Eight output pixels a store, picked out of eight source pixels loaded at
+// once; near the row's end only the pixels inside it are loaded.
+__attribute__((target("avx2"))) void WidenBlocksAvx2(const Uint32* row, int width, const std::int32_t* offsets,
+                                                     const int* sources, int blocks, Uint32* out) {
+  const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  for (int b = 0; b < blocks; ++b) {
+    const Uint32* from = row + sources[b];
+    const __m256i pixels =
+        sources[b] + 8 <= width
+            ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))
+            : _mm256_maskload_epi32(reinterpret_cast<const int*>(from),
+                                    _mm256_cmpgt_epi32(_mm256_set1_epi32(width - sources[b]), lanes));
+    const __m256i pick = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets + 8 * b));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8 * b), _mm256_permutevar8x32_epi32(pixels, pick));
+  }
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#else
+constexpr bool kHasAvx2 = false;
+#endif
+
+}  // namespace
+
+std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor) {
+  std::vector<SharpTap> taps(static_cast<std::size_t>(out_size));
+  for (int x = 0; x < out_size; ++x) {
+    const double u = std::clamp((x + 0.5) * sharp_size / out_size - 0.5, 0.0, sharp_size - 1.0);
+    const int i0 = static_cast<int>(u);
+    const int first = i0 / factor, second = std::min(i0 + 1, sharp_size - 1) / factor;
+    taps[static_cast<std::size_t>(x)] = {
+        first, second, first == second ? 0u : static_cast<Uint32>(std::lround((u - i0) * 256))};
+  }
+  return taps;
+}
+
+ColumnSpan Union(ColumnSpan a, ColumnSpan b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.first, b.first), std::max(a.last, b.last)};
+}
+
+ColumnSpan ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width) {
+  const auto bytes = static_cast<std::size_t>(width);
+  if (std::memcmp(a, b, bytes) == 0) return {};
+  int first = 0, last = width - 1;
+  while (a[first] == b[first]) ++first;
+  while (a[last] == b[last]) --last;
+  return {first, last};
+}
+
+Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
+  if (weight == 0) return a;
+  Uint32 mixed = 0;
+  MixRows(&a, &b, &mixed, 1, weight);
+  return mixed;
+}
+
+SharpScaler::SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out)
+    : source_(source),
+      out_(out),
+      columns_(SharpTaps(out.x, sharp.x, sharp.x / source.x)),
+      rows_(SharpTaps(out.y, sharp.y, sharp.y / source.y)),
+      reach_(static_cast<std::size_t>(source.x), ColumnSpan{out.x, -1}),
+      mixed_row_(static_cast<std::size_t>(source.x)) {
+  for (int x = 0; x < out.x; ++x) {
+    const SharpTap& t = columns_[static_cast<std::size_t>(x)];
+    for (int s : {t.first, t.second}) {
+      ColumnSpan& r = reach_[static_cast<std::size_t>(s)];
+      if (s == t.first || t.weight) r = {std::min(r.first, x), std::max(r.last, x)};
+    }
+    if (t.weight) mixed_columns_.push_back(x);
+  }
+  for (int b = 0; 8 * b + 8 <= out.x; ++b) {
+    block_sources_.push_back(columns_[static_cast<std::size_t>(8 * b)].first);
+    for (int i = 0; i < 8; ++i) {
+      const int offset = columns_[static_cast<std::size_t>(8 * b + i)].first - block_sources_.back();
+      block_offsets_.push_back(offset);
+      if (offset > 7) blocks_fit_ = false;  // shrinking, as the text screen in a small window
+    }
+  }
+}
+
+ColumnSpan SharpScaler::OutputColumns(ColumnSpan source) const {
+  return {reach_[static_cast<std::size_t>(source.first)].first, reach_[static_cast<std::size_t>(source.last)].last};
+}
+
+std::vector<SDL_Rect> SharpScaler::Draw(const Uint32* source, const std::vector<ColumnSpan>& changed, Uint32* out,
+                                        int pitch) {
+  std::vector<SDL_Rect> bands;
+  for (int y = 0; y < out_.y; ++y) {
+    const SharpTap& t = rows_[static_cast<std::size_t>(y)];
+    const ColumnSpan columns = Union(changed[static_cast<std::size_t>(t.first)],
+                                     t.weight ? changed[static_cast<std::size_t>(t.second)] : ColumnSpan{});
+    if (columns.empty()) continue;
+    const ColumnSpan drawn = OutputColumns(columns);
+    DrawRow(source + static_cast<std::ptrdiff_t>(t.first) * source_.x,
+            source + static_cast<std::ptrdiff_t>(t.second) * source_.x, t.weight, drawn,
+            reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch));
+    SDL_Rect* last = bands.empty() ? nullptr : &bands.back();
+    if (last && last->y + last->h == y) {
+      const int right = std::max(last->x + last->w, drawn.last + 1);
+      last->x = std::min(last->x, drawn.first);
+      last->w = right - last->x;
+      ++last->h;
+    } else {
+      bands.push_back({drawn.first, y, drawn.last - drawn.first + 1, 1});
+    }
+  }
+  return bands;
+}
+
+// Where no two columns mix, mixing the two rows first and then widening is
+// the same as widening both and then mixing, at a quarter of the mixes for
+// four times enlarged; the columns that do mix are mixed in the full order.
+void SharpScaler::DrawRow(const Uint32* first, const Uint32* second, Uint32 row_weight, ColumnSpan columns,
+                          Uint32* out) {
+  const Uint32* row = first;
+  if (row_weight) {
+    const SharpTap& end = columns_[static_cast<std::size_t>(columns.last)];
+    const int from = columns_[static_cast<std::size_t>(columns.first)].first;
+    const int to = end.weight ? end.second : end.first;
+    MixRows(first + from, second + from, mixed_row_.data() + from, to - from + 1, row_weight);
+    row = mixed_row_.data();
+  }
+  Widen(row, columns, out);
+  for (auto x = std::lower_bound(mixed_columns_.begin(), mixed_columns_.end(), columns.first);
+       x != mixed_columns_.end() && *x <= columns.last; ++x) {
+    const SharpTap& t = columns_[static_cast<std::size_t>(*x)];
+    const Uint32 upper = Blend(first[t.first], first[t.second], t.weight);
+    out[*x] = Blend(upper, Blend(second[t.first], second[t.second], t.weight), row_weight);
+  }
+}
+
+// Each output column's unmixed source pixel.
+void SharpScaler::Widen(const Uint32* row, ColumnSpan columns, Uint32* out) const {
+  int x = columns.first;
+  if (kHasAvx2 && blocks_fit_) {
+    const int first_block = (columns.first + 7) / 8, end_block = (columns.last + 1) / 8;
+    if (first_block < end_block) {
+      for (; x < 8 * first_block; ++x) out[x] = row[columns_[static_cast<std::size_t>(x)].first];
+#if defined(__x86_64__)
+      WidenBlocksAvx2(row, source_.x, &block_offsets_[static_cast<std::size_t>(8 * first_block)],
+                      &block_sources_[static_cast<std::size_t>(first_block)], end_block - first_block,
+                      out + 8 * first_block);
+#endif
+      x = 8 * end_block;
+    }
+  }
+  for (; x <= columns.last; ++x) out[x] = row[columns_[static_cast<std::size_t>(x)].first];
+}
+
+}  // namespace pc

@@ -1,0 +1,72 @@
+#pragma once
+// The window's scaling, done on the CPU: nearest neighbour to whole
+// multiples keeps the pixels sharp, then a smooth step to the picture's size,
+// less than one multiple, so that edges neither blur nor shimmer. Only what
+// changed since the last picture is drawn again.
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+// One output pixel of the sharp scaling along an axis: the two source pixels
+// it lies between and the second one's weight, 0 to 256 (0 inside a pixel).
+struct SharpTap {
+  int first = 0;
+  int second = 0;
+  Uint32 weight = 0;
+};
+std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor);
+
+// Columns first to last of a row; empty when last < first.
+struct ColumnSpan {
+  int first = 0;
+  int last = -1;
+  bool empty() const { return last < first; }
+};
+// Both spans and the columns between them.
+ColumnSpan Union(ColumnSpan a, ColumnSpan b);
+// The columns in which two rows of `width` bytes differ.
+ColumnSpan ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width);
+
+// Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
+Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
+
+// Both steps at once for one size of source and picture. An output pixel is
+// its row's two source rows, each first mixed along the row, then mixed with
+// each other: the same as scaling the whole picture sharp and then smooth.
+class SharpScaler {
+ public:
+  // A source of `source` pixels, scaled by whole numbers to `sharp`, shown
+  // in a picture of `out` pixels.
+  SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out);
+
+  // Draws into `out` (rows `pitch` bytes apart) the output rows that show a
+  // changed source row, in the output columns that its changed columns
+  // reach. `source` holds the source's rows one after another; `changed`
+  // gives each source row's changed columns. Returns the bands drawn: output
+  // rows one under another, as wide as all of theirs.
+  std::vector<SDL_Rect> Draw(const Uint32* source, const std::vector<ColumnSpan>& changed, Uint32* out,
+                             int pitch);
+
+ private:
+  ColumnSpan OutputColumns(ColumnSpan source) const;
+  void DrawRow(const Uint32* first, const Uint32* second, Uint32 row_weight, ColumnSpan columns, Uint32* out);
+  void Widen(const Uint32* row, ColumnSpan columns, Uint32* out) const;
+
+  SDL_Point source_, out_;
+  std::vector<SharpTap> columns_;  // per output column
+  std::vector<SharpTap> rows_;     // per output row
+  std::vector<ColumnSpan> reach_;  // the output columns each source column reaches
+  std::vector<int> mixed_columns_;  // the output columns that mix two source pixels, in order
+  // Per eight output columns, the first of the source pixels they take
+  // unmixed and each column's pixel counted from it: in an enlargement eight
+  // columns show at most eight neighbouring pixels.
+  std::vector<int> block_sources_;
+  std::vector<std::int32_t> block_offsets_;
+  bool blocks_fit_ = true;
+  std::vector<Uint32> mixed_row_;  // two source rows mixed
+};
+
+}  // namespace pc
