@@ -166,11 +166,11 @@ bool SdlDisplay::Show(const ScreenState& screen) {
 // Brings the source up to the screen; true when any of it changed.
 bool SdlDisplay::UpdateSource(const ScreenState& screen) {
   const bool all = !shown_valid_ || screen.mode != shown_.mode || screen.dac != shown_.dac;
-  std::fill(changed_.begin(), changed_.end(), ColumnSpan{});
+  std::fill(changed_.begin(), changed_.end(), RowChanges{});
   if (screen.mode == VideoMode::Graphics) UpdateGraphics(screen, all);
   else UpdateText(screen, all);
   shown_valid_ = true;
-  return std::any_of(changed_.begin(), changed_.end(), [](ColumnSpan c) { return !c.empty(); });
+  return std::any_of(changed_.begin(), changed_.end(), [](const RowChanges& c) { return !c.empty(); });
 }
 
 // Palette indices straight to pixels, for the columns that changed.
@@ -188,11 +188,13 @@ void SdlDisplay::UpdateGraphics(const ScreenState& screen, bool all) {
     const std::size_t row = static_cast<std::size_t>(y * kScreenWidth);
     const std::uint8_t* in = &screen.video[row];
     std::uint8_t* kept = &shown_.video[row];
-    const ColumnSpan span = all ? ColumnSpan{0, kScreenWidth - 1} : ChangedColumns(in, kept, kScreenWidth);
-    if (span.empty()) continue;
-    changed_[static_cast<std::size_t>(y)] = span;
-    for (int x = span.first; x <= span.last; ++x) pixels_[row + static_cast<std::size_t>(x)] = palette_[in[x]];
-    std::memcpy(kept + span.first, in + span.first, static_cast<std::size_t>(span.last - span.first + 1));
+    if (!all && std::memcmp(in, kept, kScreenWidth) == 0) continue;
+    const RowChanges changed = all ? RowChanges::All(kScreenWidth) : ChangedColumns(in, kept, kScreenWidth);
+    changed_[static_cast<std::size_t>(y)] = changed;
+    for (const ColumnSpan& span : changed) {
+      for (int x = span.first; x <= span.last; ++x) pixels_[row + static_cast<std::size_t>(x)] = palette_[in[x]];
+      std::memcpy(kept + span.first, in + span.first, static_cast<std::size_t>(span.last - span.first + 1));
+    }
   }
 }
 
@@ -215,10 +217,10 @@ void SdlDisplay::Resize(int width, int height) {
   width_ = width;
   height_ = height;
   pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-  changed_.assign(static_cast<std::size_t>(height), ColumnSpan{0, width - 1});
+  changed_.assign(static_cast<std::size_t>(height), RowChanges::All(width));
 }
 
-void SdlDisplay::MarkAllChanged() { std::fill(changed_.begin(), changed_.end(), ColumnSpan{0, width_ - 1}); }
+void SdlDisplay::MarkAllChanged() { std::fill(changed_.begin(), changed_.end(), RowChanges::All(width_)); }
 
 bool SdlDisplay::ShowOnGpu() {
   const DisplayLayout layout = LayOutPicture(output_.x, output_.y, width_, height_);

@@ -88,7 +88,7 @@ class SdlDisplay {
   int width_ = 0, height_ = 0;
   std::array<Uint32, 256> palette_{};  // the DAC of shown_ as pixels
   std::vector<Uint32> pixels_;
-  std::vector<ColumnSpan> changed_;
+  std::vector<RowChanges> changed_;
   RgbFrame text_;  // the text screen, drawn by the capture's own font code
   std::unique_ptr<SharpScaler> scaler_;
   std::array<int, 4> scaler_for_{};  // the picture's and the source's sizes it was made for

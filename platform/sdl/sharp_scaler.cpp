@@ -63,19 +63,43 @@ std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor) {
   return taps;
 }
 
-ColumnSpan Union(ColumnSpan a, ColumnSpan b) {
-  if (a.empty()) return b;
-  if (b.empty()) return a;
-  return {std::min(a.first, b.first), std::max(a.last, b.last)};
+RowChanges RowChanges::All(int width) {
+  RowChanges all;
+  all.Add({0, width - 1});
+  return all;
 }
 
-ColumnSpan ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width) {
-  const auto bytes = static_cast<std::size_t>(width);
-  if (std::memcmp(a, b, bytes) == 0) return {};
-  int first = 0, last = width - 1;
-  while (a[first] == b[first]) ++first;
-  while (a[last] == b[last]) --last;
-  return {first, last};
+void RowChanges::Add(ColumnSpan span) {
+  ColumnSpan* last = count ? &spans[static_cast<std::size_t>(count - 1)] : nullptr;
+  if (last && (span.first - last->last <= kGap || count == kMaxSpans))
+    last->last = std::max(last->last, span.last);
+  else
+    spans[static_cast<std::size_t>(count++)] = span;
+}
+
+RowChanges Union(const RowChanges& a, const RowChanges& b) {
+  RowChanges both;
+  const ColumnSpan *x = a.begin(), *y = b.begin();
+  while (x != a.end() || y != b.end())
+    both.Add(y == b.end() || (x != a.end() && x->first <= y->first) ? *x++ : *y++);
+  return both;
+}
+
+// Eight columns a step; a step that differs gives its first and last
+// differing byte, lowest address in the lowest byte.
+RowChanges ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width) {
+  RowChanges changed;
+  int x = 0;
+  for (; x + 8 <= width; x += 8) {
+    std::uint64_t wa, wb;
+    std::memcpy(&wa, a + x, 8);
+    std::memcpy(&wb, b + x, 8);
+    const std::uint64_t differ = wa ^ wb;
+    if (differ) changed.Add({x + __builtin_ctzll(differ) / 8, x + 7 - __builtin_clzll(differ) / 8});
+  }
+  for (; x < width; ++x)
+    if (a[x] != b[x]) changed.Add({x, x});
+  return changed;
 }
 
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
@@ -114,18 +138,22 @@ ColumnSpan SharpScaler::OutputColumns(ColumnSpan source) const {
   return {reach_[static_cast<std::size_t>(source.first)].first, reach_[static_cast<std::size_t>(source.last)].last};
 }
 
-std::vector<SDL_Rect> SharpScaler::Draw(const Uint32* source, const std::vector<ColumnSpan>& changed, Uint32* out,
+std::vector<SDL_Rect> SharpScaler::Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out,
                                         int pitch) {
   std::vector<SDL_Rect> bands;
   for (int y = 0; y < out_.y; ++y) {
     const SharpTap& t = rows_[static_cast<std::size_t>(y)];
-    const ColumnSpan columns = Union(changed[static_cast<std::size_t>(t.first)],
-                                     t.weight ? changed[static_cast<std::size_t>(t.second)] : ColumnSpan{});
-    if (columns.empty()) continue;
-    const ColumnSpan drawn = OutputColumns(columns);
-    DrawRow(source + static_cast<std::ptrdiff_t>(t.first) * source_.x,
-            source + static_cast<std::ptrdiff_t>(t.second) * source_.x, t.weight, drawn,
-            reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch));
+    const RowChanges& upper = changed[static_cast<std::size_t>(t.first)];
+    const RowChanges spans = t.weight ? Union(upper, changed[static_cast<std::size_t>(t.second)]) : upper;
+    if (spans.empty()) continue;
+    auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
+    ColumnSpan drawn{out_.x, -1};
+    for (const ColumnSpan& span : spans) {
+      const ColumnSpan columns = OutputColumns(span);
+      DrawRow(source + static_cast<std::ptrdiff_t>(t.first) * source_.x,
+              source + static_cast<std::ptrdiff_t>(t.second) * source_.x, t.weight, columns, row);
+      drawn = {std::min(drawn.first, columns.first), std::max(drawn.last, columns.last)};
+    }
     SDL_Rect* last = bands.empty() ? nullptr : &bands.back();
     if (last && last->y + last->h == y) {
       const int right = std::max(last->x + last->w, drawn.last + 1);

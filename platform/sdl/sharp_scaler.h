@@ -5,6 +5,7 @@
 // changed since the last picture is drawn again.
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -25,10 +26,27 @@ struct ColumnSpan {
   int last = -1;
   bool empty() const { return last < first; }
 };
-// Both spans and the columns between them.
-ColumnSpan Union(ColumnSpan a, ColumnSpan b);
+
+// The changed columns of one row, as a few spans from left to right. An
+// unchanged stretch shorter than kGap columns is taken in with its
+// neighbours: drawing it again costs less than another span would.
+struct RowChanges {
+  static constexpr int kGap = 16;
+  static constexpr int kMaxSpans = 8;
+  std::array<ColumnSpan, kMaxSpans> spans{};
+  int count = 0;
+
+  static RowChanges All(int width);
+  bool empty() const { return count == 0; }
+  const ColumnSpan* begin() const { return spans.data(); }
+  const ColumnSpan* end() const { return spans.data() + count; }
+  // Takes in columns that lie right of or over the last span's start.
+  void Add(ColumnSpan span);
+};
+// The columns of either.
+RowChanges Union(const RowChanges& a, const RowChanges& b);
 // The columns in which two rows of `width` bytes differ.
-ColumnSpan ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width);
+RowChanges ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width);
 
 // Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
@@ -47,7 +65,7 @@ class SharpScaler {
   // reach. `source` holds the source's rows one after another; `changed`
   // gives each source row's changed columns. Returns the bands drawn: output
   // rows one under another, as wide as all of theirs.
-  std::vector<SDL_Rect> Draw(const Uint32* source, const std::vector<ColumnSpan>& changed, Uint32* out,
+  std::vector<SDL_Rect> Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out,
                              int pitch);
 
  private:

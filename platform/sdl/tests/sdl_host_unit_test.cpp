@@ -139,7 +139,7 @@ TEST(SharpScaling, DrawingWhatChangedGivesThePlainScalingsPicture) {
     std::mt19937 random(7);
     for (Uint32& p : source) p = 0xFF000000u | (random() & 0xFFFFFFu);
     pc::SharpScaler scaler(c.source, {layout.sharp_width, layout.sharp_height}, {out_w, out_h});
-    std::vector<pc::ColumnSpan> changed(c.source.y, pc::ColumnSpan{0, c.source.x - 1});
+    std::vector<pc::RowChanges> changed(c.source.y, pc::RowChanges::All(c.source.x));
     scaler.Draw(source.data(), changed, target.data(), pitch_px * 4);
     auto picture = [&] {
       std::vector<Uint32> p(std::size_t(out_w) * out_h);
@@ -150,10 +150,12 @@ TEST(SharpScaling, DrawingWhatChangedGivesThePlainScalingsPicture) {
     ASSERT_TRUE(picture() == ScaleWhole(source, c.source, layout));
 
     // Single pixels at the corners, spans, and whole rows change.
-    std::fill(changed.begin(), changed.end(), pc::ColumnSpan{});
+    std::fill(changed.begin(), changed.end(), pc::RowChanges{});
     auto change = [&](int y, int first, int last) {
       for (int x = first; x <= last; ++x) source[y * c.source.x + x] = 0xFF000000u | (random() & 0xFFFFFFu);
-      changed[y] = pc::Union(changed[y], {first, last});
+      pc::RowChanges span;
+      span.Add({first, last});
+      changed[y] = pc::Union(changed[y], span);
     };
     change(0, 0, 0);
     change(c.source.y - 1, c.source.x - 1, c.source.x - 1);
@@ -181,6 +183,46 @@ TEST(SharpScaling, DrawingWhatChangedGivesThePlainScalingsPicture) {
       for (int x = y < out_h ? out_w : 0; x < pitch_px; ++x)
         ASSERT_EQ(target[std::size_t(y) * pitch_px + x], kUntouched) << x << "," << y;
   }
+}
+
+// Every changed byte lies in a span and the spans lie in order; unchanged
+// stretches shorter than kGap bytes are taken in, and once all spans are used the
+// rest of the row joins the last.
+TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
+  using Spans = std::vector<std::pair<int, int>>;
+  struct Case {
+    int width;
+    std::vector<int> changed;
+    Spans spans;
+  };
+  const int gap = pc::RowChanges::kGap;
+  const std::vector<Case> cases = {
+      {320, {}, {}},
+      {320, {0}, {{0, 0}}},
+      {320, {319}, {{319, 319}}},
+      {320, {5, 6, 7, 8, 9}, {{5, 9}}},                     // across an eight-byte step
+      {320, {10, 10 + gap}, {{10, 10 + gap}}},               // a short gap is taken in
+      {320, {10, 11 + gap}, {{10, 10}, {11 + gap, 11 + gap}}},
+      {45, {2, 44}, {{2, 2}, {44, 44}}},                     // a width that is not whole steps
+      {320, {0, 40, 80, 120, 160, 200, 240, 280, 300, 319},  // more spans than are kept
+       {{0, 0}, {40, 40}, {80, 80}, {120, 120}, {160, 160}, {200, 200}, {240, 240}, {280, 319}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> a(c.width, 9), b = a;
+    for (int x : c.changed) b[x] = 10;
+    Spans found;
+    for (const pc::ColumnSpan& s : pc::ChangedColumns(a.data(), b.data(), c.width)) found.push_back({s.first, s.last});
+    EXPECT_EQ(found, c.spans) << c.width << " " << ::testing::PrintToString(c.changed);
+  }
+  // Two rows' spans together, in order, overlapping ones joined.
+  pc::RowChanges upper, lower;
+  upper.Add({0, 3});
+  upper.Add({100, 120});
+  lower.Add({50, 60});
+  lower.Add({110, 200});
+  Spans both;
+  for (const pc::ColumnSpan& s : pc::Union(upper, lower)) both.push_back({s.first, s.last});
+  EXPECT_EQ(both, (Spans{{0, 3}, {50, 60}, {100, 200}}));
 }
 
 TEST(SharpScaling, BlendsEachChannel) {
