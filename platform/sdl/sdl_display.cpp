@@ -10,6 +10,11 @@
 namespace pc {
 namespace {
 
+// Showings that ask the window system for the window's size after a change,
+// and between askings otherwise (see MeasureOutput).
+constexpr int kAsksAfterChange = 35;
+constexpr int kAskEvery = 70;
+
 // True for SDL's software renderer and for an OpenGL renderer whose driver
 // rasterises in software, as Mesa does on a virtual X server; the latter
 // costs several times what drawing on the CPU ourselves does.
@@ -139,14 +144,22 @@ bool SdlDisplay::EnsureTexture(SDL_Texture*& texture, int& width, int& height, i
   return texture != nullptr;
 }
 
-// Read at every showing, for no event tells of a fullscreen request that
-// was not carried out; a change redraws the bars too.
+// No event tells of a fullscreen request that was not carried out, so the
+// window system is asked for the window's real size: at each showing for half
+// a second after SDL told of a change to the window (a window manager carries
+// a request out a little later), and once a second besides. Each asking is a
+// round trip to the X server. A change of size redraws the bars too.
 void SdlDisplay::MeasureOutput() {
   SDL_Point assumed{};
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &assumed.x, &assumed.y);
   else if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) assumed = {surface->w, surface->h};
-  const SDL_Point shown = ShownWindowSize(window_, assumed);
-  const SDL_Point output{std::min(assumed.x, shown.x), std::min(assumed.y, shown.y)};
+  if (assumed.x != assumed_.x || assumed.y != assumed_.y) asks_left_ = kAsksAfterChange;
+  if (asks_left_ > 0 || ++showings_since_asked_ >= kAskEvery) {
+    shown_size_ = ShownWindowSize(window_, assumed);
+    asks_left_ = std::max(0, asks_left_ - 1);
+    showings_since_asked_ = 0;
+  }
+  const SDL_Point output{std::min(assumed.x, shown_size_.x), std::min(assumed.y, shown_size_.y)};
   if (output.x != output_.x || output.y != output_.y) dirty_ = true;
   assumed_ = assumed;
   output_ = output;
@@ -317,6 +330,7 @@ SharpScaler& SdlDisplay::ScalerFor(const DisplayLayout& layout) {
 
 void SdlDisplay::Invalidate() {
   dirty_ = true;
+  asks_left_ = kAsksAfterChange;
   if (!renderer_) return;
   // Render-target contents may be gone; make the textures afresh.
   if (sharp_) SDL_DestroyTexture(sharp_);

@@ -96,6 +96,9 @@ class SdlDisplay {
   void* surface_pixels_ = nullptr;  // the window's pixels last drawn into
   SDL_Point assumed_{};  // the window's size as SDL takes it: its renderer's output or surface
   SDL_Point output_{};   // the part of that which the window really shows
+  SDL_Point shown_size_{};  // the window's size as the window system last gave it
+  int asks_left_ = 0;       // showings to come that ask the window system for it
+  int showings_since_asked_ = 0;
   bool dirty_ = true;
 };
 
