@@ -22,11 +22,6 @@ constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 
 Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrace; }
 
-// Three empty key polls with no wait between them: the demo is spinning on
-// the keyboard, so the next one waits for a key until the next retrace.
-constexpr int kSpinningPolls = 3;
-
-
 }  // namespace
 
 RealClock::RealClock() : origin_(std::chrono::steady_clock::now()) {}
@@ -196,7 +191,7 @@ void SdlHost::ShowPassedRetrace(Ticks now) {
 }
 
 void SdlHost::SleepUntil(Ticks t) {
-  empty_polls_ = 0;
+  spinning_.Waited();
   for (;;) {
     const Ticks now = clock_.Peek();
     ShowPassedRetrace(now);
@@ -213,16 +208,16 @@ void SdlHost::SleepUntil(Ticks t) {
 void SdlHost::PollKeys(KeyQueue& queue) {
   PumpEvents();
   ThrowIfStopped();
-  if (pending_.empty() && ++empty_polls_ >= kSpinningPolls) {
+  // A spinning demo waits for a key until the next retrace.
+  if (spinning_.AfterPoll(!pending_.empty())) {
     WaitForKey(queue, NextRetraceStart(clock_.Peek()));
     return;
   }
-  if (!pending_.empty()) empty_polls_ = 0;
   MovePendingKeys(queue);
 }
 
 void SdlHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
-  empty_polls_ = 0;
+  spinning_.Waited();
   for (;;) {
     PumpEvents();
     const Ticks now = clock_.Peek();

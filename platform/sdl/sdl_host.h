@@ -96,7 +96,7 @@ class SdlHost : public Host {
   ScreenState screen_;               // what the screen is made of, read at each showing
   std::deque<std::string> pending_;  // keys from the window not yet polled
   std::int64_t shown_retrace_ = -1;
-  int empty_polls_ = 0;  // key polls in a row that found nothing, with no wait between
+  SpinningPolls spinning_;
   int stop_code_ = -1;
   bool stop_thrown_ = false;
   Uint64 last_motion_ms_ = 0;  // SDL's ticks; the start counts as motion
