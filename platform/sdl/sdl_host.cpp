@@ -33,39 +33,26 @@ Ticks RealClock::Raw() const {
   return ns / 1'000'000 * kTicksPerMilli + ns % 1'000'000 * kTicksPerMilli / 1'000'000;
 }
 
-Ticks RealClock::Advance() {
-  Ticks t = Raw() - cut_;
-  if (t - last_ > kStallTicks) {
-    cut_ += t - last_ - kTicksPerRetrace;
-    t = last_ + kTicksPerRetrace;
-  }
-  last_ = std::max(last_, t);
-  return last_;
-}
-
 Ticks RealClock::Peek() {
   std::lock_guard lock(mutex_);
-  return Advance();
+  return line_.Peek(Raw());
 }
 
 Ticks RealClock::Now() {
   std::lock_guard lock(mutex_);
-  const Ticks t = woke_at_ >= 0 ? woke_at_ : Advance();
-  woke_at_ = -1;
-  demo_last_ = std::max(demo_last_, t);
-  return demo_last_;
+  return line_.Now(Raw());
 }
 
 void RealClock::WokeAt(Ticks deadline) {
   std::lock_guard lock(mutex_);
-  woke_at_ = deadline;
+  line_.WokeAt(deadline);
 }
 
 void RealClock::SleepUntil(Ticks t) {
   Ticks real;
   {
     std::lock_guard lock(mutex_);
-    real = t + cut_;
+    real = line_.RawAt(t);
   }
   // Round up so that the clock reads at least t on waking.
   const std::int64_t ns = real / kTicksPerSecond * kNanosPerSecond +

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/host.h"
+#include "platform/time_line.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
 
@@ -19,34 +20,25 @@ namespace pc {
 // show it too.
 inline constexpr char kWindowTitle[] = "Christmas Carols";
 
-// Real time in ticks. Deadlines lie on a fixed grid, so retraces do not
-// drift; only a stall of more than a quarter second (the process stopped, a
-// long computation) is cut out of the time line, as if one retrace had
-// passed, so nothing rushes to catch up afterwards.
+// Real time in ticks on the steady clock, laid out on the demo's time line
+// (platform/time_line.h: a fixed grid, stalls cut out).
 class RealClock {
  public:
-  static constexpr Ticks kStallTicks = kTicksPerSecond / 4;
+  static constexpr Ticks kStallTicks = TimeLine::kStallTicks;
 
   RealClock();
-  // The time as the demo reads it: the first read after a wait gives the
-  // wait's deadline, so a poll of the retrace flag sees the retrace it slept
-  // for even when waking and presenting took longer than the retrace lasts.
+  // The demo's and the host's readings (see TimeLine).
   Ticks Now();
-  // The time for the host's own use; it leaves the demo's readings alone.
   Ticks Peek();
   void SleepUntil(Ticks t);
   void WokeAt(Ticks deadline);
 
  private:
   Ticks Raw() const;
-  Ticks Advance();
 
   std::chrono::steady_clock::time_point origin_;
   std::mutex mutex_;
-  Ticks cut_ = 0;         // ticks of stalls taken out
-  Ticks last_ = 0;        // the latest time read
-  Ticks demo_last_ = 0;   // the latest time the demo read
-  Ticks woke_at_ = -1;    // the deadline of the last wait, until the demo reads it
+  TimeLine line_;
 };
 
 class SdlHost : public Host {

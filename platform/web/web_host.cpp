@@ -31,27 +31,8 @@ Ticks PageClock::Raw() const {
   return static_cast<Ticks>((emscripten_get_now() - origin_ms_) * kTicksPerMilli);
 }
 
-Ticks PageClock::Peek() {
-  Ticks t = Raw() - cut_;
-  if (t - last_ > kStallTicks) {
-    cut_ += t - last_ - kTicksPerRetrace;
-    t = last_ + kTicksPerRetrace;
-  }
-  last_ = std::max(last_, t);
-  return last_;
-}
-
-Ticks PageClock::Now() {
-  const Ticks t = woke_at_ >= 0 ? woke_at_ : Peek();
-  woke_at_ = -1;
-  demo_last_ = std::max(demo_last_, t);
-  return demo_last_;
-}
-
-void PageClock::WokeAt(Ticks deadline) { woke_at_ = deadline; }
-
 void PageClock::SleepUntil(Ticks t) {
-  const double ms = static_cast<double>(t + cut_) / kTicksPerMilli - (emscripten_get_now() - origin_ms_);
+  const double ms = static_cast<double>(line_.RawAt(t)) / kTicksPerMilli - (emscripten_get_now() - origin_ms_);
   // The page's timers count whole milliseconds: rounded up, the clock reads
   // at least t on waking. Chained timers wait at least four, so the wait for
   // the retrace pulse's end (64 microseconds) returns a few milliseconds into

@@ -10,25 +10,20 @@
 
 #include "platform/capture.h"
 #include "platform/host.h"
+#include "platform/time_line.h"
 
 namespace pc {
 
-// The page's clock in ticks, on the same fixed grid as the window's: a stall
-// of more than a quarter second (a tab in the background, a long
-// computation) is cut out of the time line as if one retrace had passed, so
-// nothing rushes to catch up on return.
+// The page's clock (performance.now()) in ticks, laid out on the demo's time
+// line as the window's is (platform/time_line.h: a fixed grid; a tab in the
+// background is a stall, cut out on return).
 class PageClock {
  public:
-  static constexpr Ticks kStallTicks = kTicksPerSecond / 4;
-
   PageClock();
-  // The time as the demo reads it: the first read after a wait gives the
-  // wait's deadline, so a poll of the retrace flag sees the retrace it slept
-  // for even when waking and drawing took longer than the retrace lasts.
-  Ticks Now();
-  // The time for the host's own use; it leaves the demo's readings alone.
-  Ticks Peek();
-  void WokeAt(Ticks deadline);
+  // The demo's and the host's readings (see TimeLine).
+  Ticks Now() { return line_.Now(Raw()); }
+  Ticks Peek() { return line_.Peek(Raw()); }
+  void WokeAt(Ticks deadline) { line_.WokeAt(deadline); }
   // Sleeps on the page's timers until the clock reads at least t.
   void SleepUntil(Ticks t);
 
@@ -36,10 +31,7 @@ class PageClock {
   Ticks Raw() const;
 
   double origin_ms_;
-  Ticks cut_ = 0;
-  Ticks last_ = 0;
-  Ticks demo_last_ = 0;
-  Ticks woke_at_ = -1;
+  TimeLine line_;
 };
 
 // The music plays in the page's AudioWorklet, which the web engine drives
