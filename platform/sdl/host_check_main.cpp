@@ -230,8 +230,7 @@ int main(int argc, char** argv) {
   Timeline timeline;
   double cpu = 0, wall = 0;
   const int code = pc::RunProgram([&] {
-    CreateSharedState();
-    ResetSavedPalette();
+    ResetShowState();
     const bool sound = host->Audio().Open({44100, 2, 16}, [&tone](std::int16_t* out, std::size_t n) { tone.Pull(out, n); });
     std::printf("audio device: %s\n", sound ? SDL_GetCurrentAudioDriver() : "does not respond");
     FillPicture();
