@@ -8,17 +8,9 @@
 set -euo pipefail
 build=$(realpath "$1") app_id=$2
 
-for tool in desktop-file-validate appstreamcli man; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (scripts/test-packages.txt)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/test_common.sh"
+require_tools desktop-file-validate appstreamcli man
 prefix=$work/prefix
-fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 

@@ -8,16 +8,8 @@
 set -euo pipefail
 build=$(realpath "$1") app_id=$2 version=$3
 
-for tool in cpack dpkg-deb dpkg-shlibdeps objdump; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "SKIP: $tool is not installed (scripts/test-packages.txt)"
-    exit 77
-  fi
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/test_common.sh"
+require_tools cpack dpkg-deb dpkg-shlibdeps objdump
 
 cpack --config "$build/CPackConfig.cmake" -B "$work" > "$work/cpack.log" 2>&1 ||
   fail "cpack: $(cat "$work/cpack.log")"
