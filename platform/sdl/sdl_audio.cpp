@@ -45,9 +45,11 @@ bool SdlAudio::Open(const AudioFormat& format, AudioPull pull) {
   want.freq = format.rate;
   want.format = format.bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
   want.channels = static_cast<Uint8>(format.channels);
-  // About 12 ms a buffer: small enough for the words to follow the music
-  // closely, large enough not to underrun on a busy desktop.
-  want.samples = format.rate > 32000 ? 512 : 256;
+  // About 23 ms a buffer. The words follow the played position, which runs
+  // on between buffers, so a buffer's length does not move them; each buffer
+  // wakes the audio thread, and at 12 ms those wakes cost a third more of a
+  // core than the rendering itself.
+  want.samples = format.rate > 32000 ? 1024 : 512;
   want.callback = &SdlAudio::Callback;
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &obtained_, 0);
