@@ -21,13 +21,21 @@
 
 namespace fuzz {
 
+// The run's own folder for its inputs, gone when the run ends; libFuzzer
+// keeps any input that failed itself.
+struct ScratchDirectory {
+  std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("xmas-fuzz-" + std::to_string(::getpid()));
+  ScratchDirectory() { std::filesystem::create_directories(path); }
+  ~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 inline const std::filesystem::path& Directory() {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("xmas-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    return d;
-  }();
-  return dir;
+  static const ScratchDirectory directory;
+  return directory.path;
 }
 
 // Writes the input as a file of the directory. A stream's writes go on after

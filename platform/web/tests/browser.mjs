@@ -34,9 +34,19 @@ export const BROWSER_FLAGS = ['--disable-quic', '--no-first-run', '--disable-bac
 
 // Without a GPU here, --disable-gpu keeps Chromium on software compositing
 // rather than an emulated GPU; `gpu` false passes it.
-export function launch(puppeteer, chromium, {gpu = false} = {}) {
+// The browser's profile folder is removed when it is closed.
+export async function launch(puppeteer, chromium, {gpu = false} = {}) {
   const args = [...BROWSER_FLAGS, ...(gpu ? [] : ['--disable-gpu'])];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({executablePath: chromium, headless: true, args,
-                           userDataDir: fs.mkdtempSync(path.join(os.tmpdir(), 'xmas-web-chromium-'))});
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'xmas-web-chromium-'));
+  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: profile});
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    try {
+      await close();
+    } finally {
+      fs.rmSync(profile, {recursive: true, force: true});
+    }
+  };
+  return browser;
 }
