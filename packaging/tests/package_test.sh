@@ -28,7 +28,7 @@ cmake --install "$build" --prefix "$work/usr" >/dev/null
 diff "$work/installed" "$work/contents" || fail "the package holds other files than an install"
 for file in usr/bin/xmasdemo usr/bin/xmasdemo-record usr/share/xmasdemo/DRIVER.MSE \
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
-  "usr/share/icons/hicolor/32x32/apps/$app_id.png" usr/share/man/man6/xmasdemo.6.gz; do
+  "usr/share/icons/hicolor/32x32/apps/$app_id.png" usr/share/man/man6/xmasdemo.6.gz usr/share/doc/xmasdemo/copyright; do
   grep -qx "$file" "$work/contents" || fail "the package lacks $file"
 done
 
