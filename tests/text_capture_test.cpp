@@ -37,7 +37,9 @@ TEST(TextFont, HoldsDistinctGlyphsForThePrintableRangeAndMapsUnicodeBack) {
   EXPECT_EQ(pc::TextGlyph(0), blank);
   for (int c = '!'; c <= '~'; ++c) {
     EXPECT_NE(pc::TextGlyph(c), blank) << char(c);
-    if (c > '!') EXPECT_NE(pc::TextGlyph(c), pc::TextGlyph(c - 1)) << char(c);
+    if (c > '!') {
+      EXPECT_NE(pc::TextGlyph(c), pc::TextGlyph(c - 1)) << char(c);
+    }
   }
   EXPECT_NE(pc::TextGlyph(0xC4), blank);  // a box-drawing line
   EXPECT_EQ(pc::CodePage437FromUnicode(U'A'), 'A');
