@@ -1,0 +1,56 @@
+// The window's scaling on the CPU, a whole changed picture at the default
+// window size of a 1600x1200 desktop, against the fastest way of writing the
+// same output bytes, a fill. In the window itself the output is the X
+// server's shared memory, which the server reads from another core, so there
+// each store costs several times more than here.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "bench/ratios.h"
+#include "platform/sdl/sharp_scaler.h"
+
+namespace {
+
+constexpr SDL_Point kSource{320, 200}, kSharp{1280, 800}, kOut{1280, 960};
+constexpr std::size_t kOutPixels = static_cast<std::size_t>(kOut.x) * kOut.y;
+
+// Page-aligned, as the X server's shared memory is.
+struct WindowPixels {
+  Uint32* pixels = static_cast<Uint32*>(std::aligned_alloc(4096, kOutPixels * 4));
+  WindowPixels() { std::memset(pixels, 0, kOutPixels * 4); }
+  ~WindowPixels() { std::free(pixels); }
+  WindowPixels(const WindowPixels&) = delete;
+  WindowPixels& operator=(const WindowPixels&) = delete;
+};
+
+void WindowScaling(benchmark::State& state) {
+  std::vector<Uint32> source(static_cast<std::size_t>(kSource.x) * kSource.y);
+  for (std::size_t i = 0; i < source.size(); ++i) source[i] = 0xFF000000u | static_cast<Uint32>(i * 2654435761u >> 8);
+  const std::vector<pc::RowChanges> changed(kSource.y, pc::RowChanges::All(kSource.x));
+  pc::SharpScaler scaler(kSource, kSharp, kOut);
+  WindowPixels out;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(scaler.Draw(source.data(), changed, out.pixels, kOut.x * 4));
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kOutPixels * 4));
+}
+BENCHMARK(WindowScaling);
+
+void FillWindowPixels(benchmark::State& state) {
+  WindowPixels out;
+  int value = 0;
+  for (auto _ : state) {
+    std::memset(out.pixels, ++value, kOutPixels * 4);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kOutPixels * 4));
+}
+BENCHMARK(FillWindowPixels);
+
+const bool kWindow = CompareWith("WindowScaling", "FillWindowPixels");
+
+}  // namespace
