@@ -47,8 +47,8 @@ bool SdlAudio::Open(const AudioFormat& format, AudioPull pull) {
   want.channels = static_cast<Uint8>(format.channels);
   // About 23 ms a buffer. The words follow the played position, which runs
   // on between buffers, so a buffer's length does not move them; each buffer
-  // wakes the audio thread, and at 12 ms those wakes cost a third more of a
-  // core than the rendering itself.
+  // wakes the audio thread, and a wake costs several times what rendering a
+  // 12 ms buffer does.
   want.samples = format.rate > 32000 ? 1024 : 512;
   want.callback = &SdlAudio::Callback;
   want.userdata = this;

@@ -33,8 +33,8 @@ export const BROWSER_FLAGS = ['--disable-quic', '--no-first-run', '--disable-bac
                               '--autoplay-policy=no-user-gesture-required'];
 
 // Without a GPU here, --disable-gpu keeps Chromium on software compositing
-// rather than an emulated GPU; `gpu` false passes it.
-// The browser's profile folder is removed when it is closed.
+// rather than an emulated GPU; `gpu` false passes it. The browser's profile
+// folder is removed when it is closed.
 export async function launch(puppeteer, chromium, {gpu = false} = {}) {
   const args = [...BROWSER_FLAGS, ...(gpu ? [] : ['--disable-gpu'])];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
