@@ -39,13 +39,20 @@ export async function launch(puppeteer, chromium, {gpu = false} = {}) {
   const args = [...BROWSER_FLAGS, ...(gpu ? [] : ['--disable-gpu'])];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'xmas-web-chromium-'));
-  const browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: profile});
+  const removeProfile = () => fs.rmSync(profile, {recursive: true, force: true});
+  let browser;
+  try {
+    browser = await puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir: profile});
+  } catch (error) {
+    removeProfile();
+    throw error;
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     try {
       await close();
     } finally {
-      fs.rmSync(profile, {recursive: true, force: true});
+      removeProfile();
     }
   };
   return browser;
