@@ -290,6 +290,19 @@ TEST_F(Window, SignalsAndTheClosedWindowEndTheProgramWithTheirCodes) {
   }
 }
 
+// The line a lost window ends the program with. Which failed request the X
+// server answers first depends on timing: one that names the window
+// (BadWindow) or one that draws into it (BadDrawable).
+bool IsWindowLostLine(const std::string& err) {
+  for (const char* error : {"BadWindow", "BadDrawable"})
+    if (err.starts_with(std::string("xmasdemo: the window was lost (") + error)) return true;
+  return false;
+}
+
+bool IsConnectionLostLine(const std::string& err) {
+  return err == "xmasdemo: lost the connection to the display\n";
+}
+
 // The window destroyed under the program, its connection cut, the X server
 // killed, while the music plays on the audio thread: one line on standard
 // error and exit code 1, never a crash (Xlib's own ending raced the audio
@@ -301,14 +314,14 @@ TEST_F(Window, ALostDisplayEndsTheProgramWithOneLineAndExitCode1) {
   struct Case {
     const char* what;
     How how;
-    const char* line;
+    bool (*is_line)(const std::string&);
   };
   const Case cases[] = {
-      {"window destroyed", kDestroy, "xmasdemo: the window was lost (BadWindow"},
-      {"window destroyed again", kDestroy, "xmasdemo: the window was lost (BadWindow"},
-      {"connection cut", kKillClient, "xmasdemo: lost the connection to the display\n"},
-      {"server killed", kKillServer, "xmasdemo: lost the connection to the display\n"},
-      {"server terminated", kTermServer, "xmasdemo: lost the connection to the display\n"},
+      {"window destroyed", kDestroy, IsWindowLostLine},
+      {"window destroyed again", kDestroy, IsWindowLostLine},
+      {"connection cut", kKillClient, IsConnectionLostLine},
+      {"server killed", kKillServer, IsConnectionLostLine},
+      {"server terminated", kTermServer, IsConnectionLostLine},
   };
   for (const Case& c : cases) {
     if (!x_) x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
@@ -327,7 +340,7 @@ TEST_F(Window, ALostDisplayEndsTheProgramWithOneLineAndExitCode1) {
     }
     EXPECT_EQ(demo->Wait(20), 1) << c.what << ": " << demo->Errors();
     const std::string err = demo->Errors();
-    EXPECT_TRUE(err.starts_with(c.line)) << c.what << ": " << err;
+    EXPECT_TRUE(c.is_line(err)) << c.what << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
     if (c.how == kKillServer || c.how == kTermServer) x_.reset();
     else x_->WaitUntilGone(*window, 10);
