@@ -25,17 +25,18 @@ TEST_F(EffectsInvariantTest, LyricBandIsEmptyAfterEveryFrameOfEveryMode) {
   // Two songs' worth of effects: the second round starts from the state that
   // the first left (snow bank, phases, LineProgress(0), angles).
   for (int round = 0; round < 2; ++round) {
-    for (std::int16_t mode = 0; mode <= 7; ++mode) {
-      SCOPED_TRACE(testing::Message() << "round " << round << ", mode " << mode);
+    for (const Effect& effect : kEffects) {
+      const effect::Mode mode = effect.mode;
+      SCOPED_TRACE(testing::Message() << "round " << round << ", " << effect.name);
       SetupEffect(mode);
-      EXPECT_EQ(EffectFrameRetraces(mode), mode == effect::Snowfall ? 2 : 1);
+      EXPECT_EQ(effect.retraces, mode == effect::Snowfall ? 2 : 1);
       for (int frame = 0; frame < kFrames; ++frame) {
         // A lyric frame leaves words in the band between effect frames.
         for (int x = frame % 7; x < 320; x += 7) {
           s.FrontPage[static_cast<pc::Offset>(180 * 320 + x)] = 63;
           s.FrontPage[static_cast<pc::Offset>(199 * 320 + x)] = 128;
         }
-        EffectFrame(mode, angles);
+        effect.frame(angles);
         ASSERT_EQ(FirstNonZero(s.FrontPage, 180 * 320, 65536), -1) << "frame " << frame;
         ASSERT_EQ(FirstNonZero(s.BackPage, 180 * 320, 65536), -1) << "frame " << frame;
         if (mode == effect::Flames) {
@@ -55,7 +56,7 @@ TEST_F(EffectsInvariantTest, FractalParametersMoveOnEveryFrame) {
   SetupEffect(effect::Fractal);
   EffectAngles angles;
   for (int frame = 1; frame <= 3; ++frame) {
-    EffectFrame(effect::Fractal, angles);
+    kEffects[effect::Fractal].frame(angles);
     EXPECT_EQ(Shared().FractalParamA, 2 * frame);
     EXPECT_EQ(Shared().FractalParamB, 800 - 6 * frame);
   }
