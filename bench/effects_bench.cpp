@@ -12,6 +12,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "scenes/effects/effects.h"
+#include "sequence/demo_main.h"
 #include "tests/effect_tables.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "sequence/demo_main.h"
 #include "sequence/shared_state.h"
 #include "video/text.h"
 

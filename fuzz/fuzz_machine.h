@@ -16,6 +16,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/program.h"
+#include "sequence/demo_main.h"
 #include "sequence/shared_state.h"
 #include "video/palette.h"
 

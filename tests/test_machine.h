@@ -12,6 +12,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/sound_engine/engine_state.h"
+#include "sequence/demo_main.h"
 #include "sequence/shared_state.h"
 #include "video/palette.h"
 
