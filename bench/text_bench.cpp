@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sequence/demo_main.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 #include "video/text.h"
 
 namespace {

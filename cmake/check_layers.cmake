@@ -9,7 +9,7 @@ cmake_minimum_required(VERSION 3.20)
 # (the files in platform/ itself), its engine, its desktop paths, its hosts,
 # the tools. Tests, benchmarks and fuzzers may include anything.
 function(layer_of path out)
-  if(path MATCHES "^(sequence|video|sound|scenes)/")
+  if(path MATCHES "^(tables|sequence|video|sound|scenes)/")
     set(layer demo)
   elseif(path MATCHES "^platform/[^/]+$")
     set(layer platform)
@@ -41,7 +41,7 @@ list(JOIN tool_libraries "|" tool_libraries)
 
 # What each layer may include, one row per row of HACKING.md's table.
 set(platform_but_hosts "^platform/([^/]+|sound_engine/.*|desktop/.*)$")
-set(may_demo "^(sequence|video|sound|scenes)/|${platform_but_hosts}")
+set(may_demo "^(tables|sequence|video|sound|scenes)/|${platform_but_hosts}")
 set(may_platform "^platform/[^/]+$")
 set(may_engine "^platform/[^/]+$|^platform/sound_engine/|^sound/engine\\.h$")
 set(may_desktop "^platform/desktop/")
@@ -68,13 +68,13 @@ set(library_users "^platform/sdl/" "^platform/(sound_engine|web)/" "^platform/we
 set(exceptions
     "platform/web/web_engine.cpp" "^sound/engine\\.h$"
     "the browser's engine carries out the engine's operations, as platform/sound_engine/ does"
-    "platform/sdl/host_check_main.cpp" "^(sequence/shared_state|video/palette)\\.h$"
+    "platform/sdl/host_check_main.cpp" "^(tables/shared_state|video/palette)\\.h$"
     "the host check measures the window under the demo's own palette fades"
-    "platform/sdl/tests/sdl_window_test.cpp" "^sequence/shared_state\\.h$"
+    "platform/sdl/tests/sdl_window_test.cpp" "^tables/shared_state\\.h$"
     "an include left over, to be dropped with the window tests' next change")
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
-     ${SOURCE_DIR}/sequence/* ${SOURCE_DIR}/video/* ${SOURCE_DIR}/sound/*
+     ${SOURCE_DIR}/tables/* ${SOURCE_DIR}/sequence/* ${SOURCE_DIR}/video/* ${SOURCE_DIR}/sound/*
      ${SOURCE_DIR}/scenes/* ${SOURCE_DIR}/platform/* ${SOURCE_DIR}/tools/*)
 list(FILTER files INCLUDE REGEX "\\.(h|cpp|c|inc)$")
 set(offenders)

@@ -5,7 +5,7 @@
 cmake_minimum_required(VERSION 3.20)
 
 file(REMOVE_RECURSE ${WORK_DIR})
-foreach(folder sequence video sound scenes platform tools)
+foreach(folder tables sequence video sound scenes platform tools)
   file(COPY ${SOURCE_DIR}/${folder} DESTINATION ${WORK_DIR}
        FILES_MATCHING PATTERN "*.h" PATTERN "*.cpp" PATTERN "*.c" PATTERN "*.inc"
        PATTERN "CMakeLists.txt")

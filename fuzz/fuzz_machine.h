@@ -17,7 +17,7 @@
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "sequence/demo_main.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 #include "video/palette.h"
 
 namespace fuzz {

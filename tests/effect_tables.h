@@ -6,7 +6,7 @@
 #include "platform/vga.h"
 #include "scenes/scenes.h"
 #include "scenes/table_maths.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 
 namespace effect_tables {
 

@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/vga.h"
-#include "sequence/table.h"
+#include "tables/table.h"
 #include "test_machine.h"
 
 namespace {

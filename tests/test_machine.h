@@ -13,7 +13,7 @@
 #include "platform/machine.h"
 #include "platform/sound_engine/engine_state.h"
 #include "sequence/demo_main.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 #include "video/palette.h"
 
 class TestMachine : public ::testing::Test {

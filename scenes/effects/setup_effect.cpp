@@ -8,7 +8,7 @@
 #include "scenes/effects/effects.h"
 #include "scenes/effects/frame_helpers.h"
 #include "scenes/table_maths.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 #include "video/pages.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/memory.h"
-#include "sequence/table.h"
+#include "tables/table.h"
 
 using int16 = std::int16_t;
 using int32 = std::int32_t;
