@@ -27,6 +27,16 @@ function(layer_of path out)
   set(${out} ${layer} PARENT_SCOPE)
 endfunction()
 
+# The demo's folders form a ladder, each including only itself and those
+# below it: the shared tables, video, sound, scenes, the show's order.
+set(ladder tables video sound scenes sequence)
+list(JOIN ladder " < " folder_names)
+function(rung_of path out)
+  string(REGEX MATCH "^[^/]+" folder "${path}")
+  list(FIND ladder "${folder}" rung)
+  set(${out} ${rung} PARENT_SCOPE)
+endfunction()
+
 # The tools' libraries: the tools/ folders whose CMakeLists build a library.
 file(GLOB tool_lists RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/tools/*/CMakeLists.txt)
 set(tool_libraries)
@@ -114,6 +124,17 @@ foreach(path ${files})
       # A header named without a folder is the file's own folder's, or
       # generated beside it.
       set(broken "the ${from} layer may include ${say}")
+    elseif(from STREQUAL "demo")
+      rung_of(${path} from_rung)
+      rung_of(${header} header_rung)
+      if(header_rung GREATER from_rung)
+        list(SUBLIST ladder 0 ${from_rung} below)
+        list(JOIN below ", " below)
+        if(below STREQUAL "")
+          set(below "none")
+        endif()
+        set(broken "on the demo's ladder ${folder_names} a folder includes only those below it: ${below}")
+      endif()
     endif()
     if(broken)
       list(LENGTH exceptions count)

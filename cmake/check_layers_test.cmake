@@ -26,6 +26,9 @@ endif()
 # Each case: a file (new, or one of the tree's) and the line planted in it.
 set(cases
     "video/planted.cpp" "#include \"platform/sdl/sdl_host.h\""
+    "tables/planted.cpp" "#include \"video/pages.h\""
+    "video/planted.cpp" "#include \"sound/engine.h\""
+    "scenes/effects/planted.cpp" "#include \"sequence/demo_main.h\""
     "scenes/planted.cpp" "#include \"tools/gdm/gdm_writer.h\""
     "scenes/effects/planted.h" "#include <SDL.h>"
     "platform/planted.cpp" "#include \"scenes/scenes.h\""
