@@ -1,6 +1,9 @@
 // Every effect frame, in the scene's order of modes, leaves the lyric band of
-// FrontPage empty and never writes behind the picture of either page.
+// FrontPage empty and never writes behind the picture of either page; and the
+// scene's step from one effect to the next.
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "scenes/effects/effects.h"
 #include "tests/effect_tables.h"
@@ -50,6 +53,14 @@ TEST_F(EffectsInvariantTest, LyricBandIsEmptyAfterEveryFrameOfEveryMode) {
   // Line 0 was complete at once in the second run, so line 15 is 9 frames on.
   EXPECT_EQ(s.LineGrowIndex, 15);
   EXPECT_EQ(s.LineProgress(15), 90);
+}
+
+// The scene steps the effect as (value + 1) AND 7 in 16 bits, from any value.
+TEST(EffectStep, EveryValueStepsToTheNextModeAfterEight) {
+  for (int value = INT16_MIN; value <= INT16_MAX; ++value) {
+    const auto mode = static_cast<std::int16_t>(value);
+    ASSERT_EQ(NextEffect(mode), static_cast<std::int16_t>(mode + 1) & 7) << value;
+  }
 }
 
 TEST_F(EffectsInvariantTest, FractalParametersMoveOnEveryFrame) {
