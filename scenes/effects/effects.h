@@ -39,6 +39,12 @@ void SwingBoxesFrame();
 void FractalFrame();
 void SpinningHookFrame(EffectAngles& angles);
 
+// The tables that the rotating effects and the wave bands read: sine and
+// cosine of the 8-bit angle (8192 = 1.0), and the cosine wave over two
+// screen widths, 0 to twice `amplitude`.
+void FillRotationTables();
+void FillWaveCos(int amplitude);
+
 // Each effect's start data and palette ramps, written over cleared pages.
 void SetupFlames();
 void SetupTreeOutline();

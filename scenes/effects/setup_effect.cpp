@@ -44,14 +44,23 @@ void StoreVertex(int i, int x, int y, int z) {
   v(i, 2) = static_cast<int16>(z);
 }
 
-void SetupWave(int amplitude) {
+}  // namespace
+
+void FillRotationTables() {
+  SharedState& s = Shared();
+  // A turn is 255 steps of the angle: angle 255 repeats angle 0.
+  for (int i = 0; i <= 255; ++i) {
+    s.SinTable(i) = static_cast<int32>(Nearest(std::sin(i * kTurn / 255) * 8192));
+    s.CosTable(i) = static_cast<int32>(Nearest(std::cos(i * kTurn / 255) * 8192));
+  }
+}
+
+void FillWaveCos(int amplitude) {
   for (int i = 0; i <= 640; ++i) {
     Shared().WaveCos(i) =
         static_cast<int16>(Nearest(std::cos(i * kTurn / 320) * amplitude + amplitude));
   }
 }
-
-}  // namespace
 
 void SetupFlames() { WriteRamps({{kCounter, 0, 0}, {63, kCounter, 0}}); }
 
@@ -72,18 +81,14 @@ void SetupTreeOutline() {
   s.LineGrowIndex = 0;
   // Line 0 keeps its progress from the last run of this effect.
   for (int line = 1; line <= 17; ++line) s.LineProgress(line) = 0;
-  // A turn is 255 steps of the angle: angle 255 repeats angle 0.
-  for (int i = 0; i <= 255; ++i) {
-    s.SinTable(i) = static_cast<int32>(Nearest(std::sin(i * kTurn / 255) * 8192));
-    s.CosTable(i) = static_cast<int32>(Nearest(std::cos(i * kTurn / 255) * 8192));
-  }
+  FillRotationTables();
   WriteRamps({{0, kCounter, 0}, {kCounter, 0, 0}});
 }
 
 void SetupSnowfall() { WriteRamps({{kCounter, kCounter, kCounter}, {0, kCounter, 0}}); }
 
 void SetupPlasma() {
-  SetupWave(31);
+  FillWaveCos(31);
   SharedState& s = Shared();
   s.PlasmaCursor1 = 30;
   s.PlasmaCursor2 = 50;
@@ -110,7 +115,7 @@ void SetupStarCloud() {
 }
 
 void SetupSwingBoxes() {
-  SetupWave(24);
+  FillWaveCos(24);
   WriteRamps({{kCounter, 0, 0}, {0, kCounter, 0}});
 }
 
