@@ -12,12 +12,10 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "scenes/effects/effects.h"
+#include "sequence/demo_main.h"
 #include "tests/effect_tables.h"
 
 namespace {
-
-const char* const kNames[] = {"Flames", "TreeOutline", "Snowfall",   "Plasma",
-                              "StarCloud", "SwingBoxes", "Fractal", "SpinningHook"};
 
 // A machine with the intro's tables, set up as the scene reaches the mode
 // (every earlier mode first, as the rotating and band effects rely on), and
@@ -31,35 +29,30 @@ EffectAngles Prepare(std::int16_t mode) {
   effect_tables::FillIntroTables();
   for (std::int16_t m = 0; m <= mode; ++m) SetupEffect(m);
   EffectAngles angles;
-  for (int frame = 0; frame < 200; ++frame) EffectFrame(mode, angles);
+  for (int frame = 0; frame < 200; ++frame) kEffects[mode].frame(angles);
   return angles;
 }
 
-void BM_EffectFrame(benchmark::State& state) {
-  const auto mode = static_cast<std::int16_t>(state.range(0));
-  EffectAngles angles = Prepare(mode);
+void BM_EffectFrame(benchmark::State& state, const Effect& effect) {
+  EffectAngles angles = Prepare(effect.mode);
   for (auto _ : state) {
-    EffectFrame(mode, angles);
+    effect.frame(angles);
     benchmark::ClobberMemory();
   }
-  state.SetLabel(kNames[mode]);
+  state.SetLabel(effect.name);
 }
-BENCHMARK(BM_EffectFrame)
-    ->ArgName("mode")
-    ->Arg(effect::Flames)
-    ->Arg(effect::TreeOutline)
-    ->Arg(effect::Snowfall)
-    ->Arg(effect::Plasma)
-    ->Arg(effect::StarCloud)
-    ->Arg(effect::SwingBoxes)
-    ->Arg(effect::SpinningHook)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+// Every effect but the fractal, which is measured on its own below.
 const bool kEffectFrames = [] {
-  using namespace effect;
-  for (int mode : {Flames, TreeOutline, Snowfall, Plasma, StarCloud, SwingBoxes, SpinningHook})
-    CompareWith("BM_EffectFrame/mode:" + std::to_string(mode) + "/repeats:5", "Memcpy/64000");
+  for (const Effect& effect : kEffects) {
+    if (effect.mode == effect::Fractal) continue;
+    benchmark::RegisterBenchmark("BM_EffectFrame", BM_EffectFrame, effect)
+        ->ArgName("mode")
+        ->Arg(effect.mode)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true);
+    CompareWith("BM_EffectFrame/mode:" + std::to_string(effect.mode) + "/repeats:5", "Memcpy/64000");
+  }
   return true;
 }();
 
@@ -72,7 +65,7 @@ void BM_FractalEffectFrame(benchmark::State& state) {
   for (auto _ : state) {
     s.FractalParamA = static_cast<std::int16_t>(2 * frame);
     s.FractalParamB = static_cast<std::int16_t>(800 - 6 * frame);
-    EffectFrame(effect::Fractal, angles);
+    kEffects[effect::Fractal].frame(angles);
     benchmark::ClobberMemory();
   }
 }

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "bench/ratios.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 #include "video/pages.h"
 
 namespace {

@@ -6,7 +6,8 @@
 #include <iterator>
 #include <vector>
 
-#include "sequence/shared_state.h"
+#include "sequence/demo_main.h"
+#include "tables/shared_state.h"
 #include "video/text.h"
 
 namespace {

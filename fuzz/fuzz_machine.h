@@ -16,7 +16,8 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/program.h"
-#include "sequence/shared_state.h"
+#include "sequence/demo_main.h"
+#include "tables/shared_state.h"
 #include "video/palette.h"
 
 namespace fuzz {

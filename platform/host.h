@@ -12,7 +12,8 @@
 //   of them (window closed, Ctrl+C); a headless host throws HostStop when the
 //   demo waits for a key its script will never give. Now() never throws.
 // - After the first such throw every wait returns at once, without
-//   throwing again, so the exit handlers and the fatal report can run.
+//   throwing again and without a key, so the exit handlers and the fatal
+//   report can run (a virtual clock still jumps to the end of a sleep).
 // - Showing the screen: a host converts it through the DAC at each retrace
 //   start that a wait passes (platform/capture.h).
 #include "platform/audio_output.h"

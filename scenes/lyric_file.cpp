@@ -5,7 +5,7 @@
 
 #include "platform/dos_files.h"
 #include "platform/program.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 
 namespace {
 

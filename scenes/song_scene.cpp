@@ -8,8 +8,8 @@
 #include "scenes/effects/effects.h"
 #include "scenes/scenes.h"
 #include "scenes/show_status.h"
-#include "sequence/shared_state.h"
 #include "sound/engine.h"
+#include "tables/shared_state.h"
 #include "video/pages.h"
 #include "video/palette.h"
 #include "video/text.h"
@@ -82,10 +82,13 @@ void DrawLyricLine(int order, int row) {
 }
 
 // Draws the effect, then shows its area right after the retrace begins; the
-// lyric band on screen stays as the last lyric frame left it.
+// lyric band on screen stays as the last lyric frame left it. A value that
+// names no effect draws nothing and waits one retrace.
 void ShowEffectFrame(std::int16_t mode, EffectAngles& angles) {
-  EffectFrame(mode, angles);
-  for (int i = 0; i < EffectFrameRetraces(mode); ++i) WaitVerticalRetrace();
+  const Effect* effect = FindEffect(mode);
+  if (effect) effect->frame(angles);
+  const int retraces = effect ? effect->retraces : 1;
+  for (int i = 0; i < retraces; ++i) WaitVerticalRetrace();
   CopyDwords(Shared().FrontPageAddress, pc::VideoMemory(), kEffectAreaDwords);
 }
 
@@ -108,7 +111,7 @@ void SongScene(std::int16_t& effect_mode, std::int16_t last_lyric_order) {
     if (order_seen > previous) {
       order_steps = static_cast<std::int16_t>(order_steps + 1);
       if (order_steps % 2 == 0) {
-        effect_mode = static_cast<std::int16_t>((effect_mode + 1) & 7);
+        effect_mode = NextEffect(effect_mode);
         SetupEffect(effect_mode);
       }
     }

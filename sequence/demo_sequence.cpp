@@ -1,9 +1,9 @@
 #include "scenes/scenes.h"
 #include "scenes/show_status.h"
 #include "sequence/demo_main.h"
-#include "sequence/shared_state.h"
 #include "sound/music.h"
 #include "sound/sound_device.h"
+#include "tables/shared_state.h"
 #include "video/palette.h"
 
 void ResetShowState() {

@@ -1,6 +1,9 @@
 // Every effect frame, in the scene's order of modes, leaves the lyric band of
-// FrontPage empty and never writes behind the picture of either page.
+// FrontPage empty and never writes behind the picture of either page; and the
+// scene's step from one effect to the next.
 #include <gtest/gtest.h>
+
+#include <cstdint>
 
 #include "scenes/effects/effects.h"
 #include "tests/effect_tables.h"
@@ -25,17 +28,18 @@ TEST_F(EffectsInvariantTest, LyricBandIsEmptyAfterEveryFrameOfEveryMode) {
   // Two songs' worth of effects: the second round starts from the state that
   // the first left (snow bank, phases, LineProgress(0), angles).
   for (int round = 0; round < 2; ++round) {
-    for (std::int16_t mode = 0; mode <= 7; ++mode) {
-      SCOPED_TRACE(testing::Message() << "round " << round << ", mode " << mode);
+    for (const Effect& effect : kEffects) {
+      const effect::Mode mode = effect.mode;
+      SCOPED_TRACE(testing::Message() << "round " << round << ", " << effect.name);
       SetupEffect(mode);
-      EXPECT_EQ(EffectFrameRetraces(mode), mode == effect::Snowfall ? 2 : 1);
+      EXPECT_EQ(effect.retraces, mode == effect::Snowfall ? 2 : 1);
       for (int frame = 0; frame < kFrames; ++frame) {
         // A lyric frame leaves words in the band between effect frames.
         for (int x = frame % 7; x < 320; x += 7) {
           s.FrontPage[static_cast<pc::Offset>(180 * 320 + x)] = 63;
           s.FrontPage[static_cast<pc::Offset>(199 * 320 + x)] = 128;
         }
-        EffectFrame(mode, angles);
+        effect.frame(angles);
         ASSERT_EQ(FirstNonZero(s.FrontPage, 180 * 320, 65536), -1) << "frame " << frame;
         ASSERT_EQ(FirstNonZero(s.BackPage, 180 * 320, 65536), -1) << "frame " << frame;
         if (mode == effect::Flames) {
@@ -51,11 +55,19 @@ TEST_F(EffectsInvariantTest, LyricBandIsEmptyAfterEveryFrameOfEveryMode) {
   EXPECT_EQ(s.LineProgress(15), 90);
 }
 
+// The scene steps the effect as (value + 1) AND 7 in 16 bits, from any value.
+TEST(EffectStep, EveryValueStepsToTheNextModeAfterEight) {
+  for (int value = INT16_MIN; value <= INT16_MAX; ++value) {
+    const auto mode = static_cast<std::int16_t>(value);
+    ASSERT_EQ(NextEffect(mode), static_cast<std::int16_t>(mode + 1) & 7) << value;
+  }
+}
+
 TEST_F(EffectsInvariantTest, FractalParametersMoveOnEveryFrame) {
   SetupEffect(effect::Fractal);
   EffectAngles angles;
   for (int frame = 1; frame <= 3; ++frame) {
-    EffectFrame(effect::Fractal, angles);
+    kEffects[effect::Fractal].frame(angles);
     EXPECT_EQ(Shared().FractalParamA, 2 * frame);
     EXPECT_EQ(Shared().FractalParamB, 800 - 6 * frame);
   }

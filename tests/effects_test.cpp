@@ -146,7 +146,7 @@ TEST_F(EffectsTest, TreeAtAnglesZeroIsUprightAndClosed) {
   const int outline[18][2] = {{1, -99}, {-59, -49}, {-19, -49}, {-79, 1},  {-39, 1}, {-99, 51},
                               {-9, 51}, {-9, 71},   {1, 71},    {0, 71},   {10, 71}, {10, 51},
                               {100, 51}, {40, 1},   {80, 1},    {20, -49}, {60, -49}, {0, -99}};
-  effect_tables::FillRotationTables();
+  FillRotationTables();
   for (int i = 0; i < 18; ++i) {
     S().VertexTable(i, 0) = static_cast<int16>(outline[i][0]);
     S().VertexTable(i, 1) = static_cast<int16>(outline[i][1]);
@@ -188,7 +188,7 @@ TEST_F(EffectsTest, LinesGrowByTenPercentOneAfterAnother) {
                        {17, 90, 100, 18}}) {
     SCOPED_TRACE(testing::Message() << c.index << " at " << c.before);
     Reset();
-    effect_tables::FillRotationTables();
+    FillRotationTables();
     S().LineGrowIndex = static_cast<int16>(c.index);
     S().LineProgress(c.index) = static_cast<int16>(c.before);
     EffectAngles angles;
@@ -197,7 +197,7 @@ TEST_F(EffectsTest, LinesGrowByTenPercentOneAfterAnother) {
     EXPECT_EQ(S().LineGrowIndex, c.index_after);
   }
   Reset();
-  effect_tables::FillRotationTables();
+  FillRotationTables();
   S().LineGrowIndex = 18;
   EffectAngles angles;
   TreeOutlineFrame(angles);
@@ -350,7 +350,7 @@ TEST_F(EffectsTest, PlasmaSumsFiveCosineTermsAndPhasesRestartAtZero) {
                                     << " " << c.phases[3] << " at " << c.pixel.first << ","
                                     << c.pixel.second);
     Reset();
-    effect_tables::FillWaveCos(31);
+    FillWaveCos(31);
     for (int i = 0; i <= 255; ++i) S().RandomSteps(i) = static_cast<int16>(2 + i % 8);
     int16* phase[] = {&S().PlasmaPhase1, &S().PlasmaPhase2, &S().PlasmaPhase3, &S().PlasmaPhase4};
     int16* step[] = {&S().PlasmaStep1, &S().PlasmaStep2, &S().PlasmaStep3, &S().PlasmaStep4};
@@ -392,7 +392,7 @@ TEST_F(EffectsTest, StarPointsAreProjectedAndShownOnlyInsideTheArea) {
       {84, 10, 0, 21},   // just beyond the viewer: far outside
       {120, 10, 10, 20}, // d = 0: skipped without dividing
   };
-  effect_tables::FillRotationTables();
+  FillRotationTables();
   OnePixelSprites();
   for (int i = 0; i <= 120; ++i) S().VertexTable(i, 2) = 20;
   S().VertexTable(0, 0) = 5;  // point 0 is not drawn
@@ -418,7 +418,7 @@ TEST_F(EffectsTest, StarPointsAreProjectedAndShownOnlyInsideTheArea) {
 }
 
 TEST_F(EffectsTest, StarPointsTurnAboutZByAThenAboutXByB) {
-  effect_tables::FillRotationTables();  // angle 64: cos -50, sin 8192
+  FillRotationTables();  // angle 64: cos -50, sin 8192
   OnePixelSprites();
   struct Case {
     const char* name;
@@ -451,7 +451,7 @@ TEST_F(EffectsTest, StarPointsTurnAboutZByAThenAboutXByB) {
 
 TEST_F(EffectsTest, HookTurnsInTheScreenPlaneWithAlternatingGlows) {
   effect_tables::FillIntroTables();
-  effect_tables::FillRotationTables();
+  FillRotationTables();
   for (int i = 0; i < 225; ++i) {
     S().GlowSprite1[static_cast<pc::Offset>(i)] = 0;
     S().GlowSprite2[static_cast<pc::Offset>(i)] = 0;

@@ -8,7 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/vga.h"
-#include "sequence/table.h"
+#include "tables/table.h"
 #include "test_machine.h"
 
 namespace {
@@ -50,13 +50,28 @@ TEST_F(Platform, AnEmptyPollReturnsAtOnceButSpinningJumpsToTheNextKey) {
   EXPECT_EQ(Now(), 2 * pc::kTicksPerSecond);
 }
 
+// The stop is thrown once: a wait for a key in an exit handler returns at
+// once, with no key and no time passed.
 TEST_F(Platform, WaitingForAKeyTheScriptNeverGivesStopsTheRun) {
-  const int code = pc::RunProgram([] {
+  bool handler_returned = false;
+  pc::Ticks stopped_at = -1;
+  const int code = pc::RunProgram([&] {
+    pc::AtProgramExit([&] {
+      stopped_at = Now();
+      pc::KeyQueue keys;
+      host_->WaitForKey(keys, pc::kForever);
+      handler_returned = keys.empty() && Now() == stopped_at;
+    });
+    pc::PauseSeconds(1);
     while (pc::ReadKey().empty()) {
     }
   });
   EXPECT_EQ(code, 2);
-  EXPECT_NE(err_.str().find("no more keys"), std::string::npos);
+  EXPECT_TRUE(handler_returned);
+  EXPECT_EQ(stopped_at, pc::kTicksPerSecond);
+  const std::string err = err_.str();
+  EXPECT_NE(err.find("no more keys"), std::string::npos);
+  EXPECT_EQ(err.find("no more keys"), err.rfind("no more keys"));
 }
 
 TEST_F(Platform, PausesEndEarlyOnANewKeyOnlyAndLeaveItQueued) {

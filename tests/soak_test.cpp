@@ -22,8 +22,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include "platform/program.h"
 #include "scenes/show_status.h"
 #include "sequence/demo_main.h"
-#include "sequence/shared_state.h"
 #include "sound/music.h"
+#include "tables/shared_state.h"
 
 namespace {
 

@@ -12,7 +12,8 @@
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/sound_engine/engine_state.h"
-#include "sequence/shared_state.h"
+#include "sequence/demo_main.h"
+#include "tables/shared_state.h"
 #include "video/palette.h"
 
 class TestMachine : public ::testing::Test {

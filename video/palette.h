@@ -3,7 +3,7 @@
 // ports, one step per vertical retrace.
 #include <cstdint>
 
-#include "sequence/table.h"
+#include "tables/table.h"
 
 struct PaletteState {
   // The last palette captured by GrabPalette: the one reference for fades.

@@ -1,6 +1,6 @@
 #include "video/text.h"
 
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 #include "video/pages.h"
 #include "video/pictures.h"
 

@@ -112,6 +112,10 @@ void HeadlessHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
   }
   if (next_key_ >= script_.size()) {
     if (deadline == kForever) {
+      // Once stopped, the exit handlers and the report may still wait; they
+      // get no key, at once.
+      if (stopped_) return;
+      stopped_ = true;
       throw HostStop("the demo waits for a key at " + std::to_string(TicksToSeconds(now_)) +
                      " s, and the key script has no more keys");
     }

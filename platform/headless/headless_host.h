@@ -71,6 +71,7 @@ class HeadlessHost : public Host {
   std::vector<ScriptedKey> script_;
   std::size_t next_key_ = 0;
   SpinningPolls spinning_;
+  bool stopped_ = false;  // HostStop has been thrown
   HeadlessAudio audio_;
 };
 

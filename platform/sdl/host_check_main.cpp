@@ -23,7 +23,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/vga.h"
 #include "sequence/demo_main.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 #include "video/palette.h"
 
 namespace {

@@ -33,27 +33,14 @@ Ticks RealClock::Raw() const {
   return ns / 1'000'000 * kTicksPerMilli + ns % 1'000'000 * kTicksPerMilli / 1'000'000;
 }
 
-Ticks RealClock::Peek() {
-  std::lock_guard lock(mutex_);
-  return line_.Peek(Raw());
-}
+Ticks RealClock::Peek() { return line_.Peek(Raw()); }
 
-Ticks RealClock::Now() {
-  std::lock_guard lock(mutex_);
-  return line_.Now(Raw());
-}
+Ticks RealClock::Now() { return line_.Now(Raw()); }
 
-void RealClock::WokeAt(Ticks deadline) {
-  std::lock_guard lock(mutex_);
-  line_.WokeAt(deadline);
-}
+void RealClock::WokeAt(Ticks deadline) { line_.WokeAt(deadline); }
 
 void RealClock::SleepUntil(Ticks t) {
-  Ticks real;
-  {
-    std::lock_guard lock(mutex_);
-    real = line_.RawAt(t);
-  }
+  const Ticks real = line_.RawAt(t);
   // Round up so that the clock reads at least t on waking.
   const std::int64_t ns = real / kTicksPerSecond * kNanosPerSecond +
                           (real % kTicksPerSecond * kNanosPerSecond + kTicksPerSecond - 1) /

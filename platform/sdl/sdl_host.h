@@ -6,7 +6,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "platform/host.h"
@@ -21,7 +20,8 @@ namespace pc {
 inline constexpr char kWindowTitle[] = "Christmas Carols";
 
 // Real time in ticks on the steady clock, laid out on the demo's time line
-// (platform/time_line.h: a fixed grid, stalls cut out).
+// (platform/time_line.h: a fixed grid, stalls cut out). Only the host's own
+// calls on the demo's thread read it; the audio thread keeps its own clock.
 class RealClock {
  public:
   static constexpr Ticks kStallTicks = TimeLine::kStallTicks;
@@ -37,7 +37,6 @@ class RealClock {
   Ticks Raw() const;
 
   std::chrono::steady_clock::time_point origin_;
-  std::mutex mutex_;
   TimeLine line_;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
-// The eight effects of the song scene: their set-up and their frames.
+// The song scene's effects: their set-up, their frames and the one table
+// that the scene steps through.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "platform/memory.h"
 
@@ -27,16 +30,6 @@ struct EffectAngles {
   std::int16_t PreviousY = 0;
 };
 
-// Clears both pages, writes the mode's start data and its palette ramps.
-void SetupEffect(std::int16_t mode);
-
-// One frame of the mode: drawing and page flow, leaving FrontPage ready. The
-// retrace wait and the copy to video memory are the scene's (see
-// EffectFrameRetraces).
-void EffectFrame(std::int16_t mode, EffectAngles& angles);
-// Retrace waits that end a frame of the mode: 2 for Snowfall, else 1.
-int EffectFrameRetraces(std::int16_t mode);
-
 void FlamesFrame();
 void TreeOutlineFrame(EffectAngles& angles);
 void SnowfallFrame();
@@ -45,6 +38,71 @@ void StarCloudFrame(EffectAngles& angles);
 void SwingBoxesFrame();
 void FractalFrame();
 void SpinningHookFrame(EffectAngles& angles);
+
+// The tables that the rotating effects and the wave bands read: sine and
+// cosine of the 8-bit angle (8192 = 1.0), and the cosine wave over two
+// screen widths, 0 to twice `amplitude`.
+void FillRotationTables();
+void FillWaveCos(int amplitude);
+
+// Each effect's start data and palette ramps, written over cleared pages.
+void SetupFlames();
+void SetupTreeOutline();
+void SetupSnowfall();
+void SetupPlasma();
+void SetupStarCloud();
+void SetupSwingBoxes();
+void SetupFractal();
+void SetupSpinningHook();
+
+// An effect as the song scene runs it. `frame` draws and moves the pages,
+// leaving FrontPage ready; the retrace waits and the copy to video memory
+// are the scene's.
+struct Effect {
+  effect::Mode mode;
+  const char* name;
+  void (*setup)();
+  void (*frame)(EffectAngles& angles);
+  int retraces;  // retrace waits that end a frame
+};
+
+// The effects in the order the scene steps through them. Snowfall runs at
+// half the refresh rate.
+inline constexpr Effect kEffects[] = {
+    {effect::Flames, "Flames", SetupFlames, [](EffectAngles&) { FlamesFrame(); }, 1},
+    {effect::TreeOutline, "TreeOutline", SetupTreeOutline, TreeOutlineFrame, 1},
+    {effect::Snowfall, "Snowfall", SetupSnowfall, [](EffectAngles&) { SnowfallFrame(); }, 2},
+    {effect::Plasma, "Plasma", SetupPlasma, [](EffectAngles&) { PlasmaFrame(); }, 1},
+    {effect::StarCloud, "StarCloud", SetupStarCloud, StarCloudFrame, 1},
+    {effect::SwingBoxes, "SwingBoxes", SetupSwingBoxes, [](EffectAngles&) { SwingBoxesFrame(); }, 1},
+    {effect::Fractal, "Fractal", SetupFractal, [](EffectAngles&) { FractalFrame(); }, 1},
+    {effect::SpinningHook, "SpinningHook", SetupSpinningHook, SpinningHookFrame, 1},
+};
+
+constexpr bool EffectsFollowTheirModes() {
+  for (std::size_t i = 0; i < std::size(kEffects); ++i) {
+    if (kEffects[i].mode != static_cast<int>(i)) return false;
+  }
+  return true;
+}
+static_assert(EffectsFollowTheirModes(), "row i of kEffects is the effect of mode i");
+
+// The row of a mode, or null for a value that names no effect.
+inline const Effect* FindEffect(std::int16_t mode) {
+  if (mode < 0 || static_cast<std::size_t>(mode) >= std::size(kEffects)) return nullptr;
+  return &kEffects[mode];
+}
+
+// The mode after `mode`, the first again after the last; any value lands on
+// an effect.
+inline std::int16_t NextEffect(std::int16_t mode) {
+  constexpr int kCount = static_cast<int>(std::size(kEffects));
+  return static_cast<std::int16_t>(((mode + 1) % kCount + kCount) % kCount);
+}
+
+// Clears both pages, then writes the mode's start data and its palette
+// ramps; a value that names no effect gets the clear pages only.
+void SetupEffect(std::int16_t mode);
 
 // Draws `percent` of the line from (x1, y1) to (x2, y2), skipping pixels off
 // the 320x200 page.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/memory.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 
 namespace effects {
 

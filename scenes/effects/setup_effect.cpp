@@ -1,12 +1,14 @@
+// Each effect's start data and palette ramps, and the set-up that the scene
+// calls for a mode.
 #include <array>
 #include <cmath>
-#include <vector>
+#include <initializer_list>
 
 #include "platform/ports.h"
 #include "scenes/effects/effects.h"
 #include "scenes/effects/frame_helpers.h"
 #include "scenes/table_maths.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 #include "video/pages.h"
 
 namespace {
@@ -18,25 +20,13 @@ struct Ramp {
   int last = 63;  // the counter's last value
 };
 
-const std::array<std::vector<Ramp>, 8> kModeRamps = {{
-    {{kCounter, 0, 0}, {63, kCounter, 0}},                              // Flames
-    {{0, kCounter, 0}, {kCounter, 0, 0}},                               // TreeOutline
-    {{kCounter, kCounter, kCounter}, {0, kCounter, 0}},                 // Snowfall
-    {{kCounter, 0, 0}, {0, kCounter, 0}, {kCounter, kCounter, kCounter},
-     {63, kCounter, kCounter, 60}},                                     // Plasma
-    {{kCounter, kCounter, kCounter}, {kCounter, 0, 0}, {0, kCounter, 0}},  // StarCloud
-    {{kCounter, 0, 0}, {0, kCounter, 0}},                               // SwingBoxes
-    {{kCounter, 0, 0}, {0, kCounter, 0}, {0, kCounter, 0}},             // Fractal
-    {{kCounter, kCounter, kCounter}, {kCounter, 0, 0}, {0, kCounter, 0}},  // SpinningHook
-}};
-
 std::uint8_t Component(int value, int i) {
   return static_cast<std::uint8_t>(value == kCounter ? i : value);
 }
 
 // Ramps follow each other from DAC entry 1; the write index moves on by
 // itself after every blue value.
-void WriteRamps(const std::vector<Ramp>& ramps) {
+void WriteRamps(std::initializer_list<Ramp> ramps) {
   pc::OutPort(pc::kDacWriteIndex, 1);
   for (const Ramp& ramp : ramps) {
     for (int i = 0; i <= ramp.last; ++i) {
@@ -47,13 +37,32 @@ void WriteRamps(const std::vector<Ramp>& ramps) {
   }
 }
 
-
 void StoreVertex(int i, int x, int y, int z) {
   auto& v = Shared().VertexTable;
   v(i, 0) = static_cast<int16>(x);
   v(i, 1) = static_cast<int16>(y);
   v(i, 2) = static_cast<int16>(z);
 }
+
+}  // namespace
+
+void FillRotationTables() {
+  SharedState& s = Shared();
+  // A turn is 255 steps of the angle: angle 255 repeats angle 0.
+  for (int i = 0; i <= 255; ++i) {
+    s.SinTable(i) = static_cast<int32>(Nearest(std::sin(i * kTurn / 255) * 8192));
+    s.CosTable(i) = static_cast<int32>(Nearest(std::cos(i * kTurn / 255) * 8192));
+  }
+}
+
+void FillWaveCos(int amplitude) {
+  for (int i = 0; i <= 640; ++i) {
+    Shared().WaveCos(i) =
+        static_cast<int16>(Nearest(std::cos(i * kTurn / 320) * amplitude + amplitude));
+  }
+}
+
+void SetupFlames() { WriteRamps({{kCounter, 0, 0}, {63, kCounter, 0}}); }
 
 // A fir tree with a trunk: the left half, mirrored about column 159.5 in
 // reverse order, then moved so that the tree's centre is the origin.
@@ -72,22 +81,14 @@ void SetupTreeOutline() {
   s.LineGrowIndex = 0;
   // Line 0 keeps its progress from the last run of this effect.
   for (int line = 1; line <= 17; ++line) s.LineProgress(line) = 0;
-  // A turn is 255 steps of the angle: angle 255 repeats angle 0.
-  for (int i = 0; i <= 255; ++i) {
-    s.SinTable(i) = static_cast<int32>(Nearest(std::sin(i * kTurn / 255) * 8192));
-    s.CosTable(i) = static_cast<int32>(Nearest(std::cos(i * kTurn / 255) * 8192));
-  }
+  FillRotationTables();
+  WriteRamps({{0, kCounter, 0}, {kCounter, 0, 0}});
 }
 
-void SetupWave(int amplitude) {
-  for (int i = 0; i <= 640; ++i) {
-    Shared().WaveCos(i) =
-        static_cast<int16>(Nearest(std::cos(i * kTurn / 320) * amplitude + amplitude));
-  }
-}
+void SetupSnowfall() { WriteRamps({{kCounter, kCounter, kCounter}, {0, kCounter, 0}}); }
 
 void SetupPlasma() {
-  SetupWave(31);
+  FillWaveCos(31);
   SharedState& s = Shared();
   s.PlasmaCursor1 = 30;
   s.PlasmaCursor2 = 50;
@@ -98,6 +99,7 @@ void SetupPlasma() {
   s.PlasmaStep2 = 2;
   s.PlasmaStep3 = 3;
   s.PlasmaStep4 = 4;
+  WriteRamps({{kCounter, 0, 0}, {0, kCounter, 0}, {kCounter, kCounter, kCounter}, {63, kCounter, kCounter, 60}});
 }
 
 // 121 stars; depth 0 would divide by zero in the projection, so it becomes 1.
@@ -109,31 +111,25 @@ void SetupStarCloud() {
     if (z == 0) z = 1;
     StoreVertex(i, x, y, z);
   }
+  WriteRamps({{kCounter, kCounter, kCounter}, {kCounter, 0, 0}, {0, kCounter, 0}});
+}
+
+void SetupSwingBoxes() {
+  FillWaveCos(24);
+  WriteRamps({{kCounter, 0, 0}, {0, kCounter, 0}});
 }
 
 void SetupFractal() {
   SharedState& s = Shared();
   s.FractalParamB = 800;
   s.FractalParamA = 0;
+  WriteRamps({{kCounter, 0, 0}, {0, kCounter, 0}, {0, kCounter, 0}});
 }
 
-void SetupModeData(std::int16_t mode) {
-  switch (mode) {
-    case effect::TreeOutline: SetupTreeOutline(); break;
-    case effect::Plasma: SetupPlasma(); break;
-    case effect::StarCloud: SetupStarCloud(); break;
-    case effect::SwingBoxes: SetupWave(24); break;
-    case effect::Fractal: SetupFractal(); break;
-    default: break;
-  }
-}
-
-}  // namespace
+void SetupSpinningHook() { WriteRamps({{kCounter, kCounter, kCounter}, {kCounter, 0, 0}, {0, kCounter, 0}}); }
 
 void SetupEffect(std::int16_t mode) {
   ClearPage(Shared().BackPageAddress);
   ClearPage(Shared().FrontPageAddress);
-  if (mode < 0 || mode >= static_cast<int>(kModeRamps.size())) return;
-  SetupModeData(mode);
-  WriteRamps(kModeRamps[static_cast<std::size_t>(mode)]);
+  if (const Effect* effect = FindEffect(mode)) effect->setup();
 }

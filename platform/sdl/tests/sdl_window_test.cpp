@@ -22,7 +22,7 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/vga.h"
 #include "sequence/demo_main.h"
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 #include "x_session.h"
 
 namespace {

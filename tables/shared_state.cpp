@@ -1,4 +1,4 @@
-#include "sequence/shared_state.h"
+#include "tables/shared_state.h"
 
 #include <memory>
 #include <new>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/memory.h"
-#include "sequence/table.h"
+#include "tables/table.h"
 
 using int16 = std::int16_t;
 using int32 = std::int32_t;
@@ -73,12 +73,6 @@ SharedState& Shared();
 
 // Publishes the start address of each large buffer into its address word.
 void UpdateTableAddresses();
-
-// Everything the show keeps from scene to scene back to its start: the shared
-// tables with their addresses, the saved palette, the music's and the sound
-// device's words, the status a recorder reads. Every program start and every
-// test fixture begins with it.
-void ResetShowState();
 
 // The next value of the program's one random generator: uniform in [0, 1),
 // single precision, from a fixed start that is never reseeded.
