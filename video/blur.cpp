@@ -64,12 +64,7 @@ void BlurSpanPlain(const std::uint8_t* up, const std::uint8_t* centre, const std
   BlurSpanLoop(up, centre, down, destination, n);
 }
 
-[[gnu::target("arch=x86-64-v4")]] void BlurSpanAvx512(const std::uint8_t* up, const std::uint8_t* centre,
-                                                      const std::uint8_t* down, std::uint8_t* destination,
-                                                      std::size_t n) {
-  BlurSpanLoop(up, centre, down, destination, n);
-}
-
+#define XMAS_AVX512_TARGET [[gnu::target("avx512bw")]]
 #define XMAS_PERMUTE_TARGET [[gnu::target("avx512bw,avx512vbmi")]]
 
 // The immediate of a three-input bitwise function f(a, b, c) for vpternlog.
@@ -83,7 +78,7 @@ constexpr int Ternary(F f) {
 // BlurStep on 64 bytes, given the complements of the left and right
 // neighbours: two bitwise steps, two averages, and 254 - ~quarter,
 // saturating, for the quarter less one unless it is 0.
-XMAS_PERMUTE_TARGET inline __m512i BlurBlock(__m512i up, __m512i down, __m512i not_left, __m512i not_right) {
+XMAS_AVX512_TARGET inline __m512i BlurBlock(__m512i up, __m512i down, __m512i not_left, __m512i not_right) {
   constexpr int kNotSum = Ternary([](int u, int d, int nl) { return ~(u ^ d ^ ~nl); });
   constexpr int kNotCarry = Ternary([](int u, int d, int nl) { return ~((u & d) | ((u ^ d) & ~nl)); });
   const __m512i not_sum = _mm512_ternarylogic_epi32(up, down, not_left, kNotSum);
@@ -106,16 +101,38 @@ constexpr std::array<std::uint8_t, 64> kToRight = [] {
   return t;
 }();
 
-XMAS_PERMUTE_TARGET inline __mmask64 FirstBytes(std::size_t bytes) {
+XMAS_AVX512_TARGET inline __mmask64 FirstBytes(std::size_t bytes) {
   return bytes >= 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1;
+}
+
+// The first `bytes` bytes from `from`, the rest of the block 0.
+XMAS_AVX512_TARGET inline __m512i LoadFirst(const std::uint8_t* from, std::size_t bytes) {
+  return bytes >= 64 ? _mm512_loadu_si512(from) : _mm512_maskz_loadu_epi8(FirstBytes(bytes), from);
+}
+
+XMAS_AVX512_TARGET inline __m512i Complement(__m512i v) { return _mm512_ternarylogic_epi32(v, v, v, 0x55); }
+
+// Without byte permutes, the row neighbours come by loads one byte either
+// side of the centre.
+XMAS_AVX512_TARGET void BlurSpanAvx512(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                                       std::uint8_t* destination, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 64) {
+    const std::size_t bytes = n - i;
+    const __m512i block = BlurBlock(LoadFirst(up + i, bytes), LoadFirst(down + i, bytes),
+                                    Complement(LoadFirst(centre + i - 1, bytes)),
+                                    Complement(LoadFirst(centre + i + 1, bytes)));
+    if (bytes >= 64)
+      _mm512_storeu_si512(destination + i, block);
+    else
+      _mm512_mask_storeu_epi8(destination + i, FirstBytes(bytes), block);
+  }
 }
 
 // The centre row's block at `from`, complemented once for both neighbours
 // built from it; `bytes` of it are loaded, the rest left 0 before the
 // complement.
-XMAS_PERMUTE_TARGET inline __m512i NotCentre(const std::uint8_t* from, std::size_t bytes) {
-  const __m512i block = bytes >= 64 ? _mm512_loadu_si512(from) : _mm512_maskz_loadu_epi8(FirstBytes(bytes), from);
-  return _mm512_ternarylogic_epi32(block, block, block, 0x55);
+XMAS_AVX512_TARGET inline __m512i NotCentre(const std::uint8_t* from, std::size_t bytes) {
+  return Complement(LoadFirst(from, bytes));
 }
 
 // The centre row is loaded once, 64 bytes at a time on the pages'
@@ -175,7 +192,7 @@ const Loop kLoops[] = {
     {BlurLoop::kPlain, "plain", BlurSpanPlain, Always},
 #if defined(__x86_64__)
     {BlurLoop::kAvx2, "avx2", BlurSpanAvx2, [] { return __builtin_cpu_supports("avx2") != 0; }},
-    {BlurLoop::kAvx512, "avx512", BlurSpanAvx512, [] { return __builtin_cpu_supports("x86-64-v4") != 0; }},
+    {BlurLoop::kAvx512, "avx512", BlurSpanAvx512, [] { return __builtin_cpu_supports("avx512bw") != 0; }},
     {BlurLoop::kBytePermute, "byte-permute", BlurSpanPermute,
      [] { return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"); }},
 #endif

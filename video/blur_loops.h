@@ -10,9 +10,9 @@
 #include "platform/memory.h"
 
 enum class BlurLoop {
-  kPlain,        // the baseline instruction set, as every CPU (and WebAssembly) has it
+  kPlain,        // the compiler's vector code for the baseline instruction set (and WebAssembly)
   kAvx2,         // the same loop compiled for AVX2
-  kAvx512,       // and for x86-64-v4 (AVX-512)
+  kAvx512,       // AVX-512 by hand, the row neighbours loaded one byte either side
   kBytePermute,  // AVX-512 byte permutes: a row loaded once, its neighbours built in registers
 };
 
