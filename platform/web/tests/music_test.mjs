@@ -138,9 +138,9 @@ test("the worklet's volume changes ramp without a step", async t => {
   }, Array.from(steadyModule()), rate);
   assert.ok(!result.failed, result.failed);
   const left = result.left;
-  // The change lands at the first render quantum after the hold.
   const steadyFrom = Math.round(0.2 * rate), before = left[steadyFrom], last = left[left.length - 1];
   assert.ok(before > 0.05, `the tone's level before the change is ${before}`);
+  // The change lands in the first render quantum after the hold.
   const change = left.findIndex((v, i) => i > steadyFrom && Math.abs(v - before) > 1e-6);
   assert.ok(change > Math.round((result.changeAt - 0.01) * rate),
             `the tone is not steady before the change (${left[change]} at sample ${change})`);
