@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "bench/ratios.h"
 #include "tables/shared_state.h"
+#include "video/blur_loops.h"
 #include "video/pages.h"
 
 namespace {
@@ -82,6 +84,25 @@ void BM_BlurPage(benchmark::State& state) {
 BENCHMARK(BM_BlurPage);
 const bool kBlurPage = CompareWith("BM_BlurPage", "FastestMemcpy/64000") &&
                        CompareWith("BM_BlurPage", "Memcpy/64000");
+
+// Each blur loop this CPU runs, chosen explicitly: what a CPU with fewer
+// vector units than this one would take.
+void BlurRowsWithLoop(benchmark::State& state, BlurLoop loop) {
+  SharedPages p;
+  for (auto _ : state) {
+    BlurRowsWith(loop, p.Front(), p.Back(), 28800);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * 57600);
+}
+const bool kBlurLoops = [] {
+  for (const BlurLoop loop : BlurLoopsThisCpuRuns()) {
+    const std::string name = std::string("BlurRowsWith/") + BlurLoopName(loop);
+    benchmark::RegisterBenchmark(name.c_str(), BlurRowsWithLoop, loop);
+    CompareWith(name, "FastestMemcpy/57600");
+  }
+  return true;
+}();
 
 void BM_CopyPage(benchmark::State& state) {
   Pages p;

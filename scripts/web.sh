@@ -30,7 +30,8 @@ xmas_web_build() {
   cmake --build build-web -j "$(nproc)"
 }
 
-# The browser test of the web build against the headless host's frames.
+# The browser test of the web build against the headless host's frames, and
+# the test of its music.
 # Where Chromium or npm cannot be installed (not root, not installed), it is
 # skipped with a message saying so. XMAS_CHROMIUM names another Chromium.
 xmas_web_test() {
@@ -46,5 +47,7 @@ xmas_web_test() {
   xmas_web_build
   node platform/web/tests/web_test.mjs --site build-web/site --run-dir build/run \
     --recorder build/xmasdemo-record --node-modules build-web/node/node_modules \
+    --chromium "${XMAS_CHROMIUM:-$(command -v chromium)}"
+  node platform/web/tests/music_test.mjs --site build-web/site --node-modules build-web/node/node_modules \
     --chromium "${XMAS_CHROMIUM:-$(command -v chromium)}"
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <vector>
 
+#include "video/blur_loops.h"
 #include "video/pages.h"
 
 namespace {
@@ -65,7 +69,10 @@ TEST(BlurRows, StopsAfterTwoNBytes) {
   EXPECT_EQ((*p.b)[At(0, 180)], 7);
 }
 
-TEST(BlurRows, MatchesTheByteRuleAtAnyOffsetAndLength) {
+// The rule on the sum of the four neighbours.
+std::uint8_t BlurOfSum(unsigned sum) { return static_cast<std::uint8_t>(sum >= 8 ? (sum >> 2) - 1 : 0); }
+
+TEST(BlurRows, EveryLoopMatchesTheByteRuleAtAnyOffsetAndLength) {
   // Offsets where the page's neighbours and destination wrap mid-way, on and
   // off the cache-line grid, and runs that end inside a vector block.
   struct Case { int source, destination, n; };
@@ -74,15 +81,86 @@ TEST(BlurRows, MatchesTheByteRuleAtAnyOffsetAndLength) {
                         {320, 0, 32}, {320, 0, 33}, {64, 128, 95}};
   Pages p;
   for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i * 37 + i / 251);
+  for (const BlurLoop loop : BlurLoopsThisCpuRuns()) {
+    for (const Case& c : cases) {
+      for (int i = 0; i < 65536; ++i) (*p.b)[static_cast<pc::Offset>(i)] = 0xEE;
+      BlurRowsWith(loop, p.A(c.source), p.B(c.destination), static_cast<std::uint16_t>(c.n));
+      for (int i = 0; i < 65536; ++i) {
+        auto s = [&](int d) { return (*p.a)[static_cast<pc::Offset>(c.source + i + d)]; };
+        const int want = i < 2 * c.n ? BlurOfSum(s(-320) + s(-1) + s(1) + s(320)) : 0xEE;  // nothing written behind
+        ASSERT_EQ((*p.b)[static_cast<pc::Offset>(c.destination + i)], want)
+            << BlurLoopName(loop) << ": " << c.source << " " << c.destination << " " << c.n << " at " << i;
+      }
+    }
+  }
+}
+
+TEST(BlurRows, OnOnePageReadsWhatItHasAlreadyWritten) {
+  // Destination ahead of the source (by a row, by a byte) and behind it: the
+  // rule byte by byte in ascending order, reading the page as it is then.
+  struct Case { int source, destination, n; };
+  const Case cases[] = {{0, 320, 28800}, {0, 1, 28800}, {320, 0, 28800}, {1, 0, 28800}, {65400, 100, 500},
+                        {0, 0, 32000}};
   for (const Case& c : cases) {
-    for (int i = 0; i < 65536; ++i) (*p.b)[static_cast<pc::Offset>(i)] = 0xEE;
-    BlurRows(p.A(c.source), p.B(c.destination), static_cast<std::uint16_t>(c.n));
-    for (int i = 0; i < 65536; ++i) {
-      auto s = [&](int d) { return (*p.a)[static_cast<pc::Offset>(c.source + i + d)]; };
-      const unsigned v = (s(-320) + s(-1) + s(1) + s(320)) >> 2;
-      const int want = i < 2 * c.n ? static_cast<int>(v ? v - 1 : 0) : 0xEE;  // nothing written behind
-      ASSERT_EQ((*p.b)[static_cast<pc::Offset>(c.destination + i)], want)
-          << c.source << " " << c.destination << " " << c.n << " at " << i;
+    Pages p;
+    for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i * 37 + i / 251);
+    std::vector<std::uint8_t> want(p.a->bytes.begin(), p.a->bytes.end());
+    const auto at = [&](int offset) -> std::uint8_t& { return want[static_cast<std::size_t>(offset & 0xFFFF)]; };
+    for (int i = 0; i < 2 * c.n; ++i) {
+      const int s = c.source + i;
+      at(c.destination + i) = BlurOfSum(at(s - 320) + at(s - 1) + at(s + 1) + at(s + 320));
+    }
+    if (c.n == 32000)
+      BlurPage(p.A(c.source), p.A(c.destination));
+    else
+      BlurRows(p.A(c.source), p.A(c.destination), static_cast<std::uint16_t>(c.n));
+    for (int i = 0; i < 65536; ++i)
+      ASSERT_EQ((*p.a)[static_cast<pc::Offset>(i)], want[static_cast<std::size_t>(i)])
+          << c.source << " onto " << c.destination << " at " << i;
+  }
+}
+
+TEST(BlurLoops, EachGivesTheByteRuleForEveryFourNeighbours) {
+  // The span's up and down values take every pair once, grouped by their sum
+  // (group g starts at first[g]). The centre row repeats high, high, low, low,
+  // so each position's left and right neighbours are (high, low) or (low,
+  // high); over every pair of them, every quadruple comes once.
+  constexpr std::size_t kSpan = 65536;
+  std::vector<std::uint8_t> up, down;
+  std::vector<std::size_t> first;
+  for (unsigned sum = 0; sum <= 510; ++sum) {
+    first.push_back(up.size());
+    for (unsigned u = sum > 255 ? sum - 255 : 0; u <= std::min(sum, 255u); ++u) {
+      up.push_back(static_cast<std::uint8_t>(u));
+      down.push_back(static_cast<std::uint8_t>(sum - u));
+    }
+  }
+  first.push_back(up.size());
+  ASSERT_EQ(up.size(), kSpan);
+  std::vector<std::uint32_t> centre_words(kSpan / 4 + 1);
+  const std::uint8_t* centre = reinterpret_cast<const std::uint8_t*>(centre_words.data()) + 1;  // centre[-1] is byte 0
+  std::vector<std::uint8_t> out(kSpan), want(kSpan);
+#if defined(__SANITIZE_ADDRESS__)
+  // Unvectorised under the sanitizers: a sample of the neighbour pairs takes
+  // every path of every loop in seconds rather than minutes.
+  constexpr unsigned kPairStep = 61;
+#else
+  constexpr unsigned kPairStep = 1;
+#endif
+  for (const BlurLoop loop : BlurLoopsThisCpuRuns()) {
+    for (unsigned pair = 0; pair < 65536; pair += kPairStep) {
+      const std::uint8_t high = static_cast<std::uint8_t>(pair >> 8), low = static_cast<std::uint8_t>(pair);
+      const std::uint8_t pattern[4] = {high, high, low, low};
+      std::uint32_t word;
+      std::memcpy(&word, pattern, 4);
+      std::fill(centre_words.begin(), centre_words.end(), word);
+      BlurSpanWith(loop, up.data(), centre, down.data(), out.data(), kSpan);
+      for (unsigned sum = 0; sum <= 510; ++sum)
+        std::memset(&want[first[sum]], BlurOfSum(sum + high + low), first[sum + 1] - first[sum]);
+      if (std::memcmp(out.data(), want.data(), kSpan) == 0) continue;
+      const auto i = static_cast<std::size_t>(std::mismatch(out.begin(), out.end(), want.begin()).first - out.begin());
+      FAIL() << BlurLoopName(loop) << ": up " << int{up[i]} << " left " << int{centre[i - 1]} << " right "
+             << int{centre[i + 1]} << " down " << int{down[i]} << " gives " << int{out[i]} << ", not " << int{want[i]};
     }
   }
 }

@@ -20,8 +20,10 @@ void ClearPage(Address page);
 void ClearDwords(Address page, std::uint16_t n);
 
 // Each destination byte becomes the sum of its four neighbours above, left,
-// right and below, shifted right by 2, minus 1 unless that is 0. Source and
-// destination must be different pages.
+// right and below, shifted right by 2, minus 1 unless that is 0. The show
+// always blurs one page into another; on one page the bytes are read and
+// written one at a time in ascending order, so later bytes see earlier ones
+// already blurred.
 void BlurPage(Address source, Address destination);
 // The same for the first 2 * n bytes (n counts 16-bit words, 1..32767).
 void BlurRows(Address source, Address destination, std::uint16_t n);

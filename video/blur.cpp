@@ -1,0 +1,270 @@
+// BlurPage and BlurRows: the plain rule where a page is blurred onto itself,
+// and vector loops over the runs between two pages where nothing wraps.
+#include <algorithm>
+#include <array>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include "video/blur_loops.h"
+#include "video/pages.h"
+
+namespace {
+
+std::uint8_t BlurByte(unsigned up, unsigned left, unsigned right, unsigned down) {
+  const unsigned v = (up + left + right + down) >> 2;
+  return static_cast<std::uint8_t>(v - (v != 0));
+}
+
+// The plain rule for one byte, with every neighbour's offset wrapping.
+void BlurOne(Address source, Address destination, int p) {
+  destination[p] = BlurByte(source[p - kRowBytes], source[p - 1], source[p + 1], source[p + kRowBytes]);
+}
+
+// The same rule without leaving 8 bits, so a vector register holds 16 to 64
+// bytes. A carry-save step makes up + down + left into sum + 2 * carry, bit
+// by bit; the quarter is then floor((floor((sum + right) / 2) + carry) / 2).
+// The vector units' average rounds up, but the rounded-up average of two
+// complements is the complement of the rounded-down one, so both halvings
+// work on complements. Written on 8-bit values throughout, so that the
+// compiler keeps to bytes and finds the averages.
+inline std::uint8_t Not(unsigned v) { return static_cast<std::uint8_t>(~v); }
+
+inline std::uint8_t RoundUpHalf(std::uint8_t x, std::uint8_t y) {
+  return static_cast<std::uint8_t>((x + y + 1) >> 1);
+}
+
+inline std::uint8_t BlurStep(std::uint8_t up, std::uint8_t left, std::uint8_t right, std::uint8_t down) {
+  const std::uint8_t not_sum = Not(up ^ down ^ left);
+  const std::uint8_t not_carry = Not((up & down) | ((up ^ down) & left));
+  const std::uint8_t quarter = Not(RoundUpHalf(RoundUpHalf(not_sum, Not(right)), not_carry));
+  return static_cast<std::uint8_t>(std::max<std::uint8_t>(quarter, 1) - 1);
+}
+
+// The loop the compiler vectorises, built once per instruction set below.
+[[gnu::always_inline]] inline void BlurSpanLoop(const std::uint8_t* __restrict up,
+                                                const std::uint8_t* __restrict centre,
+                                                const std::uint8_t* __restrict down,
+                                                std::uint8_t* __restrict destination, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) destination[i] = BlurStep(up[i], centre[i - 1], centre[i + 1], down[i]);
+}
+
+using Span = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
+
+void BlurSpanPlain(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                   std::uint8_t* destination, std::size_t n) {
+  BlurSpanLoop(up, centre, down, destination, n);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void BlurSpanAvx2(const std::uint8_t* up, const std::uint8_t* centre,
+                                          const std::uint8_t* down, std::uint8_t* destination,
+                                          std::size_t n) {
+  BlurSpanLoop(up, centre, down, destination, n);
+}
+
+#define XMAS_AVX512_TARGET [[gnu::target("avx512bw")]]
+#define XMAS_PERMUTE_TARGET [[gnu::target("avx512bw,avx512vbmi")]]
+
+// The immediate of a three-input bitwise function f(a, b, c) for vpternlog.
+template <typename F>
+constexpr int Ternary(F f) {
+  int bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= (f((i >> 2) & 1, (i >> 1) & 1, i & 1) & 1) << i;
+  return bits;
+}
+
+// BlurStep on 64 bytes, given the complements of the left and right
+// neighbours: two bitwise steps, two averages, and 254 - ~quarter,
+// saturating, for the quarter less one unless it is 0.
+XMAS_AVX512_TARGET inline __m512i BlurBlock(__m512i up, __m512i down, __m512i not_left, __m512i not_right) {
+  constexpr int kNotSum = Ternary([](int u, int d, int nl) { return ~(u ^ d ^ ~nl); });
+  constexpr int kNotCarry = Ternary([](int u, int d, int nl) { return ~((u & d) | ((u ^ d) & ~nl)); });
+  const __m512i not_sum = _mm512_ternarylogic_epi32(up, down, not_left, kNotSum);
+  const __m512i not_carry = _mm512_ternarylogic_epi32(up, down, not_left, kNotCarry);
+  const __m512i not_quarter = _mm512_avg_epu8(_mm512_avg_epu8(not_sum, not_right), not_carry);
+  return _mm512_subs_epu8(_mm512_set1_epi8(static_cast<char>(254)), not_quarter);
+}
+
+// Byte indices into two blocks side by side (64 and up: the second block):
+// each byte's left neighbour, the previous block's last byte, then ours ...
+constexpr std::array<std::uint8_t, 64> kToLeft = [] {
+  std::array<std::uint8_t, 64> t{};
+  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j == 0 ? 63 : 63 + j);
+  return t;
+}();
+// ... and its right neighbour: ours, then the next block's first byte.
+constexpr std::array<std::uint8_t, 64> kToRight = [] {
+  std::array<std::uint8_t, 64> t{};
+  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j == 63 ? 64 : j + 1);
+  return t;
+}();
+
+XMAS_AVX512_TARGET inline __mmask64 FirstBytes(std::size_t bytes) {
+  return bytes >= 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1;
+}
+
+// The first `bytes` bytes from `from`, the rest of the block 0.
+XMAS_AVX512_TARGET inline __m512i LoadFirst(const std::uint8_t* from, std::size_t bytes) {
+  return bytes >= 64 ? _mm512_loadu_si512(from) : _mm512_maskz_loadu_epi8(FirstBytes(bytes), from);
+}
+
+XMAS_AVX512_TARGET inline __m512i Complement(__m512i v) { return _mm512_ternarylogic_epi32(v, v, v, 0x55); }
+
+// Without byte permutes, the row neighbours come by loads one byte either
+// side of the centre.
+XMAS_AVX512_TARGET void BlurSpanAvx512(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                                       std::uint8_t* destination, std::size_t n) {
+  for (std::size_t i = 0; i < n; i += 64) {
+    const std::size_t bytes = n - i;
+    const __m512i block = BlurBlock(LoadFirst(up + i, bytes), LoadFirst(down + i, bytes),
+                                    Complement(LoadFirst(centre + i - 1, bytes)),
+                                    Complement(LoadFirst(centre + i + 1, bytes)));
+    if (bytes >= 64)
+      _mm512_storeu_si512(destination + i, block);
+    else
+      _mm512_mask_storeu_epi8(destination + i, FirstBytes(bytes), block);
+  }
+}
+
+// The centre row's block at `from`, complemented once for both neighbours
+// built from it; `bytes` of it are loaded, the rest left 0 before the
+// complement.
+XMAS_AVX512_TARGET inline __m512i NotCentre(const std::uint8_t* from, std::size_t bytes) {
+  return Complement(LoadFirst(from, bytes));
+}
+
+// The centre row is loaded once, 64 bytes at a time on the pages'
+// cache-line grid, and both neighbours are built from it by byte permutes,
+// so no load straddles two cache lines. Masked loads and stores take the
+// last blocks without touching a byte past the run.
+XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre,
+                                         const std::uint8_t* down, std::uint8_t* destination,
+                                         std::size_t n) {
+  const __m512i left_index = _mm512_loadu_si512(kToLeft.data());
+  const __m512i right_index = _mm512_loadu_si512(kToRight.data());
+  // The centre row runs from centre[-1] to centre[n].
+  __m512i previous = _mm512_set1_epi8(static_cast<char>(~centre[-1]));
+  __m512i current = NotCentre(centre, n + 1);
+  std::size_t i = 0;
+  for (; i + 128 <= n + 1; i += 64) {
+    const __m512i next = NotCentre(centre + i + 64, 64);
+    const __m512i not_left = _mm512_permutex2var_epi8(previous, left_index, current);
+    const __m512i not_right = _mm512_permutex2var_epi8(current, right_index, next);
+    _mm512_storeu_si512(destination + i, BlurBlock(_mm512_loadu_si512(up + i), _mm512_loadu_si512(down + i),
+                                                   not_left, not_right));
+    previous = current;
+    current = next;
+  }
+  for (; i < n; i += 64) {
+    const __mmask64 lanes = FirstBytes(n - i);
+    const __m512i next = NotCentre(centre + i + 64, n + 1 - std::min(n + 1, i + 64));
+    const __m512i not_left = _mm512_permutex2var_epi8(previous, left_index, current);
+    const __m512i not_right = _mm512_permutex2var_epi8(current, right_index, next);
+    const __m512i a = _mm512_maskz_loadu_epi8(lanes, up + i), d = _mm512_maskz_loadu_epi8(lanes, down + i);
+    _mm512_mask_storeu_epi8(destination + i, lanes, BlurBlock(a, d, not_left, not_right));
+    previous = current;
+    current = next;
+  }
+}
+#endif
+
+struct Loop {
+  BlurLoop loop;
+  const char* name;
+  Span span;
+  bool (*runs)();
+};
+
+bool Always() { return true; }
+
+// The CPU's features may be asked before main, when benchmarks register.
+bool Supports(bool (*feature)()) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+#endif
+  return feature();
+}
+
+// Slowest first: the blur takes the last this CPU runs.
+const Loop kLoops[] = {
+    {BlurLoop::kPlain, "plain", BlurSpanPlain, Always},
+#if defined(__x86_64__)
+    {BlurLoop::kAvx2, "avx2", BlurSpanAvx2, [] { return __builtin_cpu_supports("avx2") != 0; }},
+    {BlurLoop::kAvx512, "avx512", BlurSpanAvx512, [] { return __builtin_cpu_supports("avx512bw") != 0; }},
+    {BlurLoop::kBytePermute, "byte-permute", BlurSpanPermute,
+     [] { return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi"); }},
+#endif
+};
+
+const Loop& LoopOf(BlurLoop loop) {
+  return *std::find_if(std::begin(kLoops), std::end(kLoops), [loop](const Loop& l) { return l.loop == loop; });
+}
+
+Span Fastest() {
+  static const Span span = [] {
+    Span best = BlurSpanPlain;
+    for (const Loop& l : kLoops)
+      if (Supports(l.runs)) best = l.span;
+    return best;
+  }();
+  return span;
+}
+
+void Blur(Address source, Address destination, int length, Span span) {
+  if (source.space == destination.space) {
+    // Reading and writing one page in one pass: keep the exact order.
+    for (int p = 0; p < length; ++p) BlurOne(source, destination, p);
+    return;
+  }
+  // Cut the run where an offset passes 65535 back to 0: the upper or lower
+  // neighbour's, the destination's, and around the two bytes whose row
+  // neighbours are not beside them in memory (the centre at 65535, whose
+  // right neighbour is at 0, and the centre at 0, whose left neighbour is at
+  // 65535; for a page at offset 0, its first byte). Those two go one at a
+  // time, every piece between through the vector loop.
+  const int centre_last = (65535 - source.offset) & 0xFFFF;
+  const int centre_first = (centre_last + 1) & 0xFFFF;
+  std::array<int, 8> cuts = {(65536 - source.offset + kRowBytes) & 0xFFFF,
+                             (65536 - source.offset - kRowBytes) & 0xFFFF,
+                             (65536 - destination.offset) & 0xFFFF,
+                             centre_last, centre_last + 1, centre_first, centre_first + 1, length};
+  std::sort(cuts.begin(), cuts.end());
+  int a = 0;
+  for (const int cut : cuts) {
+    if (cut <= a || cut > length) continue;
+    if (a == centre_last || a == centre_first)
+      BlurOne(source, destination, a);  // a piece of one byte
+    else
+      span(&source[a - kRowBytes], &source[a], &source[a + kRowBytes], &destination[a],
+           static_cast<std::size_t>(cut - a));
+    a = cut;
+  }
+}
+
+}  // namespace
+
+void BlurPage(Address source, Address destination) { Blur(source, destination, kPageBytes, Fastest()); }
+
+void BlurRows(Address source, Address destination, std::uint16_t n) {
+  Blur(source, destination, 2 * n, Fastest());
+}
+
+std::vector<BlurLoop> BlurLoopsThisCpuRuns() {
+  std::vector<BlurLoop> loops;
+  for (const Loop& l : kLoops)
+    if (Supports(l.runs)) loops.push_back(l.loop);
+  return loops;
+}
+
+const char* BlurLoopName(BlurLoop loop) { return LoopOf(loop).name; }
+
+void BlurRowsWith(BlurLoop loop, Address source, Address destination, std::uint16_t n) {
+  Blur(source, destination, 2 * n, LoopOf(loop).span);
+}
+
+void BlurSpanWith(BlurLoop loop, const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                  std::uint8_t* destination, std::size_t n) {
+  LoopOf(loop).span(up, centre, down, destination, n);
+}
