@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/capture.h"
+#include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_keys.h"
@@ -230,10 +231,26 @@ bool SdlHost::WaitForAnyKey(KeyQueue& queue) {
   return true;
 }
 
-int SdlHost::KeepExitScreen(int exit_code) {
+// The console's own text screen, with the lines as the program printed
+// them; they have been on the terminal already.
+void SdlHost::ShowOnAConsole(const std::vector<std::string>& lines) {
+  Machine& m = TheMachine();
+  std::ostream* const out = m.out;
+  std::ostream* const err = m.err;
+  std::ostream nowhere(nullptr);
+  m.out = m.err = &nowhere;
+  SetVideoMode(VideoMode::Text);
+  for (const std::string& line : lines) PrintLine(line);
+  m.out = out;
+  m.err = err;
+}
+
+int SdlHost::KeepExitScreen(int exit_code, const std::vector<std::string>& unshown) {
   if (g_signal_exit_code >= 0) RequestStop(g_signal_exit_code);
   if (display_lost_) return 1;
-  if (Stopping() || report_answered_ || CurrentVideoMode() != VideoMode::Text) return exit_code;
+  if (Stopping()) return exit_code;
+  if (CurrentVideoMode() == VideoMode::Graphics && !unshown.empty()) ShowOnAConsole(unshown);
+  else if (report_answered_ || CurrentVideoMode() != VideoMode::Text) return exit_code;
   // The program ended right after its last palette step, before a retrace
   // could show it; and what was typed before the end is no answer.
   ReadScreenState(screen_);

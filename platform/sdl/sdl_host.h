@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/time_line.h"
@@ -57,10 +58,13 @@ class SdlHost : public Host {
   // After the program has ended: the window keeps the text screen it ended
   // on, as a DOS prompt would have kept its last words, until a key, a click,
   // the window's close or a stop signal. Returns the program's exit code.
-  // Nothing is kept when the program was stopped, when the fatal report has
-  // already had its key, or when it ended in the graphics mode. A window lost
-  // at any time makes the exit code 1.
-  int KeepExitScreen(int exit_code);
+  // A program that ended in the graphics mode with `unshown` lines printed
+  // (PrintedLines) gets a text screen with those lines instead, as the
+  // console shows them once a program has returned. Nothing is kept when the
+  // program was stopped, when the fatal report has already had its key, or
+  // when it ended in the graphics mode with nothing unshown. A window lost at
+  // any time makes the exit code 1.
+  int KeepExitScreen(int exit_code, const std::vector<std::string>& unshown = {});
 
   // SIGINT and SIGTERM end the program at its next wait, with 130 and 143.
   static void CatchStopSignals();
@@ -77,6 +81,7 @@ class SdlHost : public Host {
   void PumpEvents();
   void ShowOrHidePointer();
   void EndIfDisplayLost();
+  void ShowOnAConsole(const std::vector<std::string>& lines);
   void MovePendingKeys(KeyQueue& queue);
   void RequestStop(int exit_code);
   void ThrowIfStopped();

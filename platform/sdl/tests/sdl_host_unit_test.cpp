@@ -6,9 +6,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <thread>
 
+#include "platform/headless/headless_host.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/vga.h"
+#include "platform/sdl/printed_lines.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_host.h"
@@ -323,6 +328,32 @@ struct Tracked {
 TEST(AudioDevice, IsStoppedBeforeExitDestroysWhatItsThreadReads) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ExitDuringAPull(), ::testing::ExitedWithCode(0), "");
+}
+
+// Everything reaches the terminal as written; of the lines, those printed
+// in the graphics mode since the last one printed in the text mode are kept,
+// a screenful at most.
+TEST(PrintedLines, PassEverythingOnAndKeepTheLastOnesNoScreenShowed) {
+  std::ostringstream out, err;
+  pc::PrintedLines printed(out, err);
+  pc::HeadlessHost host;
+  pc::BootMachine(host, ".", printed.Out(), printed.Errors());
+  printed.Out() << "on the screen\n" << std::flush;
+  EXPECT_TRUE(printed.Unshown().empty());
+  pc::SetVideoMode(pc::VideoMode::Graphics);
+  printed.Out() << "first";
+  printed.Errors() << "second\n";
+  printed.Out() << " line\n";
+  EXPECT_EQ(printed.Unshown(), (std::vector<std::string>{"second", "first line"}));
+  for (int i = 0; i < 30; ++i) printed.Errors() << i << '\n';
+  ASSERT_EQ(printed.Unshown().size(), std::size_t{pc::kTextRows});
+  EXPECT_EQ(printed.Unshown().front(), "5");
+  EXPECT_EQ(printed.Unshown().back(), "29");
+  pc::SetVideoMode(pc::VideoMode::Text);
+  printed.Out() << "shown again\n";
+  EXPECT_TRUE(printed.Unshown().empty());
+  EXPECT_EQ(out.str(), "on the screen\nfirst line\nshown again\n");
+  EXPECT_EQ(err.str().substr(0, 9), "second\n0\n");
 }
 
 TEST(RealClock, TheFirstReadAfterAWaitIsItsDeadlineAndTimeNeverGoesBack) {

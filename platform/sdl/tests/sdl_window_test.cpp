@@ -47,10 +47,11 @@ class Window : public ::testing::Test {
 
   // The demo's program on the virtual display, on the data files of
   // `directory`, with a sound device that plays into nothing.
-  std::unique_ptr<Program> StartDemo(const std::string& directory = XMAS_RUN_DIR) {
-    return std::make_unique<Program>(
-        std::vector<std::string>{XMAS_DEMO_BINARY, "--data", directory}, directory,
-        std::vector<std::string>{"DISPLAY=" + x_->name(), "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
+  std::unique_ptr<Program> StartDemo(const std::string& directory = XMAS_RUN_DIR,
+                                     std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy"}) {
+    environment.insert(environment.end(), {"DISPLAY=" + x_->name(), "WAYLAND_DISPLAY="});
+    return std::make_unique<Program>(std::vector<std::string>{XMAS_DEMO_BINARY, "--data", directory},
+                                     directory, environment);
   }
 
   // Photographs the window until it shows `frame`; "" once it does, else the
@@ -79,8 +80,9 @@ struct HeadlessRun {
 };
 
 HeadlessRun RunHeadless(const std::string& directory, const std::string& script,
-                        const std::vector<double>& seconds) {
+                        const std::vector<double>& seconds, bool sound_device_responds = true) {
   pc::HeadlessHost host(pc::ParseKeyScript(script));
+  host.HeadlessAudioOutput().available = sound_device_responds;
   std::ostringstream out, err;
   pc::BootMachine(host, directory, out, err);
   HeadlessRun run;
@@ -426,6 +428,45 @@ TEST_F(Window, TheTextScreenAFailedRunEndsOnStaysUntilAnswered) {
     x_->WaitUntilGone(*window, 10);
   }
   fs::remove_all(fatal_directory);
+}
+
+// The text screen of a console that has just printed `lines`, in its
+// default grey, made cell by cell.
+pc::RgbFrame ConsoleWith(const std::vector<std::string>& lines) {
+  pc::SetVideoMode(pc::VideoMode::Text);
+  for (std::size_t row = 0; row < lines.size(); ++row)
+    for (std::size_t column = 0; column < lines[row].size(); ++column)
+      pc::TheMachine().text.cells[row * pc::kTextColumns + column] = {
+          static_cast<std::uint8_t>(lines[row][column]), 0x07};
+  return pc::CaptureText();
+}
+
+// A device that does not respond: the demo prints why while its screen is
+// in the graphics mode, faded to black, which cannot show it. The window
+// shows the line on a text screen instead and keeps it until a key; the
+// exit code stays the program's.
+TEST_F(Window, AnEndingOnAPictureShowsItsPrintedLinesOnATextScreen) {
+  const HeadlessRun reference = RunHeadless(XMAS_RUN_DIR, "4.5 1\n", {4.0}, false);
+  ASSERT_EQ(reference.exit_code, 1);
+  ASSERT_EQ(reference.err, "Sound device does not respond\n");
+  ASSERT_TRUE(xtest::IsBlank(reference.last)) << "the graphics screen faded out";
+  const pc::RgbFrame console = ConsoleWith({"Sound device does not respond"});
+
+  // SDL's file driver, told to write where no file can be made, fails to
+  // open as a missing sound card does.
+  auto demo = StartDemo(XMAS_RUN_DIR, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/audio.raw"});
+  const auto window = x_->FindWindow(pc::kWindowTitle, 20);
+  ASSERT_TRUE(window) << demo->Errors();
+  ASSERT_EQ(WaitUntilShown(*window, reference.at[0], 30), "") << "the device screen";
+  x_->Type(*window, {"1"});
+  EXPECT_EQ(WaitUntilShown(*window, console, 10), "");
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(demo->Running());
+  EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(*window), console), "") << "a second on";
+  x_->Type(*window, {"Return"});
+  EXPECT_EQ(demo->Wait(20), 1);
+  EXPECT_EQ(demo->Errors(), reference.err);
+  EXPECT_EQ(demo->Output(), reference.out);
 }
 
 // Device "5", the first carol for a few seconds, ESC, the exit entry and the
