@@ -257,6 +257,7 @@ int SdlHost::KeepExitScreen(int exit_code, const std::vector<std::string>& unsho
   PumpEvents();
   pending_.clear();
   answered_ = false;
+  display_->SetTitle(kKeptScreenTitle);
   // A look at the window at each retrace, as while the demo waits for a key.
   // Not SDL's blocking wait: under load its wake-up event could reach the X
   // server after the window was gone, and Xlib ended the program on the error.

@@ -20,6 +20,8 @@ namespace pc {
 // The demo's name as its title picture shows it; window lists and task bars
 // show it too.
 inline constexpr char kWindowTitle[] = "Christmas Carols";
+// The title while the window keeps the screen a program ended on.
+inline const std::string kKeptScreenTitle = std::string(kWindowTitle) + " - press a key to close";
 
 // Real time in ticks on the steady clock, laid out on the demo's time line
 // (platform/time_line.h: a fixed grid, stalls cut out).

@@ -382,8 +382,8 @@ fs::path DirectoryWithoutTheDeviceScreen() {
 // The text screen a failed run ends on stays in the window, well after the
 // program is done, until one answer: the fatal report's own "Hit any key"
 // (no second wait after it), and the device refusal's line until a key, a
-// click, the window's close or a stop signal. The exit code stays the
-// program's.
+// click, the window's close or a stop signal, with a title that says so.
+// The exit code stays the program's.
 TEST_F(Window, TheTextScreenAFailedRunEndsOnStaysUntilAnswered) {
   const fs::path fatal_directory = DirectoryWithoutTheDeviceScreen();
   constexpr const char* kRefusal = "A sound card is required for this demo...";
@@ -419,6 +419,8 @@ TEST_F(Window, TheTextScreenAFailedRunEndsOnStaysUntilAnswered) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(demo->Running()) << c.what;
     EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(*window), reference.last), "") << c.what;
+    // The fatal report still waits for its key inside the program.
+    EXPECT_EQ(x_->Title(*window), c.device_key ? pc::kKeptScreenTitle : pc::kWindowTitle) << c.what;
     if (c.answer == std::string("click")) x_->Click(*window);
     else if (c.answer == std::string("close")) x_->Close(*window);
     else if (c.answer == std::string("SIGTERM")) demo->Signal(SIGTERM);
@@ -443,8 +445,8 @@ pc::RgbFrame ConsoleWith(const std::vector<std::string>& lines) {
 
 // A device that does not respond: the demo prints why while its screen is
 // in the graphics mode, faded to black, which cannot show it. The window
-// shows the line on a text screen instead and keeps it until a key; the
-// exit code stays the program's.
+// shows the line on a text screen instead, says in its title that a key
+// closes it, and keeps it until one; the exit code stays the program's.
 TEST_F(Window, AnEndingOnAPictureShowsItsPrintedLinesOnATextScreen) {
   const HeadlessRun reference = RunHeadless(XMAS_RUN_DIR, "4.5 1\n", {4.0}, false);
   ASSERT_EQ(reference.exit_code, 1);
@@ -463,6 +465,7 @@ TEST_F(Window, AnEndingOnAPictureShowsItsPrintedLinesOnATextScreen) {
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(demo->Running());
   EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(*window), console), "") << "a second on";
+  EXPECT_EQ(x_->Title(*window), pc::kKeptScreenTitle);
   x_->Type(*window, {"Return"});
   EXPECT_EQ(demo->Wait(20), 1);
   EXPECT_EQ(demo->Errors(), reference.err);
@@ -501,11 +504,13 @@ TEST_F(Window, RunsTheShowEndToEndOnRealKeys) {
   ASSERT_EQ(WaitUntilShown(window, exit_entry, 10), "") << "the exit entry";
   x_->Type(window, {"Return"});
 
-  // The greeting, fully faded in, stays after the program's end until a key.
+  // The greeting, fully faded in, stays after the program's end until a key,
+  // and the title says so.
   EXPECT_EQ(WaitUntilShown(window, greeting, 60), "") << "the greeting";
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(demo->Running());
   EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(window), greeting), "") << "the greeting, a second on";
+  EXPECT_EQ(x_->Title(window), pc::kKeptScreenTitle);
   x_->Type(window, {"space"});
   EXPECT_EQ(demo->Wait(20), 0) << demo->Errors();
   EXPECT_EQ(demo->Output(), reference.out);

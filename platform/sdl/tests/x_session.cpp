@@ -120,6 +120,14 @@ void XSession::WaitUntilGone(Window window, double seconds) {
     Pause(0.05);
 }
 
+std::string XSession::Title(Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display_, window, &name) && name) title = name;
+  if (name) XFree(name);
+  return title;
+}
+
 pc::RgbFrame XSession::Photograph(Window window) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(display_, window, &a)) return {};

@@ -32,6 +32,8 @@ class XSession {
   // Waits up to `seconds` for the X server to drop the window of a program
   // that has ended, so that the next search cannot find it.
   void WaitUntilGone(Window window, double seconds);
+  // The window's title, "" when it has none or is gone.
+  std::string Title(Window window);
   // The window's pixels as the X server holds them, rows from the top.
   pc::RgbFrame Photograph(Window window);
   // Gives the window the keyboard focus and types the keys with XTEST
