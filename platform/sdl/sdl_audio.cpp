@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -9,6 +11,28 @@ namespace pc {
 namespace {
 
 std::atomic<SDL_AudioDeviceID> g_open_device{0};
+
+// ALSA's error handler, as alsa-lib declares it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own complaints ("ALSA lib pcm.c: ... Unknown PCM default")
+// on standard error while SDL probes it, eight lines on a machine with no
+// sound card, around our own one. They are silenced unless the environment
+// asks for them. The library stays loaded, so that its handler stays set
+// while SDL loads and unloads it.
+void QuietenAlsa() {
+  if (const char* keep = std::getenv(kAudioDebugVariable); keep && *keep) return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+  });
+}
 
 }  // namespace
 
@@ -33,6 +57,7 @@ void SdlAudio::StopOpenDevice() {
 
 bool SdlAudio::Open(const AudioFormat& format, AudioPull pull) {
   Close();
+  QuietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   format_ = format;
   pull_ = std::move(pull);

@@ -13,6 +13,10 @@
 
 namespace pc {
 
+// Set to anything, it keeps the audio library's own diagnostics on standard
+// error, for finding out why a device does not respond.
+inline constexpr char kAudioDebugVariable[] = "XMASDEMO_AUDIO_DEBUG";
+
 // Where the listener is, given the last buffer handed to the device: it was
 // `frames_after` frames in when `buffer_frames` more were taken at `taken_at`,
 // and `queued_buffers` buffers (that one included) lie ahead of the listener

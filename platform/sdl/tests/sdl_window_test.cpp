@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -447,29 +448,54 @@ pc::RgbFrame ConsoleWith(const std::vector<std::string>& lines) {
 // in the graphics mode, faded to black, which cannot show it. The window
 // shows the line on a text screen instead, says in its title that a key
 // closes it, and keeps it until one; the exit code stays the program's.
+// ALSA, probed with no sound card, prints lines of its own on standard
+// error: only with XMASDEMO_AUDIO_DEBUG set.
 TEST_F(Window, AnEndingOnAPictureShowsItsPrintedLinesOnATextScreen) {
   const HeadlessRun reference = RunHeadless(XMAS_RUN_DIR, "4.5 1\n", {4.0}, false);
   ASSERT_EQ(reference.exit_code, 1);
   ASSERT_EQ(reference.err, "Sound device does not respond\n");
   ASSERT_TRUE(xtest::IsBlank(reference.last)) << "the graphics screen faded out";
   const pc::RgbFrame console = ConsoleWith({"Sound device does not respond"});
-
-  // SDL's file driver, told to write where no file can be made, fails to
-  // open as a missing sound card does.
-  auto demo = StartDemo(XMAS_RUN_DIR, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/audio.raw"});
-  const auto window = x_->FindWindow(pc::kWindowTitle, 20);
-  ASSERT_TRUE(window) << demo->Errors();
-  ASSERT_EQ(WaitUntilShown(*window, reference.at[0], 30), "") << "the device screen";
-  x_->Type(*window, {"1"});
-  EXPECT_EQ(WaitUntilShown(*window, console, 10), "");
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_TRUE(demo->Running());
-  EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(*window), console), "") << "a second on";
-  EXPECT_EQ(x_->Title(*window), pc::kKeptScreenTitle);
-  x_->Type(*window, {"Return"});
-  EXPECT_EQ(demo->Wait(20), 1);
-  EXPECT_EQ(demo->Errors(), reference.err);
-  EXPECT_EQ(demo->Output(), reference.out);
+  // A configuration without a default device: ALSA fails to open one, as
+  // on a machine with no sound card.
+  const fs::path no_card = fs::temp_directory_path() / ("xmas-alsa-" + std::to_string(getpid()) + ".conf");
+  std::ofstream(no_card) << "# no devices\n";
+  const std::string alsa_without_card = "ALSA_CONFIG_PATH=" + no_card.string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+    bool alsa_lines;
+  };
+  const Case cases[] = {
+      // SDL's file driver, told to write where no file can be made.
+      {"a file that cannot be made", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/audio.raw"}, false},
+      {"ALSA without a card", {"SDL_AUDIODRIVER=alsa", alsa_without_card}, false},
+      {"ALSA, its lines asked for", {"SDL_AUDIODRIVER=alsa", alsa_without_card, "XMASDEMO_AUDIO_DEBUG=1"}, true},
+  };
+  for (const Case& c : cases) {
+    auto demo = StartDemo(XMAS_RUN_DIR, c.environment);
+    const auto window = x_->FindWindow(pc::kWindowTitle, 20);
+    ASSERT_TRUE(window) << c.what << ": " << demo->Errors();
+    ASSERT_EQ(WaitUntilShown(*window, reference.at[0], 30), "") << c.what << ": the device screen";
+    x_->Type(*window, {"1"});
+    EXPECT_EQ(WaitUntilShown(*window, console, 10), "") << c.what;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(demo->Running()) << c.what;
+    EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(*window), console), "") << c.what << ", a second on";
+    EXPECT_EQ(x_->Title(*window), pc::kKeptScreenTitle) << c.what;
+    x_->Type(*window, {"Return"});
+    EXPECT_EQ(demo->Wait(20), 1) << c.what;
+    const std::string err = demo->Errors();
+    if (c.alsa_lines) {
+      EXPECT_TRUE(err.starts_with("ALSA lib ")) << c.what << ": " << err;
+      EXPECT_TRUE(err.ends_with("\n" + reference.err)) << c.what << ": " << err;
+    } else {
+      EXPECT_EQ(err, reference.err) << c.what;
+    }
+    EXPECT_EQ(demo->Output(), reference.out) << c.what;
+    x_->WaitUntilGone(*window, 10);
+  }
+  fs::remove(no_card);
 }
 
 // Device "5", the first carol for a few seconds, ESC, the exit entry and the
