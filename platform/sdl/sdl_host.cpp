@@ -66,7 +66,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string& error, const WindowOptions
   // The program handles its own signals; SDL would turn them into a quit
   // event that looks like a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  EndAtOnceOnDisplayLoss(true);
   std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(kWindowTitle, error, options);
+  EndAtOnceOnDisplayLoss(false);
   if (!display) return nullptr;
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(display)));
 }
@@ -76,8 +78,10 @@ SdlHost::SdlHost(std::unique_ptr<SdlDisplay> display)
 
 SdlHost::~SdlHost() {
   audio_.Close();
+  EndAtOnceOnDisplayLoss(true);
   display_.reset();
   SDL_Quit();
+  EndAtOnceOnDisplayLoss(false);
 }
 
 void SdlHost::CatchStopSignals() {
@@ -150,7 +154,7 @@ void SdlHost::EndIfDisplayLost() {
   const std::string error = DisplayError();
   if (error.empty()) return;
   display_lost_ = true;
-  std::cerr << "xmasdemo: the window was lost (" << error << ")\n";
+  ReportDisplayLoss();
   RequestStop(1);
 }
 

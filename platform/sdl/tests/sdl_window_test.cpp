@@ -350,6 +350,22 @@ TEST_F(Window, ALostDisplayEndsTheProgramWithOneLineAndExitCode1) {
   }
 }
 
+// The window destroyed by another client before the program could map it:
+// SDL waits for the window to appear, which it never will. The program ends
+// with the one line and exit code 1 all the same, every time.
+TEST_F(Window, AWindowDestroyedBeforeItShowsEndsTheProgram) {
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    xtest::WindowDestroyer destroyer(x_->name());
+    auto demo = StartDemo();
+    const std::optional<int> exit_code = demo->Wait(10);
+    const std::string err = demo->Errors();
+    EXPECT_EQ(exit_code, std::optional<int>(1)) << "attempt " << attempt << ": " << err;
+    EXPECT_GE(destroyer.destroyed(), 1) << "attempt " << attempt;
+    EXPECT_TRUE(IsWindowLostLine(err)) << "attempt " << attempt << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "attempt " << attempt << ": " << err;
+  }
+}
+
 // The host check stopped before its end point: it reports the CPU time and
 // the pictures put on screen up to the stop, not nothing.
 TEST_F(Window, TheHostCheckStoppedEarlyReportsWhatItMeasured) {

@@ -209,6 +209,36 @@ void XSession::KillServer(int signal) {
   server_ = -1;
 }
 
+WindowDestroyer::WindowDestroyer(const std::string& display_name)
+    : display_(XOpenDisplay(display_name.c_str())) {
+  if (!display_) return;
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+  thread_ = std::thread([this] { Run(); });
+}
+
+WindowDestroyer::~WindowDestroyer() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (display_) XCloseDisplay(display_);
+}
+
+void WindowDestroyer::Run() {
+  pollfd events{ConnectionNumber(display_), POLLIN, 0};
+  while (!stop_) {
+    if (!XPending(display_)) {
+      poll(&events, 1, 20);
+      continue;
+    }
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type != CreateNotify) continue;
+    XDestroyWindow(display_, e.xcreatewindow.window);
+    XFlush(display_);
+    ++destroyed_;
+  }
+}
+
 Program::Program(const std::vector<std::string>& argv, const std::string& directory,
                  const std::vector<std::string>& environment)
     : out_path_(TempFile("xmas-out")), err_path_(TempFile("xmas-err")) {

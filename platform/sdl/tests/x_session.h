@@ -5,8 +5,10 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/capture.h"
@@ -57,6 +59,27 @@ class XSession {
   pid_t server_ = -1;
   std::string name_;
   Display* display_ = nullptr;
+};
+
+// Another client on the display that destroys every top-level window as
+// soon as it is made, before its program can map it, until it is itself
+// destroyed.
+class WindowDestroyer {
+ public:
+  explicit WindowDestroyer(const std::string& display_name);
+  ~WindowDestroyer();
+  WindowDestroyer(const WindowDestroyer&) = delete;
+  WindowDestroyer& operator=(const WindowDestroyer&) = delete;
+
+  int destroyed() const { return destroyed_; }
+
+ private:
+  void Run();
+
+  Display* display_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> destroyed_{0};
+  std::thread thread_;
 };
 
 // A program started with DISPLAY set to the session's display; standard
