@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace pc {
 namespace {
@@ -65,6 +66,7 @@ bool SdlAudio::Open(const AudioFormat& format, AudioPull pull) {
     std::lock_guard lock(mutex_);
     clock_ = PlayClock{};
     reported_ = 0;
+    failure_.reset();
   }
   SDL_AudioSpec want{};
   want.freq = format.rate;
@@ -111,9 +113,7 @@ void SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
   static_cast<SdlAudio*>(self)->Fill(stream, bytes);
 }
 
-void SdlAudio::Fill(Uint8* stream, int bytes) {
-  const int sample_bytes = format_.bits == 8 ? 1 : 2;
-  const auto frames = static_cast<std::size_t>(bytes / (sample_bytes * format_.channels));
+void SdlAudio::Pull(Uint8* stream, std::size_t frames) {
   if (format_.bits == 8) {
     wide_.resize(frames * static_cast<std::size_t>(format_.channels));
     pull_(wide_.data(), frames);
@@ -122,12 +122,37 @@ void SdlAudio::Fill(Uint8* stream, int bytes) {
   } else {
     pull_(reinterpret_cast<std::int16_t*>(stream), frames);
   }
+}
+
+void SdlAudio::Fill(Uint8* stream, int bytes) {
+  const int sample_bytes = format_.bits == 8 ? 1 : 2;
+  const auto frames = static_cast<std::size_t>(bytes / (sample_bytes * format_.channels));
+  std::optional<std::string> failure;
+  if (!Failure()) {
+    try {
+      Pull(stream, frames);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    } catch (...) {
+      failure = "an exception of unknown type";
+    }
+  }
   std::lock_guard lock(mutex_);
+  if (failure) failure_ = failure;
+  if (failure_) {
+    std::memset(stream, obtained_.silence, static_cast<std::size_t>(bytes));
+    return;
+  }
   clock_.frames_after += frames;
   clock_.buffer_frames = frames;
   clock_.queued_buffers = queued_buffers_;
   clock_.taken_at = std::chrono::steady_clock::now();
   clock_.started = true;
+}
+
+std::optional<std::string> SdlAudio::Failure() const {
+  std::lock_guard lock(mutex_);
+  return failure_;
 }
 
 std::uint64_t SdlAudio::FramesPlayed() const {

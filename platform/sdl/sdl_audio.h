@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/audio_output.h"
@@ -47,9 +49,15 @@ class SdlAudio : public AudioOutput {
   // The format SDL really plays (SDL converts when the hardware differs).
   const SDL_AudioSpec& Obtained() const { return obtained_; }
 
+  // What a pull threw, nullopt while none has. An exception must not leave
+  // SDL's audio thread, where it would end the process: the device plays
+  // silence from then on and the host ends the program on its next look.
+  std::optional<std::string> Failure() const;
+
  private:
   static void Callback(void* self, Uint8* stream, int bytes);
   void Fill(Uint8* stream, int bytes);
+  void Pull(Uint8* stream, std::size_t frames);
 
   SDL_AudioDeviceID device_ = 0;
   AudioFormat format_;
@@ -58,9 +66,10 @@ class SdlAudio : public AudioOutput {
   std::vector<std::int16_t> wide_;  // for 8-bit devices
   int queued_buffers_ = 2;
 
-  mutable std::mutex mutex_;  // guards clock_ and reported_
+  mutable std::mutex mutex_;  // guards clock_, reported_ and failure_
   PlayClock clock_;
   mutable std::uint64_t reported_ = 0;  // never goes back
+  std::optional<std::string> failure_;
 };
 
 }  // namespace pc

@@ -145,6 +145,16 @@ void SdlHost::PumpEvents() {
   }
   ShowOrHidePointer();
   EndIfDisplayLost();
+  EndIfSoundFailed();
+}
+
+void SdlHost::EndIfSoundFailed() {
+  if (sound_failed_) return;
+  const std::optional<std::string> failure = audio_.Failure();
+  if (!failure) return;
+  sound_failed_ = true;
+  std::cerr << "xmasdemo: the sound stopped (" << *failure << ")\n";
+  RequestStop(1);
 }
 
 // Checked after SDL has flushed its requests, which is when the X server's

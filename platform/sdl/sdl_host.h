@@ -83,6 +83,7 @@ class SdlHost : public Host {
   void PumpEvents();
   void ShowOrHidePointer();
   void EndIfDisplayLost();
+  void EndIfSoundFailed();
   void ShowOnAConsole(const std::vector<std::string>& lines);
   void MovePendingKeys(KeyQueue& queue);
   void RequestStop(int exit_code);
@@ -103,6 +104,7 @@ class SdlHost : public Host {
   bool answered_ = false;         // a key or a click since the flag was last cleared
   bool report_answered_ = false;  // the fatal report's "Hit any key" had its key
   bool display_lost_ = false;     // an X request failed: the window is gone
+  bool sound_failed_ = false;     // a pull threw on the audio thread
 };
 
 }  // namespace pc

@@ -246,6 +246,27 @@ TEST_F(HostWindow, TypedKeysArriveAsKeyTextsAndAltEnterIsNotOne) {
   EXPECT_EQ(keys, want);
 }
 
+// A pull that throws on the audio thread stops the program through the
+// host's own path, at its next wait, with one line and exit code 1.
+TEST_F(HostWindow, APullThatThrowsStopsTheProgramWithOneLine) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_TRUE(host_->Audio().Open({44100, 2, 16, 512}, [](std::int16_t*, std::size_t) {
+    throw std::runtime_error("the music could not be rendered");
+  }));
+  ::testing::internal::CaptureStderr();
+  int exit_code = -1;
+  try {
+    LetRetracesPass(70);
+  } catch (const pc::ProgramEnd& end) {
+    exit_code = end.exit_code;
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  host_->Audio().Close();
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_EQ(err, "xmasdemo: the sound stopped (the music could not be rendered)\n");
+}
+
 TEST_F(HostWindow, SpinningOnAnEmptyKeyboardSleepsInsteadOfBurningACore) {
   long polls = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
