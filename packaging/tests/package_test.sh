@@ -23,9 +23,12 @@ field() { dpkg-deb --field "$deb" "$1"; }
 
 # The contents: the files of an install into /usr, no more and no fewer.
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./||' | sort > "$work/contents"
-cmake --install "$build" --prefix "$work/usr" >/dev/null
+cmake --install "$build" --prefix "$work/usr" --component xmasdemo >/dev/null
 (cd "$work" && find usr -type f -o -type l | sort) > "$work/installed"
 diff "$work/installed" "$work/contents" || fail "the package holds other files than an install"
+# The menu entry names the program where the package puts it.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/applications/$app_id.desktop" | grep -qx 'Exec=/usr/bin/xmasdemo' ||
+  fail "the desktop entry does not start /usr/bin/xmasdemo"
 for file in usr/bin/xmasdemo usr/bin/xmasdemo-record usr/share/xmasdemo/DRIVER.MSE \
   "usr/share/applications/$app_id.desktop" "usr/share/metainfo/$app_id.metainfo.xml" \
   "usr/share/icons/hicolor/32x32/apps/$app_id.png" usr/share/man/man6/xmasdemo.6.gz usr/share/doc/xmasdemo/copyright; do
