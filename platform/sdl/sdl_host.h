@@ -66,7 +66,7 @@ class SdlHost : public Host {
   // program was stopped, when the fatal report has already had its key, or
   // when it ended in the graphics mode with nothing unshown. A window lost at
   // any time makes the exit code 1.
-  int KeepExitScreen(int exit_code, const std::vector<std::string>& unshown = {});
+  int KeepExitScreen(int exit_code, const std::vector<std::string>& unshown);
 
   // SIGINT and SIGTERM end the program at its next wait, with 130 and 143.
   static void CatchStopSignals();
