@@ -32,9 +32,13 @@ xmas_install_packages() {
 # rewrites itself on a terminal, and not at all in a log; everything else
 # (warnings, errors) is shown as it comes.
 xmas_short_progress() {
-  local width=80
-  [[ -t 1 ]] && width=$(tput cols 2>/dev/null || echo 80)
-  awk -v tty="$([[ -t 1 ]] && echo 1)" -v width="$width" '
+  local tty=0 width=80
+  if [[ -t 1 ]]; then
+    tty=1
+    width=$(tput cols 2>/dev/null || echo 80)
+    ((width >= 20)) || width=80
+  fi
+  awk -v tty="$tty" -v width="$width" '
     /^\[ *[0-9]+%\]/ {
       if (tty) { printf "\r\033[K%s", substr($0, 1, width - 1); shown = 1; fflush() }
       next
