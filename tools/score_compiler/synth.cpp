@@ -324,7 +324,7 @@ Sound Ensemble(const Params& p, int rate, const std::function<double(double)>& t
   for (std::size_t v = 0; v < cents.size(); ++v) {
     const double f = b.f0() * std::pow(2.0, cents[v] / 1200.0);
     const double vib_phase = noise.Uniform() * 2 * kPi;
-    for (int n = 1; n * f < 0.45 * rate; ++n) {
+    for (int n = 1; n * f < 0.45 * b.rate(); ++n) {
       const double hz = n * f;
       const double amp = tone(hz) / n;
       if (amp < 0.002) continue;
