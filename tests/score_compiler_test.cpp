@@ -203,6 +203,35 @@ TEST(ScoreCompiler, APieceThatStopsOneRowIntoAPatternKeepsThatPattern) {
   EXPECT_EQ(c.module.patterns[1].At(0, 0).note, gdm::Note(4, 2));
 }
 
+// A note of six rows or more sings plainly for its first half; the row
+// before its vibrato turns the vibrato's sine past its flat side with the
+// least depth of a fine vibrato, and the depth of the vibrato itself is set
+// for the sample's rate and the note: a higher note needs less.
+TEST(ScoreCompiler, AVibratoStartsHalfWayIntoALongNote) {
+  const auto c = score::Compile(
+      score::ParseScore("speed 6\nbpm 125\nbar 16\ninstrument f flute vibrato=8\nvoice v f\n"
+                        "play v\n| c4:8 d4:5 r:3 | c6:6 r:10 |\n"),
+      EvenFont());
+  const auto& p = c.module.patterns[0];
+  const auto effect = [&](int row) { return p.At(row, 0).effects[0]; };
+  for (int row : {1, 2, 8, 9, 10, 11, 12, 16, 17}) EXPECT_NE(effect(row).command, gdm::kVibrato) << row;
+  EXPECT_EQ(effect(3).command, gdm::kFineVibrato);
+  EXPECT_EQ(effect(3).parameter, 0x71);  // seven steps on each of five ticks: just past half of 64
+  EXPECT_EQ(effect(18).command, gdm::kFineVibrato);
+  int low_depth = 0, high_depth = 0;
+  for (int row = 4; row < 8; ++row) {
+    ASSERT_EQ(effect(row).command, gdm::kVibrato) << row;
+    EXPECT_EQ(effect(row).parameter >> 4, 8) << row;
+    low_depth = effect(row).parameter & 15;
+  }
+  for (int row = 19; row < 22; ++row) {
+    ASSERT_EQ(effect(row).command, gdm::kVibrato) << row;
+    high_depth = effect(row).parameter & 15;
+  }
+  EXPECT_GE(low_depth, 2 * high_depth);
+  EXPECT_GE(high_depth, 1);
+}
+
 TEST(Instruments, SustainedSoundsLoopWithoutAClick) {
   for (const auto& recipe : synth::RecipeNames()) {
     score::Instrument in;

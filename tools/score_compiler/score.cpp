@@ -199,9 +199,7 @@ Instrument Parser::ParseInstrument(const Words& w) const {
     } else if (key == "ring") {
       in.ring = value != "0";
     } else if (key == "vibrato") {
-      in.vibrato = RequireRange(ToInt(value, 0, key), 0, 255, 0, "vibrato");
-    } else if (key == "vibdelay") {
-      in.vibrato_delay = RequireRange(ToInt(value, 0, key), 0, 64, 0, "vibrato delay");
+      in.vibrato = RequireRange(ToInt(value, 0, key), 0, 15, 0, "vibrato speed");
     } else {
       in.params[key] = value;  // the sound recipe's own settings
     }

@@ -26,8 +26,7 @@ struct Instrument {
   std::map<std::string, std::string> params;  // key=value settings of the recipe
   int release = 1;     // rows over which a note fades when a rest follows
   bool ring = false;   // a rest leaves the note ringing
-  int vibrato = 0;     // tracker vibrato parameter on long notes, 0 none
-  int vibrato_delay = 4;  // rows into a note before the vibrato starts
+  int vibrato = 0;     // speed (1..15) of the vibrato on long notes, 0 none
 };
 
 // One sounding note on one channel of a voice.
