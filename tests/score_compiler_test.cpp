@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "tools/score_compiler/compile.h"
@@ -252,6 +253,33 @@ TEST(Instruments, SustainedSoundsLoopWithoutAClick) {
     const double wrap = std::abs(sound.frames[sound.loop_begin] - sound.frames[sound.loop_end - 1]);
     EXPECT_LT(wrap, 4 * rms_step) << recipe;
   }
+}
+
+// Amplitude of the partial at `hz` over the first half second, by its
+// correlation with a sine and a cosine of that frequency.
+double PartialAmplitude(const synth::Sound& s, double hz) {
+  double re = 0, im = 0;
+  const auto n = std::min(s.frames.size(), static_cast<std::size_t>(s.rate / 2));
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = 2 * M_PI * hz * static_cast<double>(i) / s.rate;
+    re += s.frames[i] * std::cos(w);
+    im += s.frames[i] * std::sin(w);
+  }
+  return 2 * std::hypot(re, im) / static_cast<double>(n);
+}
+
+// A church bell's minor-third tierce is heard well under its prime, so a bell
+// struck on a major chord does not sound a minor third against it.
+TEST(Instruments, TheBellsTierceIsTwentyDecibelsUnderItsPrime) {
+  score::Instrument in;
+  in.name = in.synth = "bell";
+  in.params["base"] = "c5";
+  const auto bell = synth::Render(in);
+  const double prime = 523.2511306011972;
+  const double tierce_db = 20 * std::log10(PartialAmplitude(bell, prime * 1.2) / PartialAmplitude(bell, prime));
+  std::printf("bell tierce %.1f dB under its prime\n", -tierce_db);
+  EXPECT_LE(tierce_db, -18);
+  EXPECT_GE(tierce_db, -26);  // still there: it is the sound of a bell
 }
 
 TEST(Instruments, AMisspeltSettingIsRefused) {

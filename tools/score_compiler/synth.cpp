@@ -218,9 +218,11 @@ Sound Struck(const Params& p, int base, double seconds, const std::vector<Partia
   return b.Finish();
 }
 
+// The tierce, a minor third above the prime, stays 20 dB under it: louder, it
+// turns every major chord the bell rings in minor.
 Sound Bell(const Params& p) {
   return Struck(p, 60, 6.0,
-                {{0.5, 0.30, 3.0}, {1.0, 1.0, 2.2}, {1.2, 0.5, 1.6}, {1.5, 0.28, 1.2}, {2.0, 0.55, 1.0},
+                {{0.5, 0.30, 3.0}, {1.0, 1.0, 2.2}, {1.2, 0.12, 1.6}, {1.5, 0.28, 1.2}, {2.0, 0.55, 1.0},
                  {2.51, 0.22, 0.6}, {2.66, 0.18, 0.5}, {3.01, 0.16, 0.4}, {4.07, 0.1, 0.25}, {5.3, 0.07, 0.15}},
                 0.0012, 0.15);
 }
