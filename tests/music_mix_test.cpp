@@ -287,36 +287,34 @@ TEST(MusicMenu, TheHarpRingsIntoItsChordsAndEachEchoHoldsToTheNext) {
 }
 
 // Deck slows down for its last fa-la-las evenly over two bars, not in a few
-// steps within one: each row's tempo, as libopenmpt plays it, moves at most
-// 2 BPM from the row before, and from the first slower row to the slowest
-// the tempo falls through at least two bars.
+// steps within one, into its held last chord: up to that chord each row's
+// tempo, as libopenmpt plays it, moves at most 2 BPM from the row before, and
+// from the first slower row the tempo falls through two bars
+// to 88 BPM. The chord itself is held longer (the carols' form test).
 TEST(MusicTempo, DeckSlowsEvenlyOverItsLastTwoBars) {
   const Piece& deck = kPieces[1];
   const auto s = ParsedScore(deck);
   RenderOptions o;
   o.solo = {0};  // the timing is all that is wanted
   const auto r = RenderPiece(deck, o);
-  const int last_row = (Arranged(deck).last_lyric_position + 1) * 64 - 1;
-  // The render stops at the end of the last row.
-  auto ends = r.row_starts;
-  ends.push_back(r.left.size());
-  ASSERT_EQ(static_cast<int>(ends.size()), last_row + 2);
+  const auto& tune = VoiceNamed(s, s.sung_voice).parts[0];
+  const int last_chord = std::find_if(tune.rbegin(), tune.rend(), [](const auto& e) { return e.pitch >= 0; })->row;
   std::vector<double> bpm;  // of each row, from its length
-  for (std::size_t row = 0; row + 1 < ends.size(); ++row) {
-    bpm.push_back(s.speed * 2.5 * o.rate / static_cast<double>(ends[row + 1] - ends[row]));
+  for (int row = 0; row < last_chord; ++row) {
+    const auto at = static_cast<std::size_t>(row);
+    bpm.push_back(s.speed * 2.5 * o.rate / static_cast<double>(r.row_starts[at + 1] - r.row_starts[at]));
   }
   int first_slower = -1;
   double largest_step = 0;
-  for (int row = 1; row <= last_row; ++row) {
-    largest_step = std::max(largest_step, std::abs(bpm[static_cast<std::size_t>(row)] - bpm[static_cast<std::size_t>(row) - 1]));
-    if (first_slower < 0 && bpm[static_cast<std::size_t>(row)] < s.bpm - 0.5) first_slower = row;
+  for (std::size_t row = 1; row < bpm.size(); ++row) {
+    largest_step = std::max(largest_step, std::abs(bpm[row] - bpm[row - 1]));
+    if (first_slower < 0 && bpm[row] < s.bpm - 0.5) first_slower = static_cast<int>(row);
   }
-  const int slowest = static_cast<int>(std::min_element(bpm.begin(), bpm.end()) - bpm.begin());
   std::printf("deck.gdm      slows from %.1f to %.1f BPM over rows %d to %d (%d rows), the largest step %.2f BPM\n", bpm[0],
-              bpm[static_cast<std::size_t>(slowest)], first_slower, slowest, slowest - first_slower + 1, largest_step);
+              bpm.back(), first_slower, last_chord - 1, last_chord - first_slower, largest_step);
   EXPECT_LE(largest_step, 2.0);
-  EXPECT_GE(slowest - first_slower + 1, 2 * s.bar_rows);
-  EXPECT_NEAR(bpm[static_cast<std::size_t>(last_row)], 88, 1.0);
+  EXPECT_GE(last_chord - first_slower, 2 * s.bar_rows);
+  EXPECT_NEAR(bpm.back(), 88, 1.0);
 }
 
 }  // namespace
