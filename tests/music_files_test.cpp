@@ -276,7 +276,8 @@ TEST_F(LyricFiles, TheDemosReaderFindsTheScoresWordsWhereTheyAreSung) {
 // Lines that have been sung otherwise, in the words as commonly sung now.
 TEST(LyricWords, TheCarolsAreSungAsCommonlySung) {
   const std::pair<const char*, const char*> lines[] = {
-      {"hark.txt", "Pleased as man with man to dwell, Jesus our Emmanuel."},
+      {"hark.txt", "Christ, by highest heav'n adored; Christ, the everlasting Lord;"},
+      {"hark.txt", "Pleased as man with man to dwell, Jesus, our Emmanuel."},
   };
   for (const auto& [file, line] : lines) {
     const std::string text = ReadAll(std::filesystem::path(XMAS_RUN_DIR) / file);
