@@ -116,6 +116,44 @@ TEST(MusicMix, HeldChordsDoNotPumpAtTheBeat) {
   }
 }
 
+// Where a sustained voice changes chord, the new notes come in at once: 100
+// ms after a channel strikes its next pitch it is within 3 dB of the level
+// it holds the note at, so the harmony arrives with the tune instead of
+// swelling in late and the pad does not breathe at every change. Each
+// channel is heard alone; the held level is that of 300 to 450 ms in.
+TEST(MusicMix, SustainedVoicesArriveWithTheirChords) {
+  constexpr int kRate = 8000;
+  constexpr double kLimit = 3.0;
+  const auto at = [](double seconds) { return static_cast<std::size_t>(seconds * kRate); };
+  for (const auto& p : kPieces) {
+    const auto s = ParsedScore(p);
+    for (const auto& name : kHeldVoices.at(p.module)) {
+      const auto& voice = *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
+      std::vector<double> dips;
+      int worst_bar = 0;
+      for (int ch = 0; ch < voice.channels; ++ch) {
+        RenderOptions solo;
+        solo.rate = kRate;
+        solo.solo = {voice.first_channel + ch};
+        const auto r = RenderPiece(p, solo);
+        for (const auto& e : voice.parts[static_cast<std::size_t>(ch)]) {
+          if (e.pitch < 0 || e.row + e.length >= static_cast<int>(r.row_starts.size())) continue;
+          const std::size_t start = r.row_starts[static_cast<std::size_t>(e.row)];
+          if (r.row_starts[static_cast<std::size_t>(e.row + e.length)] < start + at(0.45)) continue;
+          const double dip = LevelDb(r, start + at(0.3), at(0.15)) - LevelDb(r, start + at(0.1), at(0.05));
+          if (dips.empty() || dip > *std::max_element(dips.begin(), dips.end())) worst_bar = s.BarOfRow(e.row);
+          dips.push_back(dip);
+        }
+      }
+      if (dips.empty()) continue;
+      std::sort(dips.begin(), dips.end());
+      std::printf("%-13s %-7s 100 ms after a change %3zu notes sit a median %5.2f dB, at worst %5.2f dB (bar %d), under their held level\n",
+                  p.module, name.c_str(), dips.size(), dips[dips.size() / 2], dips.back(), worst_bar);
+      EXPECT_LE(dips.back(), kLimit) << p.module << " " << name << " bar " << worst_bar;
+    }
+  }
+}
+
 // The voices of each piece by their part in the harmony: the tune, the bass,
 // and the pitched voices that accompany them.
 struct Roles {

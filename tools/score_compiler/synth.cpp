@@ -361,8 +361,8 @@ std::function<double(double)> VowelTone() {
   };
 }
 
-Sound Pad(const Params& p) { return Ensemble(p, 24000, LowPassTone(p, 1400), 0.35, 0.0, {-11, -5, 0, 5, 11}); }
-Sound Choir(const Params& p) { return Ensemble(p, 24000, VowelTone(), 0.3, 0.004, {-13, -6, 0, 7, 12}); }
+Sound Pad(const Params& p) { return Ensemble(p, 24000, LowPassTone(p, 1400), 0.08, 0.0, {-11, -5, 0, 5, 11}); }
+Sound Choir(const Params& p) { return Ensemble(p, 24000, VowelTone(), 0.08, 0.004, {-13, -6, 0, 7, 12}); }
 Sound Strings(const Params& p) {
   return Ensemble(p, 32000, LowPassTone(p, 3200), 0.12, 0.0025, {-9, -4, 0, 3, 8, 13});
 }
