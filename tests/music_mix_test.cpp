@@ -154,16 +154,17 @@ TEST(MusicMix, SustainedVoicesArriveWithTheirChords) {
   }
 }
 
-// The voices of each piece by their part in the harmony: the tune, the bass,
-// and the pitched voices that accompany them.
+// The voices of each piece that carry the harmony's outer lines: the tune
+// and the bass. Every other voice with a pitch accompanies them.
 struct Roles {
-  std::vector<std::string> tune, bass, accompaniment;
+  std::vector<std::string> tune, bass;
 };
-const std::map<std::string, Roles> kRoles = {
-    {"Mainmenu.gdm", {{"tune"}, {"bass"}, {"echo", "flute", "glock", "harp", "pad"}}},
-    {"deck.gdm", {{"lead"}, {"bass"}, {"glock", "echo", "harp", "piano", "strings"}}},
-    {"hark.gdm", {{"lead", "peal"}, {"pedal"}, {"brass", "descant", "organ", "choir", "answer", "bells", "echo"}}},
-    {"jingle.gdm", {{"lead"}, {"bass"}, {"glock", "echo", "piano", "strings"}}}};
+const std::map<std::string, Roles> kRoles = {{"Mainmenu.gdm", {{"tune"}, {"bass"}}},
+                                             {"deck.gdm", {{"lead"}, {"bass"}}},
+                                             {"hark.gdm", {{"lead", "peal"}, {"pedal"}}},
+                                             {"jingle.gdm", {{"lead"}, {"bass"}}}};
+// Recipes whose sound has no pitch a listener would hear against a chord.
+const std::set<std::string> kUnpitched = {"kick", "snare", "brush", "hat", "shaker", "cymbal", "sleighbells", "triangle"};
 
 const score::Voice& VoiceNamed(const score::Score& s, const std::string& name) {
   return *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
@@ -186,76 +187,82 @@ std::vector<std::vector<int>> PitchesByRow(const score::Score& s, const Roles& r
   return rows;
 }
 
-// Where an accompanying note rubs a semitone (or a major seventh, or either
-// an octave apart) against the tune or the bass for longer than an eighth
-// note while it is still heard: until it falls 30 dB under its attack, as
-// each channel, heard alone, shows. A ringing chord left over a change of
+// Where an accompanying note, of any voice with a pitch (percussion such as
+// the timpani and the bells included), rubs a semitone (or a major seventh,
+// or either an octave apart) against the tune or the bass for more than two
+// rows while it is still heard: above 30 dB under the whole mix in that row,
+// as the channel heard alone shows. A note left ringing over a change of
 // harmony is the fault this finds.
 TEST(MusicHarmony, NoAccompanimentRubsASemitoneAgainstTheTuneOrTheBass) {
   constexpr int kRate = 8000;
-  constexpr std::size_t kWindow = kRate / 100;
   for (const auto& p : kPieces) {
     const auto s = ParsedScore(p);
     const Roles& roles = kRoles.at(p.module);
     const auto heard = PitchesByRow(s, roles);
-    const double eighth = s.bar_rows / 8.0;
+    RenderOptions quick;
+    quick.rate = kRate;
+    quick.interpolation_taps = 1;
+    const auto mix = RenderPiece(p, quick);
+    const auto rows = static_cast<int>(mix.row_starts.size()) - 1;
+    // A row's start as traced lags its sound by a few milliseconds: its last
+    // 5 ms are left out, which would hold the next row's first notes.
+    const auto row_level = [&](const Render& r, int row) {
+      const std::size_t a = r.row_starts[static_cast<std::size_t>(row)], b = r.row_starts[static_cast<std::size_t>(row) + 1];
+      return LevelDb(r, a, b - a - kRate / 200);
+    };
+    std::vector<double> mix_level(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) mix_level[static_cast<std::size_t>(row)] = row_level(mix, row);
     std::set<int> bars;
-    double longest = 0;
-    for (const auto& name : roles.accompaniment) {
-      const auto& voice = VoiceNamed(s, name);
+    std::set<std::string> voices;
+    int longest = 0;
+    for (const auto& voice : s.voices) {
+      const auto& names = roles.tune;
+      if (std::count(names.begin(), names.end(), voice.name) || std::count(roles.bass.begin(), roles.bass.end(), voice.name)) continue;
       for (int ch = 0; ch < voice.channels; ++ch) {
-        RenderOptions solo;
-        solo.rate = kRate;
-        solo.interpolation_taps = 1;
+        const auto& part = voice.parts[static_cast<std::size_t>(ch)];
+        const bool pitched = std::any_of(part.begin(), part.end(), [&](const auto& e) {
+          return e.pitch >= 0 && !kUnpitched.count(s.FindInstrument(e.instrument).synth);
+        });
+        if (!pitched) continue;
+        RenderOptions solo = quick;
         solo.solo = {voice.first_channel + ch};
         const auto r = RenderPiece(p, solo);
-        const auto rows = static_cast<int>(r.row_starts.size()) - 1;
-        const auto& part = voice.parts[static_cast<std::size_t>(ch)];
         for (std::size_t i = 0; i < part.size(); ++i) {
           const auto& e = part[i];
-          if (e.pitch < 0 || e.row >= rows) continue;
-          // Heard until 30 dB under its attack, or until the channel's next note.
-          int next = rows;
+          if (e.pitch < 0 || e.row >= rows || kUnpitched.count(s.FindInstrument(e.instrument).synth)) continue;
+          int next = rows;  // the channel's next note ends this one
           for (std::size_t j = i + 1; j < part.size(); ++j) {
             if (part[j].pitch >= 0) {
               next = std::min(next, part[j].row);
               break;
             }
           }
-          const std::size_t from = r.row_starts[static_cast<std::size_t>(e.row)];
-          const std::size_t until = r.row_starts[static_cast<std::size_t>(next)];
-          double attack = -200;
-          for (std::size_t t = from; t < std::min(until, from + 6 * kWindow); t += kWindow) {
-            attack = std::max(attack, LevelDb(r, t, kWindow));
-          }
-          std::size_t end = from + 6 * kWindow;
-          while (end < until && LevelDb(r, end, kWindow) > attack - 30) end += kWindow;
-          end = std::min(end, until);
-          // The rubbing rows, in runs; the last row counts the part still heard.
-          double run = 0;
-          for (int row = e.row; row < next && r.row_starts[static_cast<std::size_t>(row)] < end; ++row) {
+          int run = 0;
+          for (int row = e.row; row < next; ++row) {
             const auto& against = heard[static_cast<std::size_t>(row)];
             const bool rubs = std::any_of(against.begin(), against.end(), [&](int q) {
               const int interval = std::abs(q - e.pitch) % 12;
               return interval == 1 || interval == 11;
             });
-            if (!rubs) {
+            if (!rubs || row_level(r, row) < mix_level[static_cast<std::size_t>(row)] - 30) {
               run = 0;
               continue;
             }
-            const std::size_t a = r.row_starts[static_cast<std::size_t>(row)], b = r.row_starts[static_cast<std::size_t>(row) + 1];
-            run += std::min(1.0, static_cast<double>(end - a) / static_cast<double>(b - a));
-            longest = std::max(longest, run);
-            if (run > eighth) bars.insert(s.BarOfRow(row));
+            longest = std::max(longest, ++run);
+            if (run > 2) {
+              bars.insert(s.BarOfRow(row));
+              voices.insert(voice.name);
+            }
           }
         }
       }
     }
-    std::string list;
+    std::string list, names;
     for (int bar : bars) list += " " + std::to_string(bar);
-    std::printf("%-13s %zu bars where an accompaniment rubs a semitone for more than an eighth note (longest %.1f rows):%s\n",
-                p.module, bars.size(), longest, list.c_str());
-    EXPECT_TRUE(bars.empty()) << p.module << ", bars" << list;
+    for (const auto& v : voices) names += " " + v;
+    std::printf("%-13s %zu bars where an accompaniment rubs a semitone for more than two rows (longest %d rows):%s (%s )\n",
+                p.module, bars.size(), longest, list.c_str(), names.c_str());
+    EXPECT_TRUE(bars.empty()) << p.module << ", bars" << list << ", voices" << names;
   }
 }
 
