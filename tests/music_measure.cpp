@@ -204,6 +204,16 @@ double CentsFrom(const Render& r, std::size_t from, std::size_t frames, double h
   return 1200 * std::log2(period / lag);
 }
 
+std::vector<double> BandMono(const Render& r, double low, double high) {
+  std::vector<double> mono(r.left.size());
+  for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = (r.left[i] + r.right[i]) / 2.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    HighPass(low, r.rate).Run(mono);
+    LowPass(high, r.rate).Run(mono);
+  }
+  return mono;
+}
+
 double PitchHz(int pitch) { return 440 * std::pow(2.0, (pitch - 57) / 12.0); }
 
 }  // namespace music_measure

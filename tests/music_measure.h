@@ -65,6 +65,10 @@ double LevelDb(const Render& r, std::size_t from, std::size_t frames);
 // nothing repeats there (silence, noise).
 double CentsFrom(const Render& r, std::size_t from, std::size_t frames, double hz, double range);
 
+// The mono sum through a band-pass of two Butterworth high-passes at `low`
+// and two low-passes at `high`.
+std::vector<double> BandMono(const Render& r, double low, double high);
+
 // Equal temperament at A4 = 440 Hz; `pitch` in semitones above C0.
 double PitchHz(int pitch);
 

@@ -187,6 +187,99 @@ std::vector<std::vector<int>> PitchesByRow(const score::Score& s, const Roles& r
   return rows;
 }
 
+// The tune of each piece and the voices that double it, with the bars in
+// which they carry it (0 for all); elsewhere they are part of the band.
+struct TuneVoice {
+  const char* voice;
+  int first_bar = 0, last_bar = 0;
+};
+const std::map<std::string, std::vector<TuneVoice>> kTuneVoices = {
+    {"Mainmenu.gdm", {{"tune", 3, 19}, {"flute", 21, 37}}},
+    {"deck.gdm", {{"lead"}, {"glock", 37, 52}}},
+    {"hark.gdm", {{"lead"}, {"brass", 25, 44}}},
+    {"jingle.gdm", {{"lead"}, {"glock", 37, 52}}}};
+
+// In every sung line (a half-pattern with words; in the menu music, a
+// half-pattern of its tune), the tune and its doublings stand at least 3 dB
+// above the rest of the mix between 300 and 3000 Hz, where the ear follows a
+// melody, in at least 80 % of the 50 ms frames in which the tune sounds.
+TEST(MusicMix, TheTuneStandsAboveTheBandInEverySungLine) {
+  constexpr int kRate = 16000;
+  constexpr std::size_t kFrame = kRate / 20;
+  constexpr double kMargin = 3, kShare = 0.8;
+  for (const auto& p : kPieces) {
+    const auto s = ParsedScore(p);
+    const auto compiled = Arranged(p);
+    std::set<int> others;  // every channel, less the tune's own voices
+    for (int ch = 0; ch < s.ChannelCount(); ++ch) others.insert(ch);
+    RenderOptions quick;
+    quick.rate = kRate;
+    std::vector<const score::Voice*> voices;
+    for (const auto& t : kTuneVoices.at(p.module)) {
+      voices.push_back(&VoiceNamed(s, t.voice));
+      for (int ch = 0; ch < voices.back()->channels; ++ch) others.erase(voices.back()->first_channel + ch);
+    }
+    quick.solo = others;
+    const auto band = RenderPiece(p, quick);
+    std::vector<double> tune(band.left.size(), 0.0), rest = BandMono(band, 300, 3000);
+    std::vector<bool> sounding(static_cast<std::size_t>(s.length_rows), false);  // rows where the tune is written
+    for (std::size_t v = 0; v < voices.size(); ++v) {
+      const auto& t = kTuneVoices.at(p.module)[v];
+      quick.solo.clear();
+      for (int ch = 0; ch < voices[v]->channels; ++ch) quick.solo.insert(voices[v]->first_channel + ch);
+      const auto alone = RenderPiece(p, quick);
+      const auto x = BandMono(alone, 300, 3000);
+      const auto carries = [&](int row) { return t.first_bar == 0 || (s.BarOfRow(row) >= t.first_bar && s.BarOfRow(row) <= t.last_bar); };
+      for (int row = 0; row + 1 < static_cast<int>(alone.row_starts.size()); ++row) {
+        for (std::size_t i = alone.row_starts[static_cast<std::size_t>(row)]; i < alone.row_starts[static_cast<std::size_t>(row) + 1] && i < x.size(); ++i) {
+          (carries(row) ? tune : rest)[i] += x[i];
+        }
+      }
+      for (const auto& e : voices[v]->parts[0]) {
+        for (int row = e.row; e.pitch >= 0 && row < e.row + e.length; ++row) {
+          if (carries(row)) sounding[static_cast<std::size_t>(row)] = true;
+        }
+      }
+    }
+    // The lines: each half-pattern with words, or with the tune in the menu music.
+    std::set<int> lines;
+    for (const auto& w : compiled.lyrics) lines.insert(w.position * 2 + w.row / 32);
+    if (lines.empty()) {
+      for (int row = 0; row < s.length_rows; ++row) {
+        if (sounding[static_cast<std::size_t>(row)]) lines.insert(row / 32);
+      }
+    }
+    double worst = 1;
+    int worst_line = -1, failing = 0;
+    for (int line : lines) {
+      int frames = 0, above = 0;
+      for (int row = line * 32; row < (line + 1) * 32 && row + 1 < static_cast<int>(band.row_starts.size()); ++row) {
+        if (!sounding[static_cast<std::size_t>(row)]) continue;
+        for (std::size_t f = band.row_starts[static_cast<std::size_t>(row)]; f + kFrame <= band.row_starts[static_cast<std::size_t>(row) + 1]; f += kFrame) {
+          double t = 0, r = 0;
+          for (std::size_t i = f; i < f + kFrame; ++i) {
+            t += tune[i] * tune[i];
+            r += rest[i] * rest[i];
+          }
+          ++frames;
+          above += 10 * std::log10((t + 1e-12) / (r + 1e-12)) >= kMargin;
+        }
+      }
+      if (frames == 0) continue;
+      const double share = static_cast<double>(above) / frames;
+      failing += share < kShare;
+      if (share < worst) {
+        worst = share;
+        worst_line = line;
+      }
+    }
+    std::printf("%-13s the tune 3 dB above the band in at least %.0f %% of the frames of every line (worst: bar %d); "
+                "%d of %zu lines under 80 %%\n",
+                p.module, 100 * worst, s.BarOfRow(worst_line * 32), failing, lines.size());
+    EXPECT_EQ(failing, 0) << p.module << ", worst at bar " << s.BarOfRow(worst_line * 32);
+  }
+}
+
 // Where an accompanying note, of any voice with a pitch (percussion such as
 // the timpani and the bells included), rubs a semitone (or a major seventh,
 // or either an octave apart) against the tune or the bass for more than two
