@@ -35,4 +35,28 @@ TEST(MusicForm, EveryCarolsLastChordRingsForTwoAndAHalfSecondsBeforeTheSceneLeav
   }
 }
 
+// Hark's first verse must not stand still: from its first pattern to its
+// last the loudness grows by at least 1.5 dB, no pattern falls back by more
+// than 0.5 dB, and the second verse starts louder still.
+TEST(MusicForm, HarksFirstVerseGrowsIntoTheSecond) {
+  const Piece& hark = kPieces[2];
+  const auto r = RenderPiece(hark, {});
+  std::vector<double> loudness;  // of order positions 1 to 6: the first verse, then the second's start
+  std::string figures;
+  for (int position = 1; position <= 6; ++position) {
+    Render pattern;
+    pattern.rate = r.rate;
+    const std::size_t from = r.row_starts[static_cast<std::size_t>(position * 64)];
+    const std::size_t to = r.row_starts[static_cast<std::size_t>((position + 1) * 64)];
+    pattern.left.assign(r.left.begin() + static_cast<std::ptrdiff_t>(from), r.left.begin() + static_cast<std::ptrdiff_t>(to));
+    pattern.right.assign(r.right.begin() + static_cast<std::ptrdiff_t>(from), r.right.begin() + static_cast<std::ptrdiff_t>(to));
+    loudness.push_back(KWeightedLoudness(pattern));
+    figures += " " + std::to_string(loudness.back()).substr(0, 6);
+  }
+  std::printf("hark.gdm      loudness of order positions 1 to 6:%s dB\n", figures.c_str());
+  EXPECT_GE(loudness[4] - loudness[0], 1.5);
+  for (std::size_t i = 1; i < loudness.size(); ++i) EXPECT_GE(loudness[i], loudness[i - 1] - 0.5) << "position " << i + 1;
+  EXPECT_GT(loudness[5], loudness[4]);
+}
+
 }  // namespace
