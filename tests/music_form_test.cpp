@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "music_measure.h"
 
@@ -35,28 +37,48 @@ TEST(MusicForm, EveryCarolsLastChordRingsForTwoAndAHalfSecondsBeforeTheSceneLeav
   }
 }
 
-// Hark's first verse must not stand still: from its first pattern to its
-// last the loudness grows by at least 1.5 dB, no pattern falls back by more
-// than 0.5 dB, and the second verse starts louder still.
-TEST(MusicForm, HarksFirstVerseGrowsIntoTheSecond) {
-  const Piece& hark = kPieces[2];
-  const auto r = RenderPiece(hark, {});
-  std::vector<double> loudness;  // of order positions 1 to 6: the first verse, then the second's start
-  std::string figures;
-  for (int position = 1; position <= 6; ++position) {
+// K-weighted loudness of each order position of a render, in dB.
+std::vector<double> PatternLoudness(const Render& r) {
+  std::vector<double> loudness;
+  for (std::size_t position = 0; (position + 1) * 64 < r.row_starts.size(); ++position) {
     Render pattern;
     pattern.rate = r.rate;
-    const std::size_t from = r.row_starts[static_cast<std::size_t>(position * 64)];
-    const std::size_t to = r.row_starts[static_cast<std::size_t>((position + 1) * 64)];
-    pattern.left.assign(r.left.begin() + static_cast<std::ptrdiff_t>(from), r.left.begin() + static_cast<std::ptrdiff_t>(to));
-    pattern.right.assign(r.right.begin() + static_cast<std::ptrdiff_t>(from), r.right.begin() + static_cast<std::ptrdiff_t>(to));
+    const auto from = static_cast<std::ptrdiff_t>(r.row_starts[position * 64]);
+    const auto to = static_cast<std::ptrdiff_t>(r.row_starts[(position + 1) * 64]);
+    pattern.left.assign(r.left.begin() + from, r.left.begin() + to);
+    pattern.right.assign(r.right.begin() + from, r.right.begin() + to);
     loudness.push_back(KWeightedLoudness(pattern));
-    figures += " " + std::to_string(loudness.back()).substr(0, 6);
   }
-  std::printf("hark.gdm      loudness of order positions 1 to 6:%s dB\n", figures.c_str());
-  EXPECT_GE(loudness[4] - loudness[0], 1.5);
-  for (std::size_t i = 1; i < loudness.size(); ++i) EXPECT_GE(loudness[i], loudness[i - 1] - 0.5) << "position " << i + 1;
-  EXPECT_GT(loudness[5], loudness[4]);
+  return loudness;
+}
+
+std::string Figures(const std::vector<double>& values) {
+  std::string text;
+  for (double v : values) text += " " + std::to_string(v).substr(0, 6);
+  return text;
+}
+
+// Hark's first verse (order positions 1 to 5) must not stand still: from its
+// first pattern to its last the loudness grows by at least 1.5 dB, no pattern
+// falls back by more than 0.5 dB, and the second verse starts louder still.
+TEST(MusicForm, HarksFirstVerseGrowsIntoTheSecond) {
+  const auto loudness = PatternLoudness(RenderPiece(kPieces[2], {}));
+  ASSERT_GE(loudness.size(), 7u);
+  std::printf("hark.gdm      loudness of order positions 1 to 6:%s dB\n", Figures({loudness.begin() + 1, loudness.begin() + 7}).c_str());
+  EXPECT_GE(loudness[5] - loudness[1], 1.5);
+  for (std::size_t i = 2; i <= 6; ++i) EXPECT_GE(loudness[i], loudness[i - 1] - 0.5) << "position " << i;
+  EXPECT_GT(loudness[6], loudness[5]);
+}
+
+// Deck's intro (order position 0) leads into the first verse; it is not
+// louder than the verse's patterns (positions 1 to 4) are on average.
+TEST(MusicForm, DecksIntroIsNoLouderThanItsFirstVerse) {
+  const auto loudness = PatternLoudness(RenderPiece(kPieces[1], {}));
+  ASSERT_GE(loudness.size(), 5u);
+  const double verse = 10 * std::log10((std::pow(10, loudness[1] / 10) + std::pow(10, loudness[2] / 10) +
+                                        std::pow(10, loudness[3] / 10) + std::pow(10, loudness[4] / 10)) / 4);
+  std::printf("deck.gdm      the intro %.2f dB, the first verse %.2f dB\n", loudness[0], verse);
+  EXPECT_LE(loudness[0], verse + 0.5);
 }
 
 }  // namespace
