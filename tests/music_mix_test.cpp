@@ -549,7 +549,14 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
     solo.rate = rate;
     solo.solo = {singer.first_channel};
     const auto alone = RenderPiece(p, solo);
-    const double start = static_cast<double>(CarolStart(heard, static_cast<std::size_t>(trace[carols[c].first].seconds * rate), rate)) / rate;
+    // The module may open with silent rows (a pick-up): its first sound comes that much after its start.
+    RenderOptions whole;
+    whole.rate = rate;
+    const auto mix = RenderPiece(p, whole);
+    std::size_t lead_in = 0;
+    while (lead_in < mix.left.size() && mix.left[lead_in] == 0 && mix.right[lead_in] == 0) ++lead_in;
+    const double start =
+        static_cast<double>(CarolStart(heard, static_cast<std::size_t>(trace[carols[c].first].seconds * rate), rate) - lead_in) / rate;
     int within = 0, words = 0;
     std::vector<double> lateness;
     for (const auto& w : s.words) {

@@ -119,7 +119,7 @@ TEST(ScoreNotation, AGradualTempoChangeStepsEveryRowFromTheTempoBefore) {
 }
 
 TEST(ScoreCompiler, WritesTheLyricFileWithQuotesAndCrLf) {
-  const auto c = Arrange(Carol("", "| c4:16 | d4:8 e4 | f4:32 |", "Glo- ry, to God"));
+  const auto c = Arrange(Carol("", "| c4:16 | d4:8 e4 | f4:32 |", "Glo- ry, to / God"));
   EXPECT_EQ(c.last_lyric_position, 0);
   EXPECT_EQ(score::LyricFileText(c.lyrics), "0,0,\"Glory,\"\r\n0,24,to\r\n0,32,God\r\n");
   // Sung pattern, then the tail in which the last sounds die away.
@@ -160,6 +160,16 @@ TEST(ScoreCompiler, RefusesAScoreThatBreaksARule) {
        "bar 2: a piece that loops must fill whole patterns of 64 rows; voice v ends 32 rows into its last"},
       {"an unknown note", "instrument f flute\nvoice v f\nplay v\n| h4:16 |\n",
        "bar 1: \"h4\" is neither a note, a rest nor a drum"},
+      {"a line of words that ends inside a phrase",
+       Carol("", "| c4:16 | c4:12 c4:4 | c4:16 | c4:16 |", "Snow, fields, in the sleigh"),
+       "bar 2: the words of rows 0 to 31 of order position 0 end on \"in\", inside a phrase that goes on in the next line"},
+      {"a pick-up as long as a bar", "pickup 16\ninstrument f flute\nvoice v f\nplay v\n| c4:16 |\n",
+       "a pick-up of 16 rows is not shorter than a bar"},
+      {"a bar line before the pick-up is over", "pickup 4\ninstrument f flute\nvoice v f\nplay v\n| c4:16 |\n",
+       "voice v is 12 rows into this bar at a bar line"},
+      {"a bar short by the pick-up before the last",
+       "pickup 4\ninstrument f flute\nvoice v f\nplay v\nr:4 | c4:12 | c4:16 |\n",
+       "bar 1: voice v has a bar short by the pick-up before its last"},
       {"more music than a module holds", "bar 64\ninstrument f flute\nvoice v f\nphrase p c4:64 end\nplay v\n*p*300\n",
        "bar 256: voice v runs past the 255 patterns a module holds"},
   };
@@ -171,6 +181,31 @@ TEST(ScoreCompiler, RefusesAScoreThatBreaksARule) {
       EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << c.name;
     }
   }
+}
+
+// A pick-up of four rows: bar 1 begins at row 4, so a pattern, and each line
+// of words, begins four rows before a bar line and a pick-up sung there
+// starts its line. The first beat's accent falls on the bar's first row, and
+// the last bar, short by the pick-up, completes it.
+TEST(ScoreNotation, APickUpStartsThePatternsBeforeTheBarLine) {
+  const auto c = Arrange("speed 6\nbpm 125\nbar 16\npickup 4\naccent 4\ninstrument f flute\nvoice lead f sings\n"
+                         "play lead\nr:4 | !40 c4:16 | c4:8 c4:4 d4:2 e4 | f4:16 | g4:12 |\n"
+                         "words 1\none, two three, in a / field, so\n");
+  const auto s = score::ParseScore("speed 6\nbpm 125\nbar 16\npickup 4\naccent 4\ninstrument f flute\nvoice lead f sings\n"
+                                   "play lead\nr:4 | !40 c4:16 | c4:8 c4:4 d4:2 e4 | f4:16 | g4:12 |\n"
+                                   "words 1\none, two three, in a / field, so\n");
+  EXPECT_EQ(s.length_rows, 64);
+  EXPECT_EQ(s.BarOfRow(3), 0);
+  EXPECT_EQ(s.BarOfRow(4), 1);
+  EXPECT_EQ(s.BarOfRow(20), 2);
+  const auto& lead = s.voices[0].parts[0];
+  ASSERT_GE(lead.size(), 3u);
+  EXPECT_EQ(lead[1].row, 4);
+  EXPECT_EQ(lead[1].volume, 44);  // the first beat of bar 1
+  std::vector<std::pair<int, std::string>> lines;  // the row in the pattern and the word
+  for (const auto& w : c.lyrics) lines.emplace_back(w.row, w.text);
+  EXPECT_EQ(lines, (std::vector<std::pair<int, std::string>>{
+                       {4, "one,"}, {20, "two"}, {28, "three,"}, {32, "in"}, {34, "a"}, {36, "field,"}, {52, "so"}}));
 }
 
 TEST(ScoreCompiler, ASungLineJustFitsWhenItsLastBlankWouldNot) {

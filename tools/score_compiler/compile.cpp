@@ -190,6 +190,24 @@ void CheckLines(const Score& s, const std::vector<LyricRecord>& records,
   }
 }
 
+// Each line of words the scene shows ends where a phrase ends, so that a
+// pick-up sung before its bar starts the next line instead of trailing the
+// line before: let the patterns begin with the pick-up (a "pickup" setting),
+// or mark a break inside a long phrase with "/".
+void CheckPhrases(const Score& s) {
+  for (std::size_t i = 0; i + 1 < s.words.size(); ++i) {  // the last line has no next one to run into
+    const Word& w = s.words[i];
+    const int line = w.row / kHalfPatternRows;
+    if (w.ends_phrase || s.words[i + 1].row / kHalfPatternRows == line) continue;
+    const int first_row = RowInPattern(line * kHalfPatternRows);
+    throw ScoreError(s.BarOfRow(w.row),
+                     "the words of rows " + std::to_string(first_row) + " to " + std::to_string(first_row + kHalfPatternRows - 1) +
+                         " of order position " + std::to_string(PositionOfRow(w.row)) + " end on \"" + w.text +
+                         "\", inside a phrase that goes on in the next line; start the patterns with its pick-up "
+                         "(pickup) or mark a break in the phrase with /");
+  }
+}
+
 // The song scene leaves at row 63 of the last position with words: nothing
 // may start after it.
 void CheckEnding(const Score& s, int last_position) {
@@ -232,6 +250,7 @@ Compiled Arrange(const Score& s, const fontmetrics::FontMetrics& font) {
     CheckLines(s, out.lyrics, font);
     out.last_lyric_position = out.lyrics.back().position;
     CheckEnding(s, out.last_lyric_position);
+    CheckPhrases(s);
     patterns = out.last_lyric_position + 2;  // the last sung pattern and its fading tail
   }
   if (patterns == 0) throw ScoreError(0, "the score has no notes");
