@@ -1,6 +1,7 @@
 // The four modules and three lyric files that the build writes: what the
 // demo and its sound engine read of them, and how they sound.
 #include <libopenmpt/libopenmpt.hpp>
+#include <xmp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -95,11 +96,37 @@ TEST(MusicFiles, ModulesHoldTheScoresOrdersPatternsAndChannels) {
   }
 }
 
-// The frequency libopenmpt plays each pitch of a sample at: a probe module
+// The two players the modules must sound right in, rendering a probe module
+// to mono.
+enum class Player { kLibopenmpt, kLibxmp };
+
+std::vector<float> RenderMono(Player player, const std::vector<std::uint8_t>& bytes, std::size_t frames) {
+  std::vector<float> x(frames);
+  if (player == Player::kLibopenmpt) {
+    openmpt::module mod(bytes.data(), bytes.size());
+    mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
+    x.resize(mod.read(kRate, x.size(), x.data()));
+    return x;
+  }
+  xmp_context xmp = xmp_create_context();
+  std::vector<std::uint8_t> copy = bytes;  // libxmp's loader takes a pointer to writable bytes
+  EXPECT_EQ(xmp_load_module_from_memory(xmp, copy.data(), static_cast<long>(copy.size())), 0);
+  xmp_start_player(xmp, kRate, XMP_FORMAT_MONO);
+  xmp_set_player(xmp, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
+  std::vector<std::int16_t> pcm(frames);
+  xmp_play_buffer(xmp, pcm.data(), static_cast<int>(pcm.size() * sizeof(std::int16_t)), 0);
+  xmp_end_player(xmp);
+  xmp_release_module(xmp);
+  xmp_free_context(xmp);
+  for (std::size_t i = 0; i < frames; ++i) x[i] = pcm[i] / 32768.0f;
+  return x;
+}
+
+// The frequency a player plays each pitch of a sample at: a probe module
 // plays a sine in place of the sample, with the sample's C4 rate, its frames
 // sounding C4 at `sounding_c4`, one note every four rows; the frequency is
 // read from the zero crossings in the middle of each note.
-std::map<int, double> PlayedHz(int c4_rate, double sounding_c4, const std::set<int>& pitches) {
+std::map<int, double> PlayedHz(Player player, int c4_rate, double sounding_c4, const std::set<int>& pitches) {
   constexpr double kC4 = 261.6255653005986;
   gdm::Module m;
   m.channel_pans = {8};
@@ -124,32 +151,33 @@ std::map<int, double> PlayedHz(int c4_rate, double sounding_c4, const std::set<i
     row += 4;
   }
   for (std::size_t i = 0; i < m.patterns.size(); ++i) m.orders.push_back(static_cast<std::uint8_t>(i));
-  const auto bytes = gdm::Write(m);
-  openmpt::module mod(bytes.data(), bytes.size());
-  mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
   const auto note_frames = static_cast<std::size_t>(kRate * 4 * 6 * 2.5 / 125);
-  std::vector<float> x(note_frames);
+  const auto all = RenderMono(player, gdm::Write(m), note_frames * pitches.size());
   std::map<int, double> hz;
+  std::size_t at = 0;
   for (int pitch : pitches) {
-    mod.read(kRate, x.size(), x.data());
+    const float* x = all.data() + at;
+    at += note_frames;
+    if (at > all.size()) break;
     double first = -1, last = 0;
     int crossings = 0;
     for (std::size_t i = note_frames / 4; i + 1 < note_frames * 15 / 16; ++i) {
       if (x[i] > 0 || x[i + 1] <= 0) continue;
-      const double at = static_cast<double>(i) + x[i] / (x[i] - x[i + 1]);
-      if (first < 0) first = at; else ++crossings;
-      last = at;
+      const double t = static_cast<double>(i) + x[i] / (x[i] - x[i + 1]);
+      if (first < 0) first = t; else ++crossings;
+      last = t;
     }
     hz[pitch] = crossings * kRate / (last - first);
   }
   return hz;
 }
 
-// libopenmpt rounds its pitches in ways that put notes up to 15 cents sharp;
-// each sample is tuned for the notes it plays, so that every note of every
-// piece comes within 2 cents of equal temperament at A = 440 Hz. The build's
-// modules must be what the compiler makes of the scores.
-TEST(MusicFiles, EveryNoteIsInTuneInLibopenmpt) {
+// libopenmpt rounds its pitches in ways that put notes up to 15 cents sharp,
+// while libxmp computes them exactly; each sample is tuned for the notes it
+// plays, so that every note of every piece comes within 3 cents of equal
+// temperament at A = 440 Hz in both. The build's modules must be what the
+// compiler makes of the scores.
+TEST(MusicFiles, EveryNoteIsInTuneInLibopenmptAndLibxmp) {
   const auto font = fontmetrics::LoadSheetFile(std::filesystem::path(XMAS_RUN_DIR) / "Times.bsv");
   // Synthesising the samples takes a while: the pieces are compiled side by side.
   std::vector<std::future<score::Compiled>> compiling;
@@ -171,17 +199,21 @@ TEST(MusicFiles, EveryNoteIsInTuneInLibopenmpt) {
         }
       }
     }
-    double worst = 0;
-    for (const auto& [number, played] : pitches) {
-      const auto i = static_cast<std::size_t>(number - 1);
-      const auto& sample = compiled.module.samples[i];
-      for (const auto& [pitch, hz] : PlayedHz(sample.c4_rate, compiled.sounding_c4[i], played)) {
-        const double cents = 1200 * std::log2(hz / (440 * std::pow(2.0, (pitch - 57) / 12.0)));
-        worst = std::max(worst, std::abs(cents));
-        EXPECT_LE(std::abs(cents), 2.0) << p.module << " " << sample.name << " pitch " << pitch;
+    for (const Player player : {Player::kLibopenmpt, Player::kLibxmp}) {
+      const char* name = player == Player::kLibopenmpt ? "libopenmpt" : "libxmp";
+      double low = 0, high = 0;
+      for (const auto& [number, played] : pitches) {
+        const auto i = static_cast<std::size_t>(number - 1);
+        const auto& sample = compiled.module.samples[i];
+        for (const auto& [pitch, hz] : PlayedHz(player, sample.c4_rate, compiled.sounding_c4[i], played)) {
+          const double cents = 1200 * std::log2(hz / (440 * std::pow(2.0, (pitch - 57) / 12.0)));
+          low = std::min(low, cents);
+          high = std::max(high, cents);
+          EXPECT_LE(std::abs(cents), 3.0) << p.module << " " << name << " " << sample.name << " pitch " << pitch;
+        }
       }
+      std::printf("%-13s %-10s every note from %+.2f to %+.2f cents\n", p.module, name, low, high);
     }
-    std::printf("%-13s every note within %.2f cents\n", p.module, worst);
   }
 }
 
@@ -244,7 +276,8 @@ TEST_F(LyricFiles, TheDemosReaderFindsTheScoresWordsWhereTheyAreSung) {
 // Lines that have been sung otherwise, in the words as commonly sung now.
 TEST(LyricWords, TheCarolsAreSungAsCommonlySung) {
   const std::pair<const char*, const char*> lines[] = {
-      {"hark.txt", "Pleased as man with man to dwell, Jesus our Emmanuel."},
+      {"hark.txt", "Christ, by highest heav'n adored; Christ, the everlasting Lord;"},
+      {"hark.txt", "Pleased as man with man to dwell, Jesus, our Emmanuel."},
   };
   for (const auto& [file, line] : lines) {
     const std::string text = ReadAll(std::filesystem::path(XMAS_RUN_DIR) / file);

@@ -170,4 +170,50 @@ double LevelDb(const Render& r, std::size_t from, std::size_t frames) {
   return n == 0 || sum <= 0 ? -200.0 : 10 * std::log10(sum / static_cast<double>(n));
 }
 
+double CentsFrom(const Render& r, std::size_t from, std::size_t frames, double hz, double range) {
+  if (from + frames > r.left.size()) return std::nan("");
+  const double period = r.rate / hz;
+  const auto shortest = static_cast<std::size_t>(std::floor(period * std::pow(2.0, -range / 1200)));
+  const auto longest = static_cast<std::size_t>(std::ceil(period * std::pow(2.0, range / 1200)));
+  if (shortest < 2 || from + frames + longest + 1 > r.left.size()) return std::nan("");
+  std::vector<double> x(frames + longest + 2);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = r.left[from + i] + r.right[from + i];
+  // Normalised, so that a louder stretch later in the window does not pull the match.
+  const auto match = [&](std::size_t lag) {
+    double xy = 0, xx = 0, yy = 0;
+    for (std::size_t i = 0; i < frames; ++i) {
+      xy += x[i] * x[i + lag];
+      xx += x[i] * x[i];
+      yy += x[i + lag] * x[i + lag];
+    }
+    return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0.0;
+  };
+  std::size_t best = shortest;
+  double best_match = -2;
+  for (std::size_t lag = shortest; lag <= longest; ++lag) {
+    const double m = match(lag);
+    if (m > best_match) {
+      best_match = m;
+      best = lag;
+    }
+  }
+  if (best_match < 0.8 || best == shortest || best == longest) return std::nan("");
+  const double before = match(best - 1), after = match(best + 1);
+  const double bend = before - 2 * best_match + after;
+  const double lag = static_cast<double>(best) + (bend < 0 ? 0.5 * (before - after) / bend : 0.0);
+  return 1200 * std::log2(period / lag);
+}
+
+std::vector<double> BandMono(const Render& r, double low, double high) {
+  std::vector<double> mono(r.left.size());
+  for (std::size_t i = 0; i < mono.size(); ++i) mono[i] = (r.left[i] + r.right[i]) / 2.0;
+  for (int pass = 0; pass < 2; ++pass) {
+    HighPass(low, r.rate).Run(mono);
+    LowPass(high, r.rate).Run(mono);
+  }
+  return mono;
+}
+
+double PitchHz(int pitch) { return 440 * std::pow(2.0, (pitch - 57) / 12.0); }
+
 }  // namespace music_measure

@@ -59,4 +59,17 @@ double TopBandShare(const Render& r);
 // RMS level of the mono sum over [from, from + frames), dB.
 double LevelDb(const Render& r, std::size_t from, std::size_t frames);
 
+// The pitch of the mono sum over [from, from + frames), in cents from `hz`,
+// looked for within `range` cents of it: the period at which the window
+// best matches itself shifted, between whole frames by a parabola. NaN where
+// nothing repeats there (silence, noise).
+double CentsFrom(const Render& r, std::size_t from, std::size_t frames, double hz, double range);
+
+// The mono sum through a band-pass of two Butterworth high-passes at `low`
+// and two low-passes at `high`.
+std::vector<double> BandMono(const Render& r, double low, double high);
+
+// Equal temperament at A4 = 440 Hz; `pitch` in semitones above C0.
+double PitchHz(int pitch);
+
 }  // namespace music_measure

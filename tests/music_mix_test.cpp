@@ -116,16 +116,55 @@ TEST(MusicMix, HeldChordsDoNotPumpAtTheBeat) {
   }
 }
 
-// The voices of each piece by their part in the harmony: the tune, the bass,
-// and the pitched voices that accompany them.
+// Where a sustained voice changes chord, the new notes come in at once: 100
+// ms after a channel strikes its next pitch it is within 3 dB of the level
+// it holds the note at, so the harmony arrives with the tune instead of
+// swelling in late and the pad does not breathe at every change. Each
+// channel is heard alone; the held level is that of 300 to 450 ms in.
+TEST(MusicMix, SustainedVoicesArriveWithTheirChords) {
+  constexpr int kRate = 8000;
+  constexpr double kLimit = 3.0;
+  const auto at = [](double seconds) { return static_cast<std::size_t>(seconds * kRate); };
+  for (const auto& p : kPieces) {
+    const auto s = ParsedScore(p);
+    for (const auto& name : kHeldVoices.at(p.module)) {
+      const auto& voice = *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
+      std::vector<double> dips;
+      int worst_bar = 0;
+      for (int ch = 0; ch < voice.channels; ++ch) {
+        RenderOptions solo;
+        solo.rate = kRate;
+        solo.solo = {voice.first_channel + ch};
+        const auto r = RenderPiece(p, solo);
+        for (const auto& e : voice.parts[static_cast<std::size_t>(ch)]) {
+          if (e.pitch < 0 || e.row + e.length >= static_cast<int>(r.row_starts.size())) continue;
+          const std::size_t start = r.row_starts[static_cast<std::size_t>(e.row)];
+          if (r.row_starts[static_cast<std::size_t>(e.row + e.length)] < start + at(0.45)) continue;
+          const double dip = LevelDb(r, start + at(0.3), at(0.15)) - LevelDb(r, start + at(0.1), at(0.05));
+          if (dips.empty() || dip > *std::max_element(dips.begin(), dips.end())) worst_bar = s.BarOfRow(e.row);
+          dips.push_back(dip);
+        }
+      }
+      if (dips.empty()) continue;
+      std::sort(dips.begin(), dips.end());
+      std::printf("%-13s %-7s 100 ms after a change %3zu notes sit a median %5.2f dB, at worst %5.2f dB (bar %d), under their held level\n",
+                  p.module, name.c_str(), dips.size(), dips[dips.size() / 2], dips.back(), worst_bar);
+      EXPECT_LE(dips.back(), kLimit) << p.module << " " << name << " bar " << worst_bar;
+    }
+  }
+}
+
+// The voices of each piece that carry the harmony's outer lines: the tune
+// and the bass. Every other voice with a pitch accompanies them.
 struct Roles {
-  std::vector<std::string> tune, bass, accompaniment;
+  std::vector<std::string> tune, bass;
 };
-const std::map<std::string, Roles> kRoles = {
-    {"Mainmenu.gdm", {{"tune"}, {"bass"}, {"echo", "flute", "glock", "harp", "pad"}}},
-    {"deck.gdm", {{"lead"}, {"bass"}, {"glock", "echo", "harp", "piano", "strings"}}},
-    {"hark.gdm", {{"lead", "peal"}, {"pedal"}, {"brass", "descant", "organ", "choir", "answer", "bells", "echo"}}},
-    {"jingle.gdm", {{"lead"}, {"bass"}, {"glock", "echo", "piano", "strings"}}}};
+const std::map<std::string, Roles> kRoles = {{"Mainmenu.gdm", {{"tune"}, {"bass"}}},
+                                             {"deck.gdm", {{"lead"}, {"bass"}}},
+                                             {"hark.gdm", {{"lead", "peal"}, {"pedal"}}},
+                                             {"jingle.gdm", {{"lead"}, {"bass"}}}};
+// Recipes whose sound has no pitch a listener would hear against a chord.
+const std::set<std::string> kUnpitched = {"kick", "snare", "brush", "hat", "shaker", "cymbal", "sleighbells", "triangle"};
 
 const score::Voice& VoiceNamed(const score::Score& s, const std::string& name) {
   return *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
@@ -148,76 +187,175 @@ std::vector<std::vector<int>> PitchesByRow(const score::Score& s, const Roles& r
   return rows;
 }
 
-// Where an accompanying note rubs a semitone (or a major seventh, or either
-// an octave apart) against the tune or the bass for longer than an eighth
-// note while it is still heard: until it falls 30 dB under its attack, as
-// each channel, heard alone, shows. A ringing chord left over a change of
+// The tune of each piece and the voices that double it, with the bars in
+// which they carry it (0 for all); elsewhere they are part of the band.
+struct TuneVoice {
+  const char* voice;
+  int first_bar = 0, last_bar = 0;
+};
+const std::map<std::string, std::vector<TuneVoice>> kTuneVoices = {
+    {"Mainmenu.gdm", {{"tune", 3, 19}, {"flute", 21, 37}}},
+    {"deck.gdm", {{"lead"}, {"glock", 37, 52}}},
+    {"hark.gdm", {{"lead"}, {"brass", 25, 44}}},
+    {"jingle.gdm", {{"lead"}, {"glock", 37, 52}}}};
+
+// In every sung line (a half-pattern with words; in the menu music, a
+// half-pattern of its tune), the tune and its doublings stand at least 3 dB
+// above the rest of the mix between 300 and 3000 Hz, where the ear follows a
+// melody, in at least 80 % of the 50 ms frames in which the tune sounds.
+TEST(MusicMix, TheTuneStandsAboveTheBandInEverySungLine) {
+  constexpr int kRate = 16000;
+  constexpr std::size_t kFrame = kRate / 20;
+  constexpr double kMargin = 3, kShare = 0.8;
+  for (const auto& p : kPieces) {
+    const auto s = ParsedScore(p);
+    const auto compiled = Arranged(p);
+    std::set<int> others;  // every channel, less the tune's own voices
+    for (int ch = 0; ch < s.ChannelCount(); ++ch) others.insert(ch);
+    RenderOptions quick;
+    quick.rate = kRate;
+    std::vector<const score::Voice*> voices;
+    for (const auto& t : kTuneVoices.at(p.module)) {
+      voices.push_back(&VoiceNamed(s, t.voice));
+      for (int ch = 0; ch < voices.back()->channels; ++ch) others.erase(voices.back()->first_channel + ch);
+    }
+    quick.solo = others;
+    const auto band = RenderPiece(p, quick);
+    std::vector<double> tune(band.left.size(), 0.0), rest = BandMono(band, 300, 3000);
+    std::vector<bool> sounding(static_cast<std::size_t>(s.length_rows), false);  // rows where the tune is written
+    for (std::size_t v = 0; v < voices.size(); ++v) {
+      const auto& t = kTuneVoices.at(p.module)[v];
+      quick.solo.clear();
+      for (int ch = 0; ch < voices[v]->channels; ++ch) quick.solo.insert(voices[v]->first_channel + ch);
+      const auto alone = RenderPiece(p, quick);
+      const auto x = BandMono(alone, 300, 3000);
+      const auto carries = [&](int row) { return t.first_bar == 0 || (s.BarOfRow(row) >= t.first_bar && s.BarOfRow(row) <= t.last_bar); };
+      for (int row = 0; row + 1 < static_cast<int>(alone.row_starts.size()); ++row) {
+        for (std::size_t i = alone.row_starts[static_cast<std::size_t>(row)]; i < alone.row_starts[static_cast<std::size_t>(row) + 1] && i < x.size(); ++i) {
+          (carries(row) ? tune : rest)[i] += x[i];
+        }
+      }
+      for (const auto& e : voices[v]->parts[0]) {
+        for (int row = e.row; e.pitch >= 0 && row < e.row + e.length; ++row) {
+          if (carries(row)) sounding[static_cast<std::size_t>(row)] = true;
+        }
+      }
+    }
+    // The lines: each half-pattern with words, or with the tune in the menu music.
+    std::set<int> lines;
+    for (const auto& w : compiled.lyrics) lines.insert(w.position * 2 + w.row / 32);
+    if (lines.empty()) {
+      for (int row = 0; row < s.length_rows; ++row) {
+        if (sounding[static_cast<std::size_t>(row)]) lines.insert(row / 32);
+      }
+    }
+    double worst = 1;
+    int worst_line = -1, failing = 0;
+    for (int line : lines) {
+      int frames = 0, above = 0;
+      for (int row = line * 32; row < (line + 1) * 32 && row + 1 < static_cast<int>(band.row_starts.size()); ++row) {
+        if (!sounding[static_cast<std::size_t>(row)]) continue;
+        for (std::size_t f = band.row_starts[static_cast<std::size_t>(row)]; f + kFrame <= band.row_starts[static_cast<std::size_t>(row) + 1]; f += kFrame) {
+          double t = 0, r = 0;
+          for (std::size_t i = f; i < f + kFrame; ++i) {
+            t += tune[i] * tune[i];
+            r += rest[i] * rest[i];
+          }
+          ++frames;
+          above += 10 * std::log10((t + 1e-12) / (r + 1e-12)) >= kMargin;
+        }
+      }
+      if (frames == 0) continue;
+      const double share = static_cast<double>(above) / frames;
+      failing += share < kShare;
+      if (share < worst) {
+        worst = share;
+        worst_line = line;
+      }
+    }
+    std::printf("%-13s the tune 3 dB above the band in at least %.0f %% of the frames of every line (worst: bar %d); "
+                "%d of %zu lines under 80 %%\n",
+                p.module, 100 * worst, s.BarOfRow(worst_line * 32), failing, lines.size());
+    EXPECT_EQ(failing, 0) << p.module << ", worst at bar " << s.BarOfRow(worst_line * 32);
+  }
+}
+
+// Where an accompanying note, of any voice with a pitch (percussion such as
+// the timpani and the bells included), rubs a semitone (or a major seventh,
+// or either an octave apart) against the tune or the bass for more than two
+// rows while it is still heard: above 30 dB under the whole mix in that row,
+// as the channel heard alone shows. A note left ringing over a change of
 // harmony is the fault this finds.
 TEST(MusicHarmony, NoAccompanimentRubsASemitoneAgainstTheTuneOrTheBass) {
   constexpr int kRate = 8000;
-  constexpr std::size_t kWindow = kRate / 100;
   for (const auto& p : kPieces) {
     const auto s = ParsedScore(p);
     const Roles& roles = kRoles.at(p.module);
     const auto heard = PitchesByRow(s, roles);
-    const double eighth = s.bar_rows / 8.0;
+    RenderOptions quick;
+    quick.rate = kRate;
+    quick.interpolation_taps = 1;
+    const auto mix = RenderPiece(p, quick);
+    const auto rows = static_cast<int>(mix.row_starts.size()) - 1;
+    // A row's start as traced lags its sound by a few milliseconds: its last
+    // 5 ms are left out, which would hold the next row's first notes.
+    const auto row_level = [&](const Render& r, int row) {
+      const std::size_t a = r.row_starts[static_cast<std::size_t>(row)], b = r.row_starts[static_cast<std::size_t>(row) + 1];
+      return LevelDb(r, a, b - a - kRate / 200);
+    };
+    std::vector<double> mix_level(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) mix_level[static_cast<std::size_t>(row)] = row_level(mix, row);
     std::set<int> bars;
-    double longest = 0;
-    for (const auto& name : roles.accompaniment) {
-      const auto& voice = VoiceNamed(s, name);
+    std::set<std::string> voices;
+    int longest = 0;
+    for (const auto& voice : s.voices) {
+      const auto& names = roles.tune;
+      if (std::count(names.begin(), names.end(), voice.name) || std::count(roles.bass.begin(), roles.bass.end(), voice.name)) continue;
       for (int ch = 0; ch < voice.channels; ++ch) {
-        RenderOptions solo;
-        solo.rate = kRate;
-        solo.interpolation_taps = 1;
+        const auto& part = voice.parts[static_cast<std::size_t>(ch)];
+        const bool pitched = std::any_of(part.begin(), part.end(), [&](const auto& e) {
+          return e.pitch >= 0 && !kUnpitched.count(s.FindInstrument(e.instrument).synth);
+        });
+        if (!pitched) continue;
+        RenderOptions solo = quick;
         solo.solo = {voice.first_channel + ch};
         const auto r = RenderPiece(p, solo);
-        const auto rows = static_cast<int>(r.row_starts.size()) - 1;
-        const auto& part = voice.parts[static_cast<std::size_t>(ch)];
         for (std::size_t i = 0; i < part.size(); ++i) {
           const auto& e = part[i];
-          if (e.pitch < 0 || e.row >= rows) continue;
-          // Heard until 30 dB under its attack, or until the channel's next note.
-          int next = rows;
+          if (e.pitch < 0 || e.row >= rows || kUnpitched.count(s.FindInstrument(e.instrument).synth)) continue;
+          int next = rows;  // the channel's next note ends this one
           for (std::size_t j = i + 1; j < part.size(); ++j) {
             if (part[j].pitch >= 0) {
               next = std::min(next, part[j].row);
               break;
             }
           }
-          const std::size_t from = r.row_starts[static_cast<std::size_t>(e.row)];
-          const std::size_t until = r.row_starts[static_cast<std::size_t>(next)];
-          double attack = -200;
-          for (std::size_t t = from; t < std::min(until, from + 6 * kWindow); t += kWindow) {
-            attack = std::max(attack, LevelDb(r, t, kWindow));
-          }
-          std::size_t end = from + 6 * kWindow;
-          while (end < until && LevelDb(r, end, kWindow) > attack - 30) end += kWindow;
-          end = std::min(end, until);
-          // The rubbing rows, in runs; the last row counts the part still heard.
-          double run = 0;
-          for (int row = e.row; row < next && r.row_starts[static_cast<std::size_t>(row)] < end; ++row) {
+          int run = 0;
+          for (int row = e.row; row < next; ++row) {
             const auto& against = heard[static_cast<std::size_t>(row)];
             const bool rubs = std::any_of(against.begin(), against.end(), [&](int q) {
               const int interval = std::abs(q - e.pitch) % 12;
               return interval == 1 || interval == 11;
             });
-            if (!rubs) {
+            if (!rubs || row_level(r, row) < mix_level[static_cast<std::size_t>(row)] - 30) {
               run = 0;
               continue;
             }
-            const std::size_t a = r.row_starts[static_cast<std::size_t>(row)], b = r.row_starts[static_cast<std::size_t>(row) + 1];
-            run += std::min(1.0, static_cast<double>(end - a) / static_cast<double>(b - a));
-            longest = std::max(longest, run);
-            if (run > eighth) bars.insert(s.BarOfRow(row));
+            longest = std::max(longest, ++run);
+            if (run > 2) {
+              bars.insert(s.BarOfRow(row));
+              voices.insert(voice.name);
+            }
           }
         }
       }
     }
-    std::string list;
+    std::string list, names;
     for (int bar : bars) list += " " + std::to_string(bar);
-    std::printf("%-13s %zu bars where an accompaniment rubs a semitone for more than an eighth note (longest %.1f rows):%s\n",
-                p.module, bars.size(), longest, list.c_str());
-    EXPECT_TRUE(bars.empty()) << p.module << ", bars" << list;
+    for (const auto& v : voices) names += " " + v;
+    std::printf("%-13s %zu bars where an accompaniment rubs a semitone for more than two rows (longest %d rows):%s (%s )\n",
+                p.module, bars.size(), longest, list.c_str(), names.c_str());
+    EXPECT_TRUE(bars.empty()) << p.module << ", bars" << list << ", voices" << names;
   }
 }
 
@@ -287,36 +425,34 @@ TEST(MusicMenu, TheHarpRingsIntoItsChordsAndEachEchoHoldsToTheNext) {
 }
 
 // Deck slows down for its last fa-la-las evenly over two bars, not in a few
-// steps within one: each row's tempo, as libopenmpt plays it, moves at most
-// 2 BPM from the row before, and from the first slower row to the slowest
-// the tempo falls through at least two bars.
+// steps within one, into its held last chord: up to that chord each row's
+// tempo, as libopenmpt plays it, moves at most 2 BPM from the row before, and
+// from the first slower row the tempo falls through two bars
+// to 88 BPM. The chord itself is held longer (the carols' form test).
 TEST(MusicTempo, DeckSlowsEvenlyOverItsLastTwoBars) {
   const Piece& deck = kPieces[1];
   const auto s = ParsedScore(deck);
   RenderOptions o;
   o.solo = {0};  // the timing is all that is wanted
   const auto r = RenderPiece(deck, o);
-  const int last_row = (Arranged(deck).last_lyric_position + 1) * 64 - 1;
-  // The render stops at the end of the last row.
-  auto ends = r.row_starts;
-  ends.push_back(r.left.size());
-  ASSERT_EQ(static_cast<int>(ends.size()), last_row + 2);
+  const auto& tune = VoiceNamed(s, s.sung_voice).parts[0];
+  const int last_chord = std::find_if(tune.rbegin(), tune.rend(), [](const auto& e) { return e.pitch >= 0; })->row;
   std::vector<double> bpm;  // of each row, from its length
-  for (std::size_t row = 0; row + 1 < ends.size(); ++row) {
-    bpm.push_back(s.speed * 2.5 * o.rate / static_cast<double>(ends[row + 1] - ends[row]));
+  for (int row = 0; row < last_chord; ++row) {
+    const auto at = static_cast<std::size_t>(row);
+    bpm.push_back(s.speed * 2.5 * o.rate / static_cast<double>(r.row_starts[at + 1] - r.row_starts[at]));
   }
   int first_slower = -1;
   double largest_step = 0;
-  for (int row = 1; row <= last_row; ++row) {
-    largest_step = std::max(largest_step, std::abs(bpm[static_cast<std::size_t>(row)] - bpm[static_cast<std::size_t>(row) - 1]));
-    if (first_slower < 0 && bpm[static_cast<std::size_t>(row)] < s.bpm - 0.5) first_slower = row;
+  for (std::size_t row = 1; row < bpm.size(); ++row) {
+    largest_step = std::max(largest_step, std::abs(bpm[row] - bpm[row - 1]));
+    if (first_slower < 0 && bpm[row] < s.bpm - 0.5) first_slower = static_cast<int>(row);
   }
-  const int slowest = static_cast<int>(std::min_element(bpm.begin(), bpm.end()) - bpm.begin());
   std::printf("deck.gdm      slows from %.1f to %.1f BPM over rows %d to %d (%d rows), the largest step %.2f BPM\n", bpm[0],
-              bpm[static_cast<std::size_t>(slowest)], first_slower, slowest, slowest - first_slower + 1, largest_step);
+              bpm.back(), first_slower, last_chord - 1, last_chord - first_slower, largest_step);
   EXPECT_LE(largest_step, 2.0);
-  EXPECT_GE(slowest - first_slower + 1, 2 * s.bar_rows);
-  EXPECT_NEAR(bpm[static_cast<std::size_t>(last_row)], 88, 1.0);
+  EXPECT_GE(last_chord - first_slower, 2 * s.bar_rows);
+  EXPECT_NEAR(bpm.back(), 88, 1.0);
 }
 
 }  // namespace
@@ -413,7 +549,14 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
     solo.rate = rate;
     solo.solo = {singer.first_channel};
     const auto alone = RenderPiece(p, solo);
-    const double start = static_cast<double>(CarolStart(heard, static_cast<std::size_t>(trace[carols[c].first].seconds * rate), rate)) / rate;
+    // The module may open with silent rows (a pick-up): its first sound comes that much after its start.
+    RenderOptions whole;
+    whole.rate = rate;
+    const auto mix = RenderPiece(p, whole);
+    std::size_t lead_in = 0;
+    while (lead_in < mix.left.size() && mix.left[lead_in] == 0 && mix.right[lead_in] == 0) ++lead_in;
+    const double start =
+        static_cast<double>(CarolStart(heard, static_cast<std::size_t>(trace[carols[c].first].seconds * rate), rate) - lead_in) / rate;
     int within = 0, words = 0;
     std::vector<double> lateness;
     for (const auto& w : s.words) {

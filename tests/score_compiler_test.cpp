@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "tools/score_compiler/compile.h"
@@ -118,7 +119,7 @@ TEST(ScoreNotation, AGradualTempoChangeStepsEveryRowFromTheTempoBefore) {
 }
 
 TEST(ScoreCompiler, WritesTheLyricFileWithQuotesAndCrLf) {
-  const auto c = Arrange(Carol("", "| c4:16 | d4:8 e4 | f4:32 |", "Glo- ry, to God"));
+  const auto c = Arrange(Carol("", "| c4:16 | d4:8 e4 | f4:32 |", "Glo- ry, to / God"));
   EXPECT_EQ(c.last_lyric_position, 0);
   EXPECT_EQ(score::LyricFileText(c.lyrics), "0,0,\"Glory,\"\r\n0,24,to\r\n0,32,God\r\n");
   // Sung pattern, then the tail in which the last sounds die away.
@@ -159,6 +160,16 @@ TEST(ScoreCompiler, RefusesAScoreThatBreaksARule) {
        "bar 2: a piece that loops must fill whole patterns of 64 rows; voice v ends 32 rows into its last"},
       {"an unknown note", "instrument f flute\nvoice v f\nplay v\n| h4:16 |\n",
        "bar 1: \"h4\" is neither a note, a rest nor a drum"},
+      {"a line of words that ends inside a phrase",
+       Carol("", "| c4:16 | c4:12 c4:4 | c4:16 | c4:16 |", "Snow, fields, in the sleigh"),
+       "bar 2: the words of rows 0 to 31 of order position 0 end on \"in\", inside a phrase that goes on in the next line"},
+      {"a pick-up as long as a bar", "pickup 16\ninstrument f flute\nvoice v f\nplay v\n| c4:16 |\n",
+       "a pick-up of 16 rows is not shorter than a bar"},
+      {"a bar line before the pick-up is over", "pickup 4\ninstrument f flute\nvoice v f\nplay v\n| c4:16 |\n",
+       "voice v is 12 rows into this bar at a bar line"},
+      {"a bar short by the pick-up before the last",
+       "pickup 4\ninstrument f flute\nvoice v f\nplay v\nr:4 | c4:12 | c4:16 |\n",
+       "bar 1: voice v has a bar short by the pick-up before its last"},
       {"more music than a module holds", "bar 64\ninstrument f flute\nvoice v f\nphrase p c4:64 end\nplay v\n*p*300\n",
        "bar 256: voice v runs past the 255 patterns a module holds"},
   };
@@ -170,6 +181,31 @@ TEST(ScoreCompiler, RefusesAScoreThatBreaksARule) {
       EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << c.name;
     }
   }
+}
+
+// A pick-up of four rows: bar 1 begins at row 4, so a pattern, and each line
+// of words, begins four rows before a bar line and a pick-up sung there
+// starts its line. The first beat's accent falls on the bar's first row, and
+// the last bar, short by the pick-up, completes it.
+TEST(ScoreNotation, APickUpStartsThePatternsBeforeTheBarLine) {
+  const auto c = Arrange("speed 6\nbpm 125\nbar 16\npickup 4\naccent 4\ninstrument f flute\nvoice lead f sings\n"
+                         "play lead\nr:4 | !40 c4:16 | c4:8 c4:4 d4:2 e4 | f4:16 | g4:12 |\n"
+                         "words 1\none, two three, in a / field, so\n");
+  const auto s = score::ParseScore("speed 6\nbpm 125\nbar 16\npickup 4\naccent 4\ninstrument f flute\nvoice lead f sings\n"
+                                   "play lead\nr:4 | !40 c4:16 | c4:8 c4:4 d4:2 e4 | f4:16 | g4:12 |\n"
+                                   "words 1\none, two three, in a / field, so\n");
+  EXPECT_EQ(s.length_rows, 64);
+  EXPECT_EQ(s.BarOfRow(3), 0);
+  EXPECT_EQ(s.BarOfRow(4), 1);
+  EXPECT_EQ(s.BarOfRow(20), 2);
+  const auto& lead = s.voices[0].parts[0];
+  ASSERT_GE(lead.size(), 3u);
+  EXPECT_EQ(lead[1].row, 4);
+  EXPECT_EQ(lead[1].volume, 44);  // the first beat of bar 1
+  std::vector<std::pair<int, std::string>> lines;  // the row in the pattern and the word
+  for (const auto& w : c.lyrics) lines.emplace_back(w.row, w.text);
+  EXPECT_EQ(lines, (std::vector<std::pair<int, std::string>>{
+                       {4, "one,"}, {20, "two"}, {28, "three,"}, {32, "in"}, {34, "a"}, {36, "field,"}, {52, "so"}}));
 }
 
 TEST(ScoreCompiler, ASungLineJustFitsWhenItsLastBlankWouldNot) {
@@ -203,6 +239,35 @@ TEST(ScoreCompiler, APieceThatStopsOneRowIntoAPatternKeepsThatPattern) {
   EXPECT_EQ(c.module.patterns[1].At(0, 0).note, gdm::Note(4, 2));
 }
 
+// A note of six rows or more sings plainly for its first half; the row
+// before its vibrato turns the vibrato's sine past its flat side with the
+// least depth of a fine vibrato, and the depth of the vibrato itself is set
+// for the sample's rate and the note: a higher note needs less.
+TEST(ScoreCompiler, AVibratoStartsHalfWayIntoALongNote) {
+  const auto c = score::Compile(
+      score::ParseScore("speed 6\nbpm 125\nbar 16\ninstrument f flute vibrato=8\nvoice v f\n"
+                        "play v\n| c4:8 d4:5 r:3 | c6:6 r:10 |\n"),
+      EvenFont());
+  const auto& p = c.module.patterns[0];
+  const auto effect = [&](int row) { return p.At(row, 0).effects[0]; };
+  for (int row : {1, 2, 8, 9, 10, 11, 12, 16, 17}) EXPECT_NE(effect(row).command, gdm::kVibrato) << row;
+  EXPECT_EQ(effect(3).command, gdm::kFineVibrato);
+  EXPECT_EQ(effect(3).parameter, 0x71);  // seven steps on each of five ticks: just past half of 64
+  EXPECT_EQ(effect(18).command, gdm::kFineVibrato);
+  int low_depth = 0, high_depth = 0;
+  for (int row = 4; row < 8; ++row) {
+    ASSERT_EQ(effect(row).command, gdm::kVibrato) << row;
+    EXPECT_EQ(effect(row).parameter >> 4, 8) << row;
+    low_depth = effect(row).parameter & 15;
+  }
+  for (int row = 19; row < 22; ++row) {
+    ASSERT_EQ(effect(row).command, gdm::kVibrato) << row;
+    high_depth = effect(row).parameter & 15;
+  }
+  EXPECT_GE(low_depth, 2 * high_depth);
+  EXPECT_GE(high_depth, 1);
+}
+
 TEST(Instruments, SustainedSoundsLoopWithoutAClick) {
   for (const auto& recipe : synth::RecipeNames()) {
     score::Instrument in;
@@ -223,6 +288,33 @@ TEST(Instruments, SustainedSoundsLoopWithoutAClick) {
     const double wrap = std::abs(sound.frames[sound.loop_begin] - sound.frames[sound.loop_end - 1]);
     EXPECT_LT(wrap, 4 * rms_step) << recipe;
   }
+}
+
+// Amplitude of the partial at `hz` over the first half second, by its
+// correlation with a sine and a cosine of that frequency.
+double PartialAmplitude(const synth::Sound& s, double hz) {
+  double re = 0, im = 0;
+  const auto n = std::min(s.frames.size(), static_cast<std::size_t>(s.rate / 2));
+  for (std::size_t i = 0; i < n; ++i) {
+    const double w = 2 * M_PI * hz * static_cast<double>(i) / s.rate;
+    re += s.frames[i] * std::cos(w);
+    im += s.frames[i] * std::sin(w);
+  }
+  return 2 * std::hypot(re, im) / static_cast<double>(n);
+}
+
+// A church bell's minor-third tierce is heard well under its prime, so a bell
+// struck on a major chord does not sound a minor third against it.
+TEST(Instruments, TheBellsTierceIsTwentyDecibelsUnderItsPrime) {
+  score::Instrument in;
+  in.name = in.synth = "bell";
+  in.params["base"] = "c5";
+  const auto bell = synth::Render(in);
+  const double prime = 523.2511306011972;
+  const double tierce_db = 20 * std::log10(PartialAmplitude(bell, prime * 1.2) / PartialAmplitude(bell, prime));
+  std::printf("bell tierce %.1f dB under its prime\n", -tierce_db);
+  EXPECT_LE(tierce_db, -18);
+  EXPECT_GE(tierce_db, -26);  // still there: it is the sound of a bell
 }
 
 TEST(Instruments, AMisspeltSettingIsRefused) {

@@ -1,6 +1,7 @@
 #include "tools/score_compiler/compile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -16,6 +17,13 @@ using gdm::Effect;
 // Rows over which every channel fades in the pattern after a carol's last
 // one, so the menu's fade-out hears the last chord die away, not a restart.
 constexpr int kTailFadeRows = 8;
+// Notes shorter than this have no vibrato: a quick note is heard plainly.
+constexpr int kVibratoNoteRows = 6;
+// Steps of the player's vibrato position in one turn of its sine.
+constexpr int kVibratoTurn = 64;
+// How far a vibrato swings a note each way, and the most it may.
+constexpr double kVibratoCents = 14;
+constexpr double kWidestVibratoCents = 19;
 
 void CheckRowLength(int speed, int bpm, int bar) {
   // A row lasts speed * 2.5 / BPM seconds.
@@ -90,9 +98,20 @@ class Builder {
     cell.instrument = static_cast<std::uint8_t>(InstrumentIndex(e.instrument) + 1);
     cell.effects[0] = Effect{gdm::kSetVolume, static_cast<std::uint8_t>(Volume(e))};
     const Instrument& in = s_.FindInstrument(e.instrument);
-    if (in.vibrato == 0) return;
-    for (int r = e.row + in.vibrato_delay; r < e.row + e.length && Inside(r); ++r) {
-      if (r > e.row) At(r, channel).effects[0] = Effect{gdm::kVibrato, static_cast<std::uint8_t>(in.vibrato)};
+    if (in.vibrato != 0 && e.length >= kVibratoNoteRows) Vibrato(e, channel, in.vibrato);
+  }
+
+  // A long note sings plainly for its first half, then with a vibrato that
+  // swings sharp first. Its depth waits for the samples' rates (see
+  // SetVibratoDepths). The row before, a fine vibrato of the least depth,
+  // inaudible, moves the vibrato's sine on by half a turn, past its flat
+  // side: the row's ticks after the first each step it by the speed.
+  void Vibrato(const NoteEvent& e, int channel, int speed) {
+    const int start = e.row + e.length / 2;
+    const int half_turn = std::clamp((kVibratoTurn / 2 + s_.speed - 2) / std::max(1, s_.speed - 1), 1, 15);
+    if (Inside(start - 1)) At(start - 1, channel).effects[0] = Effect{gdm::kFineVibrato, static_cast<std::uint8_t>(half_turn << 4 | 1)};
+    for (int r = start; r < e.row + e.length && Inside(r); ++r) {
+      At(r, channel).effects[0] = Effect{gdm::kVibrato, static_cast<std::uint8_t>(speed << 4 | 1)};
     }
   }
 
@@ -171,6 +190,24 @@ void CheckLines(const Score& s, const std::vector<LyricRecord>& records,
   }
 }
 
+// Each line of words the scene shows ends where a phrase ends, so that a
+// pick-up sung before its bar starts the next line instead of trailing the
+// line before: let the patterns begin with the pick-up (a "pickup" setting),
+// or mark a break inside a long phrase with "/".
+void CheckPhrases(const Score& s) {
+  for (std::size_t i = 0; i + 1 < s.words.size(); ++i) {  // the last line has no next one to run into
+    const Word& w = s.words[i];
+    const int line = w.row / kHalfPatternRows;
+    if (w.ends_phrase || s.words[i + 1].row / kHalfPatternRows == line) continue;
+    const int first_row = RowInPattern(line * kHalfPatternRows);
+    throw ScoreError(s.BarOfRow(w.row),
+                     "the words of rows " + std::to_string(first_row) + " to " + std::to_string(first_row + kHalfPatternRows - 1) +
+                         " of order position " + std::to_string(PositionOfRow(w.row)) + " end on \"" + w.text +
+                         "\", inside a phrase that goes on in the next line; start the patterns with its pick-up "
+                         "(pickup) or mark a break in the phrase with /");
+  }
+}
+
 // The song scene leaves at row 63 of the last position with words: nothing
 // may start after it.
 void CheckEnding(const Score& s, int last_position) {
@@ -213,6 +250,7 @@ Compiled Arrange(const Score& s, const fontmetrics::FontMetrics& font) {
     CheckLines(s, out.lyrics, font);
     out.last_lyric_position = out.lyrics.back().position;
     CheckEnding(s, out.last_lyric_position);
+    CheckPhrases(s);
     patterns = out.last_lyric_position + 2;  // the last sung pattern and its fading tail
   }
   if (patterns == 0) throw ScoreError(0, "the score has no notes");
@@ -270,6 +308,34 @@ void MoveGroup(gdm::Module& m, int instrument, int group, int sample) {
   }
 }
 
+// Each vibrato's depth, now that the samples' rates are known: the one that
+// swings its note nearest kVibratoCents.
+void SetVibratoDepths(gdm::Module& m) {
+  for (int ch = 0; ch < static_cast<int>(m.channel_pans.size()); ++ch) {
+    int pitch = -1, sample = 0;
+    for (const int order : m.orders) {
+      for (auto& row : m.patterns[order].rows) {
+        Cell& cell = row[static_cast<std::size_t>(ch)];
+        if (cell.note != 0) {
+          pitch = (cell.note >> 4) * 12 + (cell.note & 15) - 1;
+          sample = cell.instrument;
+        }
+        for (auto& e : cell.effects) {
+          if (e.command != gdm::kVibrato || pitch < 0 || sample == 0) continue;
+          const int c4_rate = m.samples.at(static_cast<std::size_t>(sample - 1)).c4_rate;
+          // Depths go in whole steps: the nearest to kVibratoCents as a listener hears it, by ratio.
+          const double step = tuning::VibratoCents(pitch, c4_rate, 1);
+          int depth = 1;
+          for (int d = 2; d <= 15; ++d) {
+            if (std::abs(std::log(d * step / kVibratoCents)) < std::abs(std::log(depth * step / kVibratoCents))) depth = d;
+          }
+          e.parameter = static_cast<std::uint8_t>((e.parameter & 0xF0) | depth);
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
@@ -281,7 +347,12 @@ Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
   std::vector<std::pair<int, int>> extra;  // instrument number and group
   const auto add = [&](const Instrument& in, const std::vector<int>& pitches) {
     const double nominal = synth::SoundingC4Rate(synth::Render(in));
-    const auto tuned = tuning::Tune(pitches.empty() ? std::vector<int>{48} : pitches, nominal);
+    // A vibrato of the least depth must not swing the highest note too wide.
+    double highest = 65535;
+    for (int pitch : pitches) {
+      if (in.vibrato != 0) highest = std::min<double>(highest, tuning::HighestRateForVibrato(pitch, kWidestVibratoCents));
+    }
+    const auto tuned = tuning::Tune(pitches.empty() ? std::vector<int>{48} : pitches, nominal, highest);
     const auto sound = synth::Render(in, tuned.sounding_c4 / nominal);
     auto sample = synth::ToSample(sound, in.name, 64);
     sample.c4_rate = static_cast<std::uint16_t>(tuned.c4_rate);
@@ -307,6 +378,7 @@ Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
     add(in, pitches);
     MoveGroup(out.module, number, group, static_cast<int>(out.module.samples.size()));
   }
+  SetVibratoDepths(out.module);
   return out;
 }
 

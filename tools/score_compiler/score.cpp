@@ -90,6 +90,7 @@ struct VoiceCursor {
   bool tie = false;
   bool damp = false;             // "x": what still rings stops at the next note or rest
   std::size_t next_channel = 0;  // where a spreading voice puts its next single note
+  int short_bar_end = -1;        // where a last bar short by the pick-up ends
 };
 
 class Parser {
@@ -130,14 +131,14 @@ class Parser {
   // Metric stress: the first beat of a bar most, then the middle, the other
   // beats as written, eighths and sixteenths between them a little softer.
   int Accent(int row) const {
-    const int at = row % score_.bar_rows;
+    const int at = ((row - score_.pickup_rows) % score_.bar_rows + score_.bar_rows) % score_.bar_rows;
     const int beat = std::max(1, score_.bar_rows / 4);
     if (at == 0) return score_.accent;
     if (at * 2 == score_.bar_rows) return score_.accent / 2;
     if (at % beat == 0) return 0;
     return at % std::max(1, beat / 2) == 0 ? -score_.accent / 2 : -score_.accent;
   }
-  int Bar(std::size_t voice) const { return cursors_[voice].row / score_.bar_rows + 1; }
+  int Bar(std::size_t voice) const { return score_.BarOfRow(cursors_[voice].row); }
   std::size_t VoiceIndex(const std::string& name, int bar) const;
 
   Score score_;
@@ -174,7 +175,7 @@ Score Parser::Parse(std::string_view text) {
     start = end + 1;
     if (words.empty()) continue;
     static const std::vector<std::string> kDirectives = {
-        "title", "author", "speed", "bpm", "bar", "level", "accent", "loop", "instrument", "voice",
+        "title", "author", "speed", "bpm", "bar", "pickup", "level", "accent", "loop", "instrument", "voice",
         "drum", "phrase", "end", "play", "words"};
     if (std::find(kDirectives.begin(), kDirectives.end(), words[0]) != kDirectives.end()) {
       Directive(words);
@@ -199,9 +200,7 @@ Instrument Parser::ParseInstrument(const Words& w) const {
     } else if (key == "ring") {
       in.ring = value != "0";
     } else if (key == "vibrato") {
-      in.vibrato = RequireRange(ToInt(value, 0, key), 0, 255, 0, "vibrato");
-    } else if (key == "vibdelay") {
-      in.vibrato_delay = RequireRange(ToInt(value, 0, key), 0, 64, 0, "vibrato delay");
+      in.vibrato = RequireRange(ToInt(value, 0, key), 0, 15, 0, "vibrato speed");
     } else {
       in.params[key] = value;  // the sound recipe's own settings
     }
@@ -265,7 +264,7 @@ bool Parser::NumberSetting(const Words& w) {
   };
   static constexpr Number kNumbers[] = {{"speed", &Score::speed, 1, 255},     {"bpm", &Score::bpm, 32, 255},
                                         {"bar", &Score::bar_rows, 1, 64},     {"level", &Score::level_percent, 1, 100},
-                                        {"accent", &Score::accent, 0, 16}};
+                                        {"accent", &Score::accent, 0, 16},    {"pickup", &Score::pickup_rows, 0, 63}};
   for (const auto& n : kNumbers) {
     if (w[0] != n.name) continue;
     NeedValues(w, 1);
@@ -302,8 +301,13 @@ void Parser::Loop(const Words&) { score_.loops = true; }
 void Parser::AddInstrument(const Words& w) { score_.instruments.push_back(ParseInstrument(w)); }
 
 void Parser::AddVoice(const Words& w) {
+  if (score_.pickup_rows >= score_.bar_rows) {
+    throw ScoreError(0, "a pick-up of " + std::to_string(score_.pickup_rows) + " rows is not shorter than a bar");
+  }
   score_.voices.push_back(ParseVoice(w));
   cursors_.emplace_back();
+  // The first bar line comes after the pick-up.
+  if (score_.pickup_rows > 0) cursors_.back().bar_start = score_.pickup_rows - score_.bar_rows;
 }
 
 void Parser::AddDrum(const Words& w) {
@@ -368,15 +372,19 @@ void Parser::Token(std::size_t voice, const std::string& token, int depth) {
 }
 
 // Phrases may leave out their bar lines, so a bar line checks that whole
-// bars have passed since the one before.
+// bars have passed since the one before. After a pick-up, the last bar may
+// be short by it, as the pick-up completes it.
 void Parser::BarLine(std::size_t voice) {
   VoiceCursor& c = cursors_[voice];
   const int rows = (c.row - c.bar_start) % score_.bar_rows;
-  if (rows != 0) {
-    throw ScoreError(c.row / score_.bar_rows + 1,
+  const bool short_last = score_.pickup_rows > 0 && c.row > score_.pickup_rows &&
+                          rows == score_.bar_rows - score_.pickup_rows && c.short_bar_end < 0;
+  if (rows != 0 && !short_last) {
+    throw ScoreError(score_.BarOfRow(c.row),
                      "voice " + score_.voices[voice].name + " is " + std::to_string(rows) +
                          " rows into this bar at a bar line, a bar has " + std::to_string(score_.bar_rows));
   }
+  if (short_last) c.short_bar_end = c.row;
   c.bar_start = c.row;
 }
 
@@ -541,11 +549,15 @@ void Parser::AssignWords() {
   if (score_.sung_voice.empty()) throw ScoreError(0, "the score has words but no voice that sings");
   const auto& melody = score_.voices[VoiceIndex(score_.sung_voice, 0)].parts[0];
   for (const auto& block : word_blocks_) {
-    const int first_row = (block.bar - 1) * score_.bar_rows;
+    const int first_row = score_.BarStartRow(block.bar);
     auto note = std::find_if(melody.begin(), melody.end(),
                              [&](const NoteEvent& e) { return e.sung && e.row >= first_row; });
     bool joining = false;
     for (const auto& syllable : block.syllables) {
+      if (syllable == "/") {  // a phrase breaks here
+        if (!score_.words.empty()) score_.words.back().ends_phrase = true;
+        continue;
+      }
       if (note == melody.end()) {
         throw ScoreError(block.bar, "the words from here on have more syllables than the melody has notes");
       }
@@ -563,6 +575,9 @@ void Parser::AssignWords() {
       }
       note = std::find_if(std::next(note), melody.end(), [](const NoteEvent& e) { return e.sung; });
     }
+  }
+  for (auto& w : score_.words) {
+    if (std::string_view(",;:.!?").find(w.text.back()) != std::string_view::npos) w.ends_phrase = true;
   }
   std::stable_sort(score_.words.begin(), score_.words.end(),
                    [](const Word& a, const Word& b) { return a.row < b.row; });
@@ -686,9 +701,12 @@ void Parser::Finish() {
     channel += v.channels;
     v.length_rows = cursors_[i].row;
     score_.length_rows = std::max(score_.length_rows, v.length_rows);
-    if (cursors_[i].row != cursors_[i].bar_start) {
-      throw ScoreError(cursors_[i].bar_start / score_.bar_rows + 1,
-                       "voice " + v.name + " ends without a closing bar line");
+    if (cursors_[i].row > 0 && cursors_[i].row != cursors_[i].bar_start) {  // a voice that plays nothing has no bars
+      throw ScoreError(score_.BarOfRow(cursors_[i].bar_start), "voice " + v.name + " ends without a closing bar line");
+    }
+    if (cursors_[i].short_bar_end >= 0 && cursors_[i].short_bar_end != cursors_[i].row) {
+      throw ScoreError(score_.BarOfRow(cursors_[i].short_bar_end - 1),
+                       "voice " + v.name + " has a bar short by the pick-up before its last");
     }
   }
   if (score_.voices.empty()) throw ScoreError(0, "the score has no voice");

@@ -26,8 +26,7 @@ struct Instrument {
   std::map<std::string, std::string> params;  // key=value settings of the recipe
   int release = 1;     // rows over which a note fades when a rest follows
   bool ring = false;   // a rest leaves the note ringing
-  int vibrato = 0;     // tracker vibrato parameter on long notes, 0 none
-  int vibrato_delay = 4;  // rows into a note before the vibrato starts
+  int vibrato = 0;     // speed (1..15) of the vibrato on long notes, 0 none
 };
 
 // One sounding note on one channel of a voice.
@@ -77,6 +76,9 @@ struct Voice {
 struct Word {
   int row = 0;
   std::string text;
+  // The word ends a phrase: its text ends in a stop, a comma, a colon, a
+  // semicolon, "!" or "?", or the score marks a break after it with "/".
+  bool ends_phrase = false;
 };
 
 struct Score {
@@ -85,6 +87,9 @@ struct Score {
   int speed = 6;
   int bpm = 125;
   int bar_rows = 16;
+  // Rows before bar 1, a pick-up: the piece's patterns, and the lines of
+  // words the song scene shows, begin that many rows before a bar line.
+  int pickup_rows = 0;
   // Percent of every note's volume, to even out the loudness of the pieces;
   // the module's master volume stays at full, which some players ignore.
   int level_percent = 100;
@@ -98,7 +103,9 @@ struct Score {
   int length_rows = 0;       // the longest voice
 
   const Instrument& FindInstrument(const std::string& name) const;
-  int BarOfRow(int row) const { return row / bar_rows + 1; }
+  // Bar 0 is the pick-up.
+  int BarOfRow(int row) const { return row < pickup_rows ? 0 : (row - pickup_rows) / bar_rows + 1; }
+  int BarStartRow(int bar) const { return bar < 1 ? 0 : pickup_rows + (bar - 1) * bar_rows; }
   int ChannelCount() const;
 };
 

@@ -218,9 +218,11 @@ Sound Struck(const Params& p, int base, double seconds, const std::vector<Partia
   return b.Finish();
 }
 
+// The tierce, a minor third above the prime, stays 20 dB under it: louder, it
+// turns every major chord the bell rings in minor.
 Sound Bell(const Params& p) {
   return Struck(p, 60, 6.0,
-                {{0.5, 0.30, 3.0}, {1.0, 1.0, 2.2}, {1.2, 0.5, 1.6}, {1.5, 0.28, 1.2}, {2.0, 0.55, 1.0},
+                {{0.5, 0.30, 3.0}, {1.0, 1.0, 2.2}, {1.2, 0.12, 1.6}, {1.5, 0.28, 1.2}, {2.0, 0.55, 1.0},
                  {2.51, 0.22, 0.6}, {2.66, 0.18, 0.5}, {3.01, 0.16, 0.4}, {4.07, 0.1, 0.25}, {5.3, 0.07, 0.15}},
                 0.0012, 0.15);
 }
@@ -324,7 +326,7 @@ Sound Ensemble(const Params& p, int rate, const std::function<double(double)>& t
   for (std::size_t v = 0; v < cents.size(); ++v) {
     const double f = b.f0() * std::pow(2.0, cents[v] / 1200.0);
     const double vib_phase = noise.Uniform() * 2 * kPi;
-    for (int n = 1; n * f < 0.45 * rate; ++n) {
+    for (int n = 1; n * f < 0.45 * b.rate(); ++n) {
       const double hz = n * f;
       const double amp = tone(hz) / n;
       if (amp < 0.002) continue;
@@ -359,8 +361,8 @@ std::function<double(double)> VowelTone() {
   };
 }
 
-Sound Pad(const Params& p) { return Ensemble(p, 24000, LowPassTone(p, 1400), 0.35, 0.0, {-11, -5, 0, 5, 11}); }
-Sound Choir(const Params& p) { return Ensemble(p, 24000, VowelTone(), 0.3, 0.004, {-13, -6, 0, 7, 12}); }
+Sound Pad(const Params& p) { return Ensemble(p, 24000, LowPassTone(p, 1400), 0.08, 0.0, {-11, -5, 0, 5, 11}); }
+Sound Choir(const Params& p) { return Ensemble(p, 24000, VowelTone(), 0.08, 0.004, {-13, -6, 0, 7, 12}); }
 Sound Strings(const Params& p) {
   return Ensemble(p, 32000, LowPassTone(p, 3200), 0.12, 0.0025, {-9, -4, 0, 3, 8, 13});
 }
