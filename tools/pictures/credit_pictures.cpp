@@ -76,10 +76,13 @@ void Idea(Canvas& canvas, Random& random, const Texts& texts) {
   Rect(canvas, 0, 168, kUnitsWide, 32, Shade::Vertical(kWood, 168, kHeight, 4, 2));
   Rect(canvas, 0, 168, kUnitsWide, 1, kWood[6]);
   for (double x = 40; x < kUnitsWide; x += 64) Rect(canvas, x, 170, 1, 30, kWood[1]);
-  Candle(canvas, 112, 170, 46, 13, kPlaster);
   Holly(canvas, 92, 171, 14, -2.7);
   Holly(canvas, 132, 172, 13, -0.4);
   Gift(canvas, 60, 176, 16, 12, kRed);
+  // The flame lights the table, the holly and the gift round it, warmest
+  // close by.
+  for (const Ramp* lit : {&kWood, &kPine, &kRed}) canvas.Glow(*lit, 112, 160, 75, 3);
+  Candle(canvas, 112, 170, 46, 13, kPlaster);
 }
 
 // A treble clef at x, curled round the second line from the bottom of the
@@ -309,30 +312,40 @@ void Art(Canvas& canvas, Random& random, const Texts& texts) {
   Fir(canvas, px + pw * 0.3, py + ph * 0.8, 34, 20, 6, true);
   Rect(canvas, px - 8, py + ph + 2, pw + 16, 4, kWood[6]);
   Rect(canvas, px - 8, py + ph + 5, pw + 16, 1, kWood[2]);
-  // The painter's palette on the floor, its dabs of paint in a ring.
-  cairo_save(cr);
-  cairo_translate(cr, 70, 172);
-  cairo_scale(cr, 1, 0.45);
-  Circle(cr, 0, 0, 38);
-  cairo_restore(cr);
-  canvas.Fill(kWood[7]);
-  cairo_save(cr);
-  cairo_translate(cr, 70, 172);
-  cairo_scale(cr, 1, 0.45);
-  Circle(cr, -18, 4, 6);
-  cairo_restore(cr);
-  canvas.Fill(kWood[3]);
-  const std::array<Colour, 5> paints = {kRed[5], kGold[9], kPine[5], kBlue[4], kSnow[11]};
+  // The painter's palette on the floor: its shadow, a rim in shade, a face
+  // lit from the upper left, a thumb hole showing the floor, and dabs of
+  // paint each with its wet shine.
+  auto flat_disc = [&](double cx, double cy, double r) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, 1, 0.45);
+    Circle(cr, 0, 0, r);
+    cairo_restore(cr);
+  };
+  flat_disc(73, 175, 38);
+  canvas.Fill(kWood[1]);
+  flat_disc(70, 172, 38);
+  canvas.Fill(kWood[4]);
+  flat_disc(70, 171, 37);
+  canvas.Fill(Shade::Radial(kWood, 48, 164, 70, 8.8, 5.5));
+  flat_disc(52, 174, 6);
+  canvas.Fill(kWood[5]);  // the hole's far edge, lit
+  flat_disc(52, 173.4, 5.2);
+  canvas.Fill(kWood[2]);  // the floor seen through it
+  const std::array<const Ramp*, 5> paints = {&kRed, &kGold, &kPine, &kBlue, &kSnow};
   for (std::size_t i = 0; i < paints.size(); ++i) {
-    const double angle = -2.6 + static_cast<double>(i) * 0.9;
-    Ellipse(cr, 70 + std::cos(angle) * 26, 172 + std::sin(angle) * 10, 4, 2.5);
-    canvas.Fill(paints[i]);
+    const Ramp& paint = *paints[i];
+    const double angle = -2.2 + static_cast<double>(i) * 0.75;
+    const double px = 74 + std::cos(angle) * 24, py = 172 + std::sin(angle) * 9;
+    Ellipse(cr, px, py, 4.2, 2.6);
+    canvas.Fill(Shade::Radial(paint, px - 1.8, py - 1.2, 6, paint.last() - 1, paint.last() - 5));
+    canvas.Pixel(PixelX(px - 1.6), static_cast<int>(py - 1), paint[paint.last()]);
   }
   // Brushes stand in a jar beside the easel.
   for (int b = 0; b < 3; ++b) {
     const double bx = 124 + b * 4;
     Rect(canvas, bx, 140 - b * 6, 1.5, 30 + b * 6, kWood[5 + b]);
-    Rect(canvas, bx - 0.3, 136 - b * 6, 2.1, 5, paints[static_cast<std::size_t>(b)]);
+    Rect(canvas, bx - 0.3, 136 - b * 6, 2.1, 5, (*paints[static_cast<std::size_t>(b)])[6]);
   }
   Rect(canvas, 120, 160, 16, 18, Shade::Horizontal(kStone, 120, 136, 8, 4));
 }
