@@ -53,8 +53,6 @@ Shade Shade::Along(Axis axis, const Ramp& ramp, double from, double to, double f
   return shade;
 }
 
-Shade Shade::Step(const Ramp& ramp, double step) { return Along(Axis::Vertical, ramp, 0, 1, step, step); }
-
 Shade Shade::Vertical(const Ramp& ramp, double y0, double y1, double first, double last) {
   return Along(Axis::Vertical, ramp, y0, y1, first, last);
 }

@@ -65,8 +65,6 @@ struct Shade {
   std::function<double(double)> top{};
 
   Shade(Colour c) : flat(c) {}  // NOLINT: a colour is the flat shade
-  // One step of a ramp, which light falling on it can then lift.
-  static Shade Step(const Ramp& ramp, double step);
   static Shade Vertical(const Ramp& ramp, double y0, double y1, double first, double last);
   static Shade Horizontal(const Ramp& ramp, double x0, double x1, double first, double last);
   // Down from the edge `top`, from step `first` to step `last` at `depth` rows below it.
