@@ -131,6 +131,7 @@ void Canvas::Paint(const PixelBox& box, const Shade& shade) {
     for (int x = box.x0; x <= box.x1; ++x) {
       if (data[y * stride + x] < 128) continue;
       const int i = Index(x, y);
+      if (shade.only_over && ramp_of_[static_cast<std::size_t>(i)] != shade.only_over) continue;
       if (shade.axis == Shade::Axis::Flat) {
         Set(i, nullptr, 0, shade.flat);
         continue;

@@ -63,8 +63,17 @@ struct Shade {
   // For a vertical shade that follows a shape's top edge: that edge's row at
   // x (in units); `from` and `to` are then depths below it.
   std::function<double(double)> top{};
+  // When set, the shade lands only on pixels painted in this ramp.
+  const Ramp* only_over = nullptr;
 
   Shade(Colour c) : flat(c) {}  // NOLINT: a colour is the flat shade
+  Shade Over(const Ramp& ground) const {
+    Shade shade = *this;
+    shade.only_over = &ground;
+    return shade;
+  }
+  // One step of a ramp, painted as that ramp's: light and Over() know it.
+  static Shade Step(const Ramp& ramp, double step) { return Vertical(ramp, 0, 1, step, step); }
   static Shade Vertical(const Ramp& ramp, double y0, double y1, double first, double last);
   static Shade Horizontal(const Ramp& ramp, double x0, double x1, double first, double last);
   // Down from the edge `top`, from step `first` to step `last` at `depth` rows below it.

@@ -178,7 +178,7 @@ void Fir(Canvas& canvas, double x, double base, double height, double width, int
     const double half = width * 0.5 * (0.42 + 0.58 * (tier + 1.0) / kTiers);
     // A bare fir's tiers flare out at their feet, so each skirt stands out
     // from the one below it.
-    const double waist = snow ? 0.3 : 0.12, flare = snow ? 0.8 : 0.5;
+    const double waist = snow ? 0.3 : 0.18, flare = snow ? 0.8 : 0.6;
     auto tier_path = [&](double dy) {
       cairo_new_path(cr);
       cairo_move_to(cr, x, apex + dy);
@@ -190,14 +190,16 @@ void Fir(Canvas& canvas, double x, double base, double height, double width, int
       const double droop = snow ? 3.0 : 4.5;
       for (int s = scallops - 1; s >= 0; --s) {
         const double sx = x - half + 2 * half * s / scallops, span = 2 * half / scallops;
-        cairo_curve_to(cr, sx + span * 0.7, foot - droop + dy, sx + span * 0.25, foot - droop * 0.66 + dy, sx, foot + dy);
+        // The outermost scallops droop least, so the tips keep some body.
+        const double d = s == 0 || s == scallops - 1 ? droop * 0.4 : droop;
+        cairo_curve_to(cr, sx + span * 0.7, foot - d + dy, sx + span * 0.25, foot - d * 0.66 + dy, sx, foot + dy);
       }
       cairo_curve_to(cr, x - half * flare, foot - 1.5 + dy, x - half * waist, apex + (foot - apex) * 0.5 + dy, x, apex + dy);
       cairo_close_path(cr);
     };
     if (!snow && tier < kTiers - 1) {
-      tier_path(2);
-      canvas.Fill(ramps::kPine[std::max(0, light - 4)]);
+      tier_path(2);  // its shade on the tier below, never on the sky
+      canvas.Fill(Shade::Step(ramps::kPine, std::max(0, light - 4)).Over(ramps::kPine));
     }
     tier_path(0);
     // Each tier lit from the left and from above: brightest at its outer
@@ -256,24 +258,27 @@ void ChristmasTree(Canvas& canvas, Random& random, double x, double base, double
   const double top = base - height;
   const std::array<Colour, 4> bulbs = {ramps::kRed[7], ramps::kGold[10], ramps::kBlue[6], ramps::kSnow[11]};
   // Strings of lights sweep across the crown, wider as they fall: a gold
-  // line with one-pixel bulbs on it.
+  // line with one-pixel bulbs on it, both only where they lie on the tree.
   for (int row = 0; row < 5; ++row) {
     const double t = (row + 1.0) / 6.0;
     const double y = top + height * 0.16 + t * height * 0.7;
     const double half = width * 0.5 * (0.2 + 0.62 * t);
     const double x0 = x - half, y0 = y - 3, x1 = x + half * 0.92, y1 = y - 5;
     const double sag = 3.5;
+    const int lights = 3 + row * 2;
+    std::vector<std::array<int, 3>> lit;  // x, y and colour of the bulbs on the tree
+    for (int i = 0; i < lights; ++i) {
+      const Point p = OnSwag(x0, y0, x1, y1, sag, (i + 0.5) / lights);
+      const int bx = PixelX(p[0]), by = PixelY(p[1]) + 1;
+      if (canvas.PaintedIn({bx - 1, by - 1, bx + 1, by + 1}, ramps::kPine)) lit.push_back({bx, by, (i + row) % 4});
+    }
     cairo_new_path(cr);
     for (int k = 0; k <= 24; ++k) {
       const Point p = OnSwag(x0, y0, x1, y1, sag, k / 24.0);
       cairo_line_to(cr, p[0], p[1]);
     }
-    canvas.Stroke(0.9, ramps::kGold[7]);
-    const int lights = 3 + row * 2;
-    for (int i = 0; i < lights; ++i) {
-      const Point p = OnSwag(x0, y0, x1, y1, sag, (i + 0.5) / lights);
-      canvas.Pixel(PixelX(p[0]), PixelY(p[1]) + 1, bulbs[static_cast<std::size_t>(i + row) % bulbs.size()]);
-    }
+    canvas.Stroke(0.9, Shade(ramps::kGold[7]).Over(ramps::kPine));
+    for (const auto& bulb : lit) canvas.Pixel(bulb[0], bulb[1], bulbs[static_cast<std::size_t>(bulb[2])]);
   }
   for (int i = 0; i < 6; ++i) {
     const double t = 0.3 + 0.65 * (i + random.Next() * 0.5) / 6;
