@@ -289,8 +289,19 @@ TEST(PictureFiles, PicturesHaveNoDitherAndNoMesh) {
   }
 }
 
-// Stars and sparkles are kept off the lettering, with a pixel to spare.
-TEST(PictureFiles, NoStarOrSparkleTouchesTheLettering) {
+// Headings and lines of text stand clear of the screen's sides, as a title
+// does: none comes within 24 pixels (a thirteenth of the width) of either.
+TEST(PictureFiles, LetteringKeepsMarginsFromTheSides) {
+  for (const Pair& pair : kPairs)
+    for (const LayoutEntry& line : Layout(pair.drawing, "text")) {
+      EXPECT_GE(line.box.x0, 24) << pair.drawing << ": " << line.text;
+      EXPECT_LE(line.box.x1, kWidth - 1 - 24) << pair.drawing << ": " << line.text;
+    }
+}
+
+// Stars, sparkles and snowflakes are kept off the lettering and the moons,
+// with a pixel to spare.
+TEST(PictureFiles, NoStarOrSparkleTouchesTheLetteringOrAMoon) {
   for (const Pair& pair : kPairs) {
     SCOPED_TRACE(pair.picture);
     const std::vector<LayoutEntry> entries = Layout(pair.drawing);

@@ -199,8 +199,7 @@ void Canvas::AddText(const std::string& kind, int number, const std::string& tex
 bool Canvas::NearText(PixelBox box, int margin) const {
   const PixelBox grown{box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
   return std::any_of(layout_.begin(), layout_.end(),
-                     [&](const LayoutEntry& e) { return e.kind != "sparkle" && e.box.Overlaps(grown); }) ||
-         std::any_of(clear_.begin(), clear_.end(), [&](const PixelBox& b) { return b.Overlaps(grown); });
+                     [&](const LayoutEntry& e) { return e.kind != "sparkle" && e.box.Overlaps(grown); });
 }
 
 void Canvas::AddSparkle(PixelBox box) { layout_.push_back({"sparkle", 0, "", box}); }

@@ -93,7 +93,7 @@ struct PixelBox {
 
 // Where the lines and sparkles that tests check were drawn.
 struct LayoutEntry {
-  std::string kind;  // text, device, menu or sparkle
+  std::string kind;  // text, device, key, menu, moon or sparkle
   int number;
   std::string text;
   PixelBox box;
@@ -142,8 +142,9 @@ class Canvas {
   // Lettering boxes are placed first: stars and sparkles keep clear of them.
   void AddText(const std::string& kind, int number, const std::string& text, PixelBox box);
   bool NearText(PixelBox box, int margin) const;
-  // A shape that stars and snow keep off, as they keep off the lettering.
-  void KeepClear(PixelBox box) { clear_.push_back(box); }
+  // A shape that stars and snow keep off, as they keep off the lettering;
+  // the layout records it as `kind`.
+  void KeepClear(const std::string& kind, PixelBox box) { layout_.push_back({kind, 0, "", box}); }
   void AddSparkle(PixelBox box);
   void AddGlyph(GlyphInk glyph) { glyphs_.push_back(std::move(glyph)); }
 
@@ -166,7 +167,6 @@ class Canvas {
   std::vector<double> position_of_;
   std::vector<std::optional<Colour>> letters_;
   std::vector<LayoutEntry> layout_;
-  std::vector<PixelBox> clear_;
   std::vector<GlyphInk> glyphs_;
 };
 

@@ -205,7 +205,7 @@ void Music(Canvas& canvas, Random& random, const Texts& texts) {
 
 // Code: the computer on a desk in a dark room, its screen full of code.
 void Code(Canvas& canvas, Random& random, const Texts& texts) {
-  CreditLines(canvas, GoldHeading(kSlate[0]), texts["code_heading"], texts["credit_by"], 196, 70, kStone[9], kSlate[0]);
+  CreditLines(canvas, GoldHeading(kSlate[0]), texts["code_heading"], texts["credit_by"], 192, 70, kStone[9], kSlate[0]);
   Rect(canvas, 0, 0, kUnitsWide, 150, Shade::Vertical(kSlate, 0, 150, 0.5, 4));
   // The desk: planks lit from the screen, with grain that runs along them a
   // step darker than the wood around it.

@@ -104,7 +104,7 @@ void Moon(Canvas& canvas, double x, double y, double radius) {
   // to bottom: a round outline with no lumps.
   x = std::round(x * kPixelsPerUnit) / kPixelsPerUnit, y = std::round(y);
   canvas.Glow(ramps::kNight, x, y, radius * 4.5, 3);
-  canvas.KeepClear({PixelX(x - radius), PixelY(y - radius), PixelX(x + radius), PixelY(y + radius)});
+  canvas.KeepClear("moon", {PixelX(x - radius), PixelY(y - radius), PixelX(x + radius), PixelY(y + radius)});
   cairo_t* cr = canvas.cr();
   Circle(cr, x, y, radius);
   canvas.Fill(Shade::Radial(ramps::kStone, x - radius * 0.35, y - radius * 0.35, radius * 1.5, 9, 6));
