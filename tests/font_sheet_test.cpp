@@ -53,18 +53,20 @@ TEST(FontSheet, IsAMemoryImageOfAtMost40002Bytes) {
 }
 
 // Each record holds FreeType's 1-bit glyph, ink as 0, all glyphs hanging
-// from one ascent line so that their baselines agree.
+// from one ascent line so that their baselines agree, with a blank row above
+// the tallest glyph's ink.
 TEST(FontSheet, RecordsHoldWhatFreeTypeDrewOnOneAscentLine) {
   const auto records = Records(ReadAll(kSheetFile));
   const auto glyphs = fontsheet::RenderGlyphs(fontsheet::DefaultFontFile());
   ASSERT_GE(records.size(), 94u);
   std::set<int> ascent_lines;
+  int top_ink = 18;
   for (std::size_t n = 0; n < glyphs.size(); ++n) {
     const Record& r = records[n];
     const fontsheet::GlyphBitmap& g = glyphs[n];
     SCOPED_TRACE(testing::Message() << "code " << g.code);
     ASSERT_EQ(g.code, static_cast<int>(33 + n));
-    EXPECT_LE(r.height, 18);
+    EXPECT_LE(r.height, 19);
     EXPECT_GE(r.width + 1, g.advance);  // never tighter than the font spaces it
     std::vector<std::pair<int, int>> sheet_ink, drawn_ink;
     for (int x = 0; x < r.width; ++x)
@@ -84,10 +86,13 @@ TEST(FontSheet, RecordsHoldWhatFreeTypeDrewOnOneAscentLine) {
       ASSERT_EQ(sheet_ink[i].second, drawn_ink[i].second + dy);
     }
     EXPECT_GE(dx, 0);
+    EXPECT_GE(dy, 1);  // the top row of every record is blank
+    top_ink = std::min(top_ink, dy);
     EXPECT_EQ(r.height, dy + g.rows);  // padded above only
     ascent_lines.insert(dy + g.top);  // the baseline's row in the box
   }
   EXPECT_EQ(ascent_lines.size(), 1u);
+  EXPECT_EQ(top_ink, 1);  // and no more than one
 }
 
 TEST(FontMetrics, ParsesTheSheetAndReportsFaults) {
@@ -144,9 +149,13 @@ TEST_F(FontSheetDrawing, MetricsAgreeWithDrawText) {
     EXPECT_EQ(x, m.width) << line;
     EXPECT_EQ(y, 180);
   }
-  // Every glyph stays inside the lyric band.
-  for (int offset = 0; offset < 180 * 320; ++offset) ASSERT_EQ(Shared().FrontPage[offset], 0);
-  for (int offset = 198 * 320; offset < 65536; ++offset) ASSERT_EQ(Shared().FrontPage[offset], 0);
+  // Every glyph stays inside the lyric band, and its top row, right under
+  // the effect, stays blank.
+  for (int offset = 0; offset < 181 * 320; ++offset) ASSERT_EQ(Shared().FrontPage[offset], 0);
+  for (int offset = 199 * 320; offset < 65536; ++offset) ASSERT_EQ(Shared().FrontPage[offset], 0);
+  int ink_on_181 = 0;  // the tallest ink starts right below it
+  for (int offset = 181 * 320; offset < 182 * 320; ++offset) ink_on_181 += Shared().FrontPage[offset] == 63;
+  EXPECT_GT(ink_on_181, 0);
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The pictures the build draws: their files, their palettes and what they show.
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,11 +8,17 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/ports.h"
 #include "platform/sound_engine/device_table.h"
+#include "platform/vga.h"
+#include "scenes/effects/effects.h"
+#include "test_machine.h"
 
 namespace {
 
@@ -95,15 +103,6 @@ std::vector<LayoutEntry> Layout(const std::string& picture, const std::string& k
   return entries;
 }
 
-// The pixels the tool dithered on purpose, 1 each, from its PGM.
-Bytes DitherMask(const char* drawing) {
-  const Bytes file = Read(kPreviewDir + "/drawn/" + drawing + ".dither.pgm");
-  const std::string header = "P5\n320 200\n1\n";
-  EXPECT_EQ(file.size(), header.size() + kPixels) << drawing;
-  if (file.size() != header.size() + kPixels) return Bytes(kPixels, 0);
-  return Bytes(file.begin() + static_cast<long>(header.size()), file.end());
-}
-
 TEST(PictureFiles, EveryPictureIsAFullScreenImageWithASixBitPalette) {
   for (const Pair& pair : kPairs) {
     SCOPED_TRACE(pair.picture);
@@ -174,15 +173,34 @@ TEST(PictureFiles, TheDeviceScreenBackgroundIsColourZero) {
 }
 
 // A carol starts over the menu picture and never clears the words band, so
-// the menu must leave it in colour 0, which every effect shows black.
-TEST(PictureFiles, TheMenuPicturesLeaveTheWordsBandInColourZero) {
+// the menu paints it only in entries 254 and 255: no effect's ramps reach
+// them, and the fade into the carol leaves them black. In the menu they show
+// the cloth, not a black letterbox.
+TEST(PictureFiles, TheMenuPicturesPaintTheWordsBandInEntriesNoEffectSets) {
+  const Bytes palette = Read(kRunDir + "/menu001.pal");
+  ASSERT_EQ(palette.size(), 768u);
   for (const char* file : {"Menu001.bsv", "Menu002.bsv", "Menu003.bsv", "Menu004.bsv"}) {
     const Bytes indices = Indices(file);
     ASSERT_EQ(indices.size(), static_cast<std::size_t>(kPixels)) << file;
-    EXPECT_EQ(std::count(indices.begin() + 180 * kWidth, indices.end(), 0), 20 * kWidth) << file;
+    int lit = 0;
+    for (int i = 180 * kWidth; i < kPixels; ++i) {
+      ASSERT_GE(indices[i], 254) << file << " at row " << i / kWidth;
+      lit += palette[3 * indices[i]] + palette[3 * indices[i] + 1] + palette[3 * indices[i] + 2] > 0;
+    }
+    EXPECT_EQ(lit, 20 * kWidth) << file;
+    EXPECT_LT(*std::max_element(indices.begin(), indices.begin() + 180 * kWidth), 254) << file;
   }
-  const Bytes palette = Read(kRunDir + "/menu001.pal");
-  EXPECT_EQ(palette[0] | palette[1] | palette[2], 0);
+}
+
+class EffectPalettes : public TestMachine {};
+
+TEST_F(EffectPalettes, NoEffectSetsEntries254And255) {
+  for (std::int16_t mode = 0; mode < 8; ++mode) {
+    pc::OutPort(pc::kDacWriteIndex, 0);
+    for (int i = 0; i < 3 * 256; ++i) pc::OutPort(pc::kDacData, 63);
+    SetupEffect(mode);
+    for (int i = 3 * 254; i < 3 * 256; ++i) EXPECT_EQ(pc::CurrentDac().rgb[i], 63) << "effect " << mode;
+  }
 }
 
 // Up and Down swap the picture without touching the palette: two menu
@@ -210,40 +228,80 @@ TEST(PictureFiles, MenuPicturesDifferOnlyInTheirHighlights) {
     }
 }
 
-// Pixel art is drawn in flat areas: a pixel unlike all four of its
-// neighbours belongs to an ordered dither the tool laid on purpose, or is one
-// of the few hand-placed details (stars, lights, highlights). Error
-// diffusion or anti-aliasing would make such pixels common everywhere.
-TEST(PictureFiles, PicturesAreFlatOutsideTheirOrderedDither) {
+// Shading in 256 colours: every picture spends at least 96 entries of its
+// palette, and somewhere down a column runs a gradient of at least 16 steps,
+// each a small move of the colour (at most 3 of 63 per component).
+TEST(PictureFiles, PicturesShadeInLongRampsOfTheirPalettes) {
   for (const Pair& pair : kPairs) {
     SCOPED_TRACE(pair.picture);
     const Bytes indices = Indices(pair.picture);
     ASSERT_EQ(indices.size(), static_cast<std::size_t>(kPixels));
-    const Bytes dithered = DitherMask(pair.drawing);
-    int outside = 0, isolated = 0, masked = 0, repeating = 0;
-    for (int y = 1; y < kHeight - 1; ++y)
-      for (int x = 1; x < kWidth - 1; ++x) {
-        const int i = y * kWidth + x;
-        if (dithered[i]) {
-          // A 4x4 ordered pattern repeats every four pixels along a row.
-          ++masked;
-          repeating += (x >= 4 && indices[i - 4] == indices[i]) || (x < kWidth - 4 && indices[i + 4] == indices[i]);
-          continue;
-        }
-        ++outside;
-        const std::uint8_t v = indices[i];
-        isolated += indices[i - 1] != v && indices[i + 1] != v && indices[i - kWidth] != v && indices[i + kWidth] != v;
+    const Bytes dac = Read(kRunDir + "/" + pair.palette);
+    std::vector<bool> used(256);
+    for (std::uint8_t index : indices) used[index] = true;
+    EXPECT_GE(std::count(used.begin(), used.end(), true), 96);
+    std::size_t longest = 0;
+    for (int x = 0; x < kWidth; ++x) {
+      std::vector<std::uint8_t> run = {indices[x]};
+      for (int y = 1; y < kHeight; ++y) {
+        const std::uint8_t above = indices[(y - 1) * kWidth + x], here = indices[y * kWidth + x];
+        int step = 0;
+        for (int c = 0; c < 3; ++c) step = std::max(step, std::abs(dac[3 * here + c] - dac[3 * above + c]));
+        if (step > 3) run.clear();
+        if (std::find(run.begin(), run.end(), here) == run.end()) run.push_back(here);
+        longest = std::max(longest, run.size());
       }
-    EXPECT_LT(100.0 * isolated / outside, 5.0);
-    EXPECT_LT(100.0 * masked / kPixels, 40.0);  // dither for soft transitions, not everywhere
-    if (masked > 0) {
-      EXPECT_GT(100.0 * repeating / masked, 90.0);
     }
+    EXPECT_GE(longest, 16u);
   }
 }
 
-// Stars and sparkles are kept off the lettering, with a pixel to spare.
-TEST(PictureFiles, NoStarOrSparkleTouchesTheLettering) {
+// Neither dither nor a glow over it: a pixel unlike all four of its
+// neighbours is rare, counting every pixel, and one whose 3x3 block also
+// holds three or more colours (the mesh where dither meets a light) is found
+// away from the lettering, stars and sparkles only on the jagged edges of
+// small shapes (holly, craters, clumps of needles), never over an area.
+TEST(PictureFiles, PicturesHaveNoDitherAndNoMesh) {
+  for (const Pair& pair : kPairs) {
+    SCOPED_TRACE(pair.picture);
+    const Bytes indices = Indices(pair.picture);
+    ASSERT_EQ(indices.size(), static_cast<std::size_t>(kPixels));
+    const std::vector<LayoutEntry> details = Layout(pair.drawing);
+    auto at = [&](int x, int y) {
+      return indices[std::clamp(y, 0, kHeight - 1) * kWidth + std::clamp(x, 0, kWidth - 1)];
+    };
+    int isolated = 0, mesh = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const std::uint8_t v = at(x, y);
+        if (at(x - 1, y) == v || at(x + 1, y) == v || at(x, y - 1) == v || at(x, y + 1) == v) continue;
+        ++isolated;
+        std::vector<std::uint8_t> block;
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dx = -1; dx <= 1; ++dx)
+            if (std::find(block.begin(), block.end(), at(x + dx, y + dy)) == block.end()) block.push_back(at(x + dx, y + dy));
+        const Box near{x - 1, y - 1, x + 1, y + 1};
+        const bool placed = std::any_of(details.begin(), details.end(), [&](const LayoutEntry& e) { return e.Overlaps(near); });
+        mesh += block.size() >= 3 && !placed;
+      }
+    EXPECT_LT(100.0 * isolated / kPixels, 3.0);
+    EXPECT_LT(100.0 * mesh / kPixels, 1.0);
+  }
+}
+
+// Headings and lines of text stand clear of the screen's sides, as a title
+// does: none comes within 24 pixels (a thirteenth of the width) of either.
+TEST(PictureFiles, LetteringKeepsMarginsFromTheSides) {
+  for (const Pair& pair : kPairs)
+    for (const LayoutEntry& line : Layout(pair.drawing, "text")) {
+      EXPECT_GE(line.box.x0, 24) << pair.drawing << ": " << line.text;
+      EXPECT_LE(line.box.x1, kWidth - 1 - 24) << pair.drawing << ": " << line.text;
+    }
+}
+
+// Stars, sparkles and snowflakes are kept off the lettering and the moons,
+// with a pixel to spare.
+TEST(PictureFiles, NoStarOrSparkleTouchesTheLetteringOrAMoon) {
   for (const Pair& pair : kPairs) {
     SCOPED_TRACE(pair.picture);
     const std::vector<LayoutEntry> entries = Layout(pair.drawing);
@@ -258,6 +316,81 @@ TEST(PictureFiles, NoStarOrSparkleTouchesTheLettering) {
       }
     }
     EXPECT_GT(texts, 0);
+  }
+}
+
+// The 8-connected parts of a w x h mask with at least `least` pixels each.
+int Parts(std::vector<bool> mask, int w, int h, std::size_t least) {
+  int parts = 0;
+  for (int start = 0; start < w * h; ++start) {
+    if (!mask[start]) continue;
+    std::vector<int> part = {start};
+    mask[start] = false;
+    for (std::size_t next = 0; next < part.size(); ++next)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = part[next] % w + dx, y = part[next] / w + dy;
+          if (x >= 0 && y >= 0 && x < w && y < h && mask[y * w + x]) mask[y * w + x] = false, part.push_back(y * w + x);
+        }
+    parts += part.size() >= least;
+  }
+  return parts;
+}
+
+// How many strokes the font's own outline of `code` has, drawn eight times
+// larger than on screen (and 1.2 times wider, as the pictures draw type),
+// leaving out slivers under a quarter of a screen pixel.
+int OutlineStrokes(const std::string& font_file, double size, char code) {
+  static FT_Library library = [] {
+    FT_Library lib = nullptr;
+    EXPECT_EQ(FT_Init_FreeType(&lib), 0);
+    return lib;
+  }();
+  FT_Face face = nullptr;
+  if (FT_New_Face(library, font_file.c_str(), 0, &face) != 0) {
+    ADD_FAILURE() << "cannot open " << font_file;
+    return 0;
+  }
+  const std::unique_ptr<FT_FaceRec_, FT_Error (*)(FT_Face)> owner(face, FT_Done_Face);
+  constexpr int kScale = 8;
+  FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(std::lround(size * 1.2 * kScale)), static_cast<FT_UInt>(std::lround(size * kScale)));
+  EXPECT_EQ(FT_Load_Char(face, static_cast<unsigned char>(code), FT_LOAD_RENDER | FT_LOAD_NO_HINTING), 0);
+  const FT_Bitmap& bitmap = face->glyph->bitmap;
+  const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);
+  std::vector<bool> ink(static_cast<std::size_t>(w * h));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) ink[y * w + x] = bitmap.buffer[y * bitmap.pitch + x] >= 128;
+  return Parts(ink, w, h, kScale * kScale / 4);
+}
+
+// Type drawn in one bit breaks thin strokes (a script's hairlines, the tail
+// of a Q) into specks; every glyph on screen must be in no more pieces than
+// its outline has strokes.
+TEST(PictureFiles, NoLetterStrokeBreaksIntoPieces) {
+  for (const char* drawing : {"sndcard", "present2", "glim", "menu001", "menu002", "idea", "music", "code", "art"}) {
+    std::ifstream in(kPreviewDir + "/drawn/" + drawing + ".glyphs.txt");
+    ASSERT_TRUE(in) << drawing;
+    std::string line;
+    int glyphs = 0;
+    while (std::getline(in, line)) {
+      std::istringstream fields(line);
+      std::string code, size, font, box, bits;
+      std::getline(fields, code, '\t');
+      std::getline(fields, size, '\t');
+      std::getline(fields, font, '\t');
+      std::getline(fields, box, '\t');
+      std::getline(fields, bits);
+      Box b{};
+      std::istringstream(box) >> b.x0 >> b.y0 >> b.x1 >> b.y1;
+      const int w = b.x1 - b.x0 + 1, h = b.y1 - b.y0 + 1;
+      ASSERT_EQ(bits.size(), static_cast<std::size_t>(w * h)) << drawing << " " << code;
+      std::vector<bool> ink;
+      for (char bit : bits) ink.push_back(bit == '1');
+      ++glyphs;
+      EXPECT_LE(Parts(ink, w, h, 1), OutlineStrokes(font, std::stod(size), code[0]))
+          << drawing << ": '" << code << "' at " << b.x0 << "," << b.y0;
+    }
+    EXPECT_GT(glyphs, 0) << drawing;
   }
 }
 

@@ -1,6 +1,7 @@
 // The whole show on the headless machine with the generated data: device
 // "5", each carol once (ESC in the second), then the exit entry, checked
 // through the frames the viewer saw.
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -83,12 +84,10 @@ Milestone SongWords(const std::string& carol) {
           }};
 }
 
-// The words band in video memory holds nothing but colour 0.
+// The words band shows nothing but black.
 bool WordsBandBlank() {
-  const pc::Address screen = pc::VideoMemory();
-  for (int i = 57600; i < 64000; ++i)
-    if (screen[static_cast<pc::Offset>(i)] != 0) return false;
-  return true;
+  const pc::RgbFrame frame = pc::CaptureGraphics();
+  return std::all_of(frame.rgb.begin() + 3 * 57600, frame.rgb.end(), [](std::uint8_t c) { return c == 0; });
 }
 
 class WholeShow : public TestMachine {

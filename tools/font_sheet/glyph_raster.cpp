@@ -90,7 +90,7 @@ Placement PlaceGlyph(const GlyphBitmap& glyph, int ascent) {
   Placement p;
   p.column = glyph.left - box_left;
   p.width = std::max(1, box_right - box_left);
-  p.row = glyph.rows > 0 ? ascent - glyph.top : 0;
+  p.row = kBlankRowsAbove + (glyph.rows > 0 ? ascent - glyph.top : 0);
   p.height = std::max(1, p.row + glyph.rows);
   return p;
 }
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> BuildSheet(const std::vector<GlyphBitmap>& glyphs) {
   std::vector<std::uint8_t> sheet{static_cast<std::uint8_t>(kFirstCode + glyphs.size() - 1)};
   for (const GlyphBitmap& g : glyphs) {
     const Placement p = PlaceGlyph(g, ascent);
-    if (p.width > 255 || p.height > kLineHeight) {
+    if (p.width > 255 || p.height > kBlankRowsAbove + kLineHeight) {
       throw std::runtime_error("code " + std::to_string(g.code) + " needs a " +
                                std::to_string(p.width) + "x" + std::to_string(p.height) +
                                " box, more than a text line holds");

@@ -1,7 +1,7 @@
 #pragma once
 // Renders the demo's proportional font with FreeType and lays the glyphs out
 // as the records of a font sheet: W, H, then W*H bytes column after column,
-// 0 for ink, every record starting at one common ascent line.
+// 0 for ink, every record starting one blank row above a common ascent line.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -16,6 +16,9 @@ constexpr int kLastCode = 126;
 // 5 pixels that DrawText advances for a blank.
 constexpr int kPixelsPerEm = 20;
 constexpr int kLineHeight = 18;
+// Every record starts with a blank row, so that the words drawn from the
+// band's top row keep one row clear of the effect above them.
+constexpr int kBlankRowsAbove = 1;
 constexpr std::uint8_t kInk = 0;
 constexpr std::uint8_t kBackground = 0xFF;
 
@@ -44,8 +47,8 @@ struct Placement {
   int width = 0;   // W
   int height = 0;  // H
 };
-// The ascent line is the top of the tallest glyph; `ascent` is its height
-// above the baseline. The box spans the glyph's advance less the one-pixel
+// The ascent line is the top of the tallest glyph, kBlankRowsAbove under
+// the box's top; `ascent` is its height above the baseline. The box spans the glyph's advance less the one-pixel
 // gap DrawText adds, widened where ink overhangs it.
 Placement PlaceGlyph(const GlyphBitmap& glyph, int ascent);
 int CommonAscent(const std::vector<GlyphBitmap>& glyphs);

@@ -8,51 +8,67 @@ namespace {
 
 int SixBits(std::uint32_t component) { return static_cast<int>((component * 63 + 127) / 255); }
 
-// The 4x4 ordered-dither thresholds, as sixteenths.
-constexpr int kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+// The position nearest a ramp position in whole multiples of `quantum`.
+double Nearest(double position, double quantum) { return std::round(position / quantum) * quantum; }
+double FineStep(double position) { return Nearest(position, 1.0 / Ramp::kFineSteps); }
+
+// A shade's steps at least this many pixels apart: in a small shape finer
+// steps would scatter single pixels, a mesh rather than a gradient.
+constexpr double kLeastBandPixels = 2;
+
+// The coarsest whole number of fine steps that a shade takes at a time.
+double Quantum(const Shade& shade) {
+  const double pixels = std::abs(shade.to - shade.from) * (shade.axis == Shade::Axis::Vertical ? 1 : kPixelsPerUnit);
+  const double range = std::abs(shade.last - shade.first);
+  const double fine = 1.0 / Ramp::kFineSteps;
+  if (range == 0 || pixels == 0) return fine;
+  return std::max(fine, std::ceil(range * kLeastBandPixels / pixels * Ramp::kFineSteps) * fine);
+}
 
 }  // namespace
 
 Colour Hex(std::uint32_t rgb) { return {SixBits(rgb >> 16 & 0xFF), SixBits(rgb >> 8 & 0xFF), SixBits(rgb & 0xFF)}; }
 
-Ramp::Ramp(std::initializer_list<std::uint32_t> keys, int steps) {
-  std::vector<Colour> key;
-  for (std::uint32_t k : keys) key.push_back(Hex(k));
-  const double spans = static_cast<double>(key.size() - 1);
-  for (int s = 0; s < steps; ++s) {
-    const double at = spans * s / (steps - 1);
-    const std::size_t k = std::min(static_cast<std::size_t>(at), key.size() - 2);
-    const double t = at - static_cast<double>(k);
-    auto mix = [&](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
-    steps_.push_back({mix(key[k].r, key[k + 1].r), mix(key[k].g, key[k + 1].g), mix(key[k].b, key[k + 1].b)});
-  }
+Ramp::Ramp(std::initializer_list<std::uint32_t> keys, int steps) : steps_(steps) {
+  for (std::uint32_t k : keys) keys_.push_back(Hex(k));
 }
 
-Colour Ramp::operator[](int step) const { return steps_[static_cast<std::size_t>(std::clamp(step, 0, last()))]; }
+Colour Ramp::At(double step) const {
+  const double spans = static_cast<double>(keys_.size() - 1);
+  const double at = spans * std::clamp(step, 0.0, static_cast<double>(last())) / last();
+  const std::size_t k = std::min(static_cast<std::size_t>(at), keys_.size() - 2);
+  const double t = at - static_cast<double>(k);
+  auto mix = [&](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
+  return {mix(keys_[k].r, keys_[k + 1].r), mix(keys_[k].g, keys_[k + 1].g), mix(keys_[k].b, keys_[k + 1].b)};
+}
 
-Shade Shade::Along(Axis axis, const Ramp& ramp, double from, double to, double first, double last, double soft) {
+Shade Shade::Along(Axis axis, const Ramp& ramp, double from, double to, double first, double last) {
   Shade shade;
   shade.axis = axis;
-  for (int s = 0; s < ramp.size(); ++s) shade.steps.push_back(ramp[s]);
+  shade.ramp = &ramp;
   shade.from = from;
   shade.to = to;
   shade.first = first;
   shade.last = last;
-  shade.soft = soft;
   return shade;
 }
 
-Shade Shade::Vertical(const Ramp& ramp, double y0, double y1, double first, double last, double soft) {
-  return Along(Axis::Vertical, ramp, y0, y1, first, last, soft);
+Shade Shade::Vertical(const Ramp& ramp, double y0, double y1, double first, double last) {
+  return Along(Axis::Vertical, ramp, y0, y1, first, last);
 }
 
-Shade Shade::Horizontal(const Ramp& ramp, double x0, double x1, double first, double last, double soft) {
-  return Along(Axis::Horizontal, ramp, x0, x1, first, last, soft);
+Shade Shade::Horizontal(const Ramp& ramp, double x0, double x1, double first, double last) {
+  return Along(Axis::Horizontal, ramp, x0, x1, first, last);
 }
 
-Shade Shade::Radial(const Ramp& ramp, double cx, double cy, double radius, double first, double last,
-                    double soft) {
-  Shade shade = Along(Axis::Radial, ramp, 0, radius, first, last, soft);
+Shade Shade::BelowEdge(const Ramp& ramp, std::function<double(double)> top, double depth, double first, double last) {
+  Shade shade = Along(Axis::Vertical, ramp, 0, depth, first, last);
+  shade.top = std::move(top);
+  return shade;
+}
+
+Shade Shade::Radial(const Ramp& ramp, double cx, double cy, double radius, double first, double last) {
+  Shade shade = Along(Axis::Radial, ramp, 0, radius, first, last);
   shade.cx = cx;
   shade.cy = cy;
   return shade;
@@ -62,8 +78,9 @@ Canvas::Canvas()
     : mask_(cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight)),
       cr_(cairo_create(mask_)),
       pixels_(kPixels),
-      letters_(kPixels),
-      dithered_(kPixels) {
+      ramp_of_(kPixels),
+      position_of_(kPixels),
+      letters_(kPixels) {
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   cairo_scale(cr_, kPixelsPerUnit, 1.0);
 }
@@ -100,55 +117,60 @@ std::optional<PixelBox> Canvas::Cover(bool stroke) {
   return box;
 }
 
+void Canvas::Set(int i, const Ramp* ramp, double position, Colour c) {
+  pixels_[static_cast<std::size_t>(i)] = c;
+  ramp_of_[static_cast<std::size_t>(i)] = ramp;
+  position_of_[static_cast<std::size_t>(i)] = position;
+}
+
 void Canvas::Paint(const PixelBox& box, const Shade& shade) {
   const unsigned char* data = cairo_image_surface_get_data(mask_);
   const int stride = cairo_image_surface_get_stride(mask_);
-  const int top = static_cast<int>(shade.steps.size()) - 1;
+  const double quantum = Quantum(shade);
   for (int y = box.y0; y <= box.y1; ++y)
     for (int x = box.x0; x <= box.x1; ++x) {
       if (data[y * stride + x] < 128) continue;
       const int i = Index(x, y);
-      dithered_[i] = false;
+      if (shade.only_over && ramp_of_[static_cast<std::size_t>(i)] != shade.only_over) continue;
       if (shade.axis == Shade::Axis::Flat) {
-        pixels_[i] = shade.steps[0];
+        Set(i, nullptr, 0, shade.flat);
         continue;
       }
       // Where this pixel's centre lies along the shade, 0..1.
       const double ux = (x + 0.5) / kPixelsPerUnit, uy = y + 0.5;
-      double along = shade.axis == Shade::Axis::Vertical     ? uy
+      double along = shade.axis == Shade::Axis::Vertical     ? uy - (shade.top ? shade.top(ux) : 0)
                      : shade.axis == Shade::Axis::Horizontal ? ux
                                                              : std::hypot(ux - shade.cx, uy - shade.cy);
-      const double t = std::clamp((along - shade.from) / (shade.to - shade.from), 0.0, 1.0);
-      const double position = std::clamp(shade.first + (shade.last - shade.first) * t, 0.0, static_cast<double>(top));
-      const int step = Step(x, y, position, shade.soft);
-      pixels_[i] = shade.steps[static_cast<std::size_t>(std::min(step, top))];
+      const double t = shade.to == shade.from ? 0 : std::clamp((along - shade.from) / (shade.to - shade.from), 0.0, 1.0);
+      const double position = Nearest(shade.first + (shade.last - shade.first) * t, quantum);
+      Set(i, shade.ramp, position, shade.ramp->At(position));
     }
 }
 
-int Canvas::Step(int x, int y, double position, double soft) {
-  const int lower = static_cast<int>(std::floor(position));
-  const double frac = position - lower;
-  if (soft <= 0) return frac < 0.5 ? lower : lower + 1;
-  // Inside the dithered zone the upper step's share rises from 0 to 1.
-  const double share = std::clamp((frac - (0.5 - soft / 2)) / soft, 0.0, 1.0);
-  dithered_[Index(x, y)] = share > 1.0 / 32 && share < 31.0 / 32;
-  return share > (kBayer[y % 4][x % 4] + 0.5) / 16 ? lower + 1 : lower;
-}
-
-void Canvas::Glow(const Ramp& ramp, double cx, double cy, double radius, double steps, double soft) {
+void Canvas::Glow(const Ramp& ramp, double cx, double cy, double radius, double steps) {
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x) {
       const double d = std::hypot((x + 0.5) / kPixelsPerUnit - cx, y + 0.5 - cy);
       if (d >= radius) continue;
       const int i = Index(x, y);
-      int from = 0;
-      while (from < ramp.size() && !(ramp[from] == pixels_[i])) ++from;
-      if (from == ramp.size()) continue;
-      const bool was_dithered = dithered_[i];
-      const int lift = Step(x, y, steps * (1 - d / radius), soft);
-      dithered_[i] = dithered_[i] || was_dithered;
-      pixels_[i] = ramp[from + lift];
+      double from = position_of_[static_cast<std::size_t>(i)];
+      if (ramp_of_[static_cast<std::size_t>(i)] != &ramp) {
+        // A flat fill in one of the ramp's steps is lit as that step.
+        int step = 0;
+        while (step < ramp.size() && !(ramp[step] == pixels_[static_cast<std::size_t>(i)])) ++step;
+        if (step == ramp.size()) continue;
+        from = step;
+      }
+      const double position = FineStep(std::min(from + steps * (1 - d / radius), static_cast<double>(ramp.last())));
+      Set(i, &ramp, position, ramp.At(position));
     }
+}
+
+bool Canvas::PaintedIn(PixelBox box, const Ramp& ramp) const {
+  for (int y = std::max(0, box.y0); y <= std::min(kHeight - 1, box.y1); ++y)
+    for (int x = std::max(0, box.x0); x <= std::min(kWidth - 1, box.x1); ++x)
+      if (ramp_of_[static_cast<std::size_t>(Index(x, y))] != &ramp) return false;
+  return true;
 }
 
 void Canvas::Fill(const Shade& shade) {
@@ -162,8 +184,7 @@ void Canvas::Stroke(double width, const Shade& shade) {
 
 void Canvas::Pixel(int x, int y, Colour c) {
   if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return;
-  pixels_[Index(x, y)] = c;
-  dithered_[Index(x, y)] = false;
+  Set(Index(x, y), nullptr, 0, c);
 }
 
 void Canvas::LetterPixel(int x, int y, Colour c) {
@@ -184,9 +205,9 @@ bool Canvas::NearText(PixelBox box, int margin) const {
 void Canvas::AddSparkle(PixelBox box) { layout_.push_back({"sparkle", 0, "", box}); }
 
 Drawing Canvas::Finish() const {
-  Drawing drawing{pixels_, dithered_, layout_};
+  Drawing drawing{pixels_, layout_, glyphs_};
   for (int i = 0; i < kPixels; ++i)
-    if (letters_[i]) drawing.pixels[i] = *letters_[i], drawing.dithered[i] = false;
+    if (letters_[i]) drawing.pixels[i] = *letters_[i];
   return drawing;
 }
 

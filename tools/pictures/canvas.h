@@ -1,10 +1,11 @@
 #pragma once
 // A 320x200 picture painted as a pixel artist paints: shapes with hard edges,
-// every colour a step of a ramp, ordered dither between two neighbouring steps
-// where a soft transition is wanted, and lettering on a layer of its own.
+// every colour a step of a long ramp, gradients as runs of neighbouring steps
+// with no dither, and lettering on a layer of its own.
 #include <cairo.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -32,39 +33,56 @@ struct Colour {
 Colour Hex(std::uint32_t rgb);
 
 // The steps from dark to light of one hue, spread evenly along the key
-// colours given.
+// colours given. Shades and light fall on it in finer steps: kFineSteps to
+// each step, so a gradient over a few steps is still a long palette ramp.
 class Ramp {
  public:
+  static constexpr int kFineSteps = 6;
   Ramp(std::initializer_list<std::uint32_t> keys, int steps);
-  Colour operator[](int step) const;  // clamped to the ramp's ends
-  int size() const { return static_cast<int>(steps_.size()); }
-  int last() const { return size() - 1; }
+  Colour operator[](int step) const { return At(step); }
+  // The colour at a position between steps, clamped to the ramp's ends.
+  Colour At(double step) const;
+  int size() const { return steps_; }
+  int last() const { return steps_ - 1; }
 
  private:
-  std::vector<Colour> steps_;
+  std::vector<Colour> keys_;
+  int steps_;
 };
 
-// How a filled shape picks its colours: one colour, or ramp steps along an
-// axis in flat bands, `soft` (0..1) of each boundary between two bands
-// crossed with a 4x4 ordered dither of the two steps.
+// How a filled shape picks its colours: one colour, or a ramp along an axis,
+// each pixel taking the fine step nearest its position.
 struct Shade {
   enum class Axis { Flat, Vertical, Horizontal, Radial };
   Axis axis = Axis::Flat;
-  std::vector<Colour> steps;
+  Colour flat{};
+  const Ramp* ramp = nullptr;
   double from = 0, to = 1;  // rows, units across, or radius in units, where t is 0 and 1
   double cx = 0, cy = 0;    // the centre of a radial shade, in units
   double first = 0, last = 0;  // the ramp positions at t = 0 and t = 1
-  double soft = 0;
+  // For a vertical shade that follows a shape's top edge: that edge's row at
+  // x (in units); `from` and `to` are then depths below it.
+  std::function<double(double)> top{};
+  // When set, the shade lands only on pixels painted in this ramp.
+  const Ramp* only_over = nullptr;
 
-  Shade(Colour c) : steps{c} {}  // NOLINT: a colour is the flat shade
-  static Shade Vertical(const Ramp& ramp, double y0, double y1, double first, double last, double soft = 0);
-  static Shade Horizontal(const Ramp& ramp, double x0, double x1, double first, double last, double soft = 0);
-  static Shade Radial(const Ramp& ramp, double cx, double cy, double radius, double first, double last,
-                      double soft = 0);
+  Shade(Colour c) : flat(c) {}  // NOLINT: a colour is the flat shade
+  Shade Over(const Ramp& ground) const {
+    Shade shade = *this;
+    shade.only_over = &ground;
+    return shade;
+  }
+  // One step of a ramp, painted as that ramp's: light and Over() know it.
+  static Shade Step(const Ramp& ramp, double step) { return Vertical(ramp, 0, 1, step, step); }
+  static Shade Vertical(const Ramp& ramp, double y0, double y1, double first, double last);
+  static Shade Horizontal(const Ramp& ramp, double x0, double x1, double first, double last);
+  // Down from the edge `top`, from step `first` to step `last` at `depth` rows below it.
+  static Shade BelowEdge(const Ramp& ramp, std::function<double(double)> top, double depth, double first, double last);
+  static Shade Radial(const Ramp& ramp, double cx, double cy, double radius, double first, double last);
 
  private:
   Shade() = default;
-  static Shade Along(Axis axis, const Ramp& ramp, double from, double to, double first, double last, double soft);
+  static Shade Along(Axis axis, const Ramp& ramp, double from, double to, double first, double last);
 };
 
 // A box in pixels, both corners inclusive.
@@ -75,18 +93,27 @@ struct PixelBox {
 
 // Where the lines and sparkles that tests check were drawn.
 struct LayoutEntry {
-  std::string kind;  // text, device, menu or sparkle
+  std::string kind;  // text, device, key, menu, moon or sparkle
   int number;
   std::string text;
   PixelBox box;
 };
 
-// What the tool makes of a picture: its colours, the pixels it dithered on
-// purpose and where its lettering and sparkles are.
+// One lettered glyph's ink, for checking its strokes against its outline.
+struct GlyphInk {
+  char code;
+  double size;           // as TextStyle::size
+  std::string font_file;
+  PixelBox box;
+  std::vector<bool> ink;  // the box's pixels, row by row
+};
+
+// What the tool makes of a picture: its colours, where its lettering and
+// sparkles are and the ink of every glyph.
 struct Drawing {
   std::vector<Colour> pixels;
-  std::vector<bool> dithered;
   std::vector<LayoutEntry> layout;
+  std::vector<GlyphInk> glyphs;
 };
 
 class Canvas {
@@ -103,17 +130,23 @@ class Canvas {
   void Stroke(double width, const Shade& shade);
   void Pixel(int x, int y, Colour c);  // clipped to the screen
   // Light falling round (cx, cy): pixels painted in `ramp` within `radius`
-  // units climb up to `steps` steps of it, fewer further out, the bands
-  // crossed with ordered dither as in a soft shade.
-  void Glow(const Ramp& ramp, double cx, double cy, double radius, double steps, double soft);
+  // units climb up to `steps` steps of it, fewer further out, in fine steps.
+  void Glow(const Ramp& ramp, double cx, double cy, double radius, double steps);
   Colour At(int x, int y) const { return pixels_[Index(x, y)]; }
+  // Whether every pixel of the box (clipped to the screen) was painted in a
+  // shade of `ramp`.
+  bool PaintedIn(PixelBox box, const Ramp& ramp) const;
 
   // Lettering lies above everything else, whatever is painted after it.
   void LetterPixel(int x, int y, Colour c);
   // Lettering boxes are placed first: stars and sparkles keep clear of them.
   void AddText(const std::string& kind, int number, const std::string& text, PixelBox box);
   bool NearText(PixelBox box, int margin) const;
+  // A shape that stars and snow keep off, as they keep off the lettering;
+  // the layout records it as `kind`.
+  void KeepClear(const std::string& kind, PixelBox box) { layout_.push_back({kind, 0, "", box}); }
   void AddSparkle(PixelBox box);
+  void AddGlyph(GlyphInk glyph) { glyphs_.push_back(std::move(glyph)); }
 
   Drawing Finish() const;
 
@@ -123,16 +156,18 @@ class Canvas {
   // bounding box in pixels, empty when nothing is covered.
   std::optional<PixelBox> Cover(bool stroke);
   void Paint(const PixelBox& box, const Shade& shade);
-  // The step to take at (x, y) for a position between two steps, and
-  // whether the pixel is then part of an ordered dither.
-  int Step(int x, int y, double position, double soft);
+  void Set(int i, const Ramp* ramp, double position, Colour c);
 
   cairo_surface_t* mask_;
   cairo_t* cr_;
   std::vector<Colour> pixels_;
+  // The ramp and position each pixel was painted at, where it was: what
+  // light lifts it from.
+  std::vector<const Ramp*> ramp_of_;
+  std::vector<double> position_of_;
   std::vector<std::optional<Colour>> letters_;
-  std::vector<bool> dithered_;
   std::vector<LayoutEntry> layout_;
+  std::vector<GlyphInk> glyphs_;
 };
 
 }  // namespace art

@@ -1,7 +1,8 @@
 #pragma once
-// Pixel lettering: type rasterised without anti-aliasing, filled in flat
-// bands of a ramp, with a 1-pixel outline, a lit top edge and a hard drop
-// shadow, on the canvas's lettering layer.
+// Pixel lettering: type rasterised in one bit with its thin strokes kept
+// whole, filled in flat bands of a ramp, with a 1-pixel outline, a bevel of
+// lit top and shaded bottom edges and a hard drop shadow, on the canvas's
+// lettering layer.
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,8 @@ struct TextStyle {
   double size;                 // pixels from baseline to baseline
   std::vector<Colour> bands;   // the fill, top to bottom over the letters' height
   std::optional<Colour> outline{};
-  std::optional<Colour> edge{};  // the top pixel of every stroke
+  std::optional<Colour> edge{};   // the top pixel of every stroke, lit
+  std::optional<Colour> under{};  // the bottom pixel of every stroke, in shade: with `edge`, a bevel
   std::optional<Colour> shadow{};
   int shadow_dx = 1, shadow_dy = 1;
 };

@@ -1,3 +1,4 @@
+#include <array>
 #include <string>
 
 #include "tools/pictures/drawings.h"
@@ -22,11 +23,21 @@ constexpr double kPad = 2;
 
 double EntryTop(int n) { return kFirstRow + (n - 1) * kRowStep - 6; }
 
-// Red cloth in bands, with a lattice of gold flecks woven into it.
+// Red cloth, lit from above and behind the heading.
 void Velvet(Canvas& canvas) {
-  Rect(canvas, 0, 0, kUnitsWide, kWordsBandTop, Shade::Vertical(kVelvet, 0, kWordsBandTop, 3, 1, 0.4));
+  Rect(canvas, 0, 0, kUnitsWide, kWordsBandTop, Shade::Vertical(kVelvet, 0, kWordsBandTop, 4.5, 1));
+  canvas.Glow(kVelvet, kCentreX, 40, 130, 3);
+}
+
+// A lattice of flecks woven into the cloth, where the cloth shows all round
+// them: none touches the garland, its baubles or the panel.
+void Flecks(Canvas& canvas) {
   for (int row = 0; row < 9; ++row)
-    for (int col = 0; col < 12; ++col) Sparkle(canvas, col * 24 + (row % 2) * 12 + 6, row * 21 + 4, 1, kVelvet);
+    for (int col = 0; col < 12; ++col) {
+      const double x = col * 24 + (row % 2) * 12 + 6, y = row * 21 + 4;
+      const int px = static_cast<int>(x * kPixelsPerUnit), py = static_cast<int>(y);
+      if (canvas.PaintedIn({px - 3, py - 3, px + 3, py + 3}, kVelvet)) Sparkle(canvas, x, y, 1, kVelvet);
+    }
 }
 
 // The lit entry: a bevelled gold bar with a star at each end of its words.
@@ -36,7 +47,7 @@ void Highlight(Canvas& canvas, double top, const std::string& entry) {
   RoundedRect(cr, kBarX - 1, top - 1, kBarW + 2, kBarH + 2, 4.5);
   canvas.Fill(kGold[2]);
   RoundedRect(cr, kBarX, top, kBarW, kBarH, 4);
-  canvas.Fill(Shade::Vertical(kGold, top, top + kBarH, 11, 6, 0.5));
+  canvas.Fill(Shade::Vertical(kGold, top, top + kBarH, 11, 6));
   Rect(canvas, kBarX + 3, top + kBarH - 1, kBarW - 6, 1, kGold[5]);
   const double half = TextWidth(Font::Serif, kEntrySize, entry) / 2 + 9;
   Star(canvas, kCentreX - half, mid, 4.2, kRed);
@@ -47,7 +58,9 @@ void Highlight(Canvas& canvas, double top, const std::string& entry) {
 
 Drawing DrawMenu(const Texts& texts, int highlighted) {
   Canvas canvas;
-  TextStyle heading{Font::SerifItalic, 30, {kGold[11], kGold[10], kGold[8], kGold[5], kGold[7], kGold[9]}};
+  TextStyle heading{Font::SerifItalic, 30, {kGold[10], kGold[8], kGold[9]}};
+  heading.edge = kGold[11];
+  heading.under = kGold[5];
   heading.outline = kGold[0];
   heading.shadow = kVelvet[0];
   heading.shadow_dx = heading.shadow_dy = 2;
@@ -71,12 +84,17 @@ Drawing DrawMenu(const Texts& texts, int highlighted) {
 
   Velvet(canvas);
   Garland(canvas, 6, 12);
-  Panel(canvas, kPanelX, kPanelY, kPanelW, kPanelH, kPine, 3, 1);
+  Panel(canvas, kPanelX, kPanelY, kPanelW, kPanelH, kPine, 2);
   Highlight(canvas, EntryTop(highlighted), texts["menu_" + std::to_string(highlighted)]);
   Holly(canvas, kPanelX + 4, kPanelY + kPanelH - 2, 14, -2.4);
   Holly(canvas, kPanelX + kPanelW - 4, kPanelY + kPanelH - 2, 14, -0.75);
-  // The words band stays black: a carol's first frames show it as it is.
-  Rect(canvas, 0, kWordsBandTop, kUnitsWide, kHeight - kWordsBandTop, Colour{0, 0, 0});
+  Flecks(canvas);
+  // The cloth runs on under the words band in two colours of its own, which
+  // turn black when a carol starts: a hem of flecks on the cloth's last shade.
+  const Colour band = kVelvet[1], fleck = kVelvet[3];
+  Rect(canvas, 0, kWordsBandTop, kUnitsWide, kHeight - kWordsBandTop, band);
+  for (int x = 6; x < kWidth; x += 14)
+    for (const auto& d : {std::array<int, 2>{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) canvas.Pixel(x + d[0], 190 + d[1], fleck);
   return canvas.Finish();
 }
 

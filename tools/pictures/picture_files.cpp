@@ -57,16 +57,22 @@ void WritePreview(const std::string& png_path, const std::string& bsv_path, cons
   if (status != CAIRO_STATUS_SUCCESS) throw std::runtime_error("cannot write " + png_path);
 }
 
-void WriteDrawing(const std::string& ppm_path, const std::string& pgm_path, const Drawing& drawing) {
-  const std::string size = std::to_string(kWidth) + " " + std::to_string(kHeight);
-  const std::string rgb_header = "P6\n" + size + "\n255\n";
-  std::vector<std::uint8_t> rgb(rgb_header.begin(), rgb_header.end());
+void WriteDrawing(const std::string& ppm_path, const Drawing& drawing) {
+  const std::string header = "P6\n" + std::to_string(kWidth) + " " + std::to_string(kHeight) + "\n255\n";
+  std::vector<std::uint8_t> rgb(header.begin(), header.end());
   for (Colour c : drawing.pixels) rgb.insert(rgb.end(), {Expand(c.r), Expand(c.g), Expand(c.b)});
   WriteBytes(ppm_path, rgb);
-  const std::string mask_header = "P5\n" + size + "\n1\n";
-  std::vector<std::uint8_t> mask(mask_header.begin(), mask_header.end());
-  for (bool dithered : drawing.dithered) mask.push_back(dithered ? 1 : 0);
-  WriteBytes(pgm_path, mask);
+}
+
+void WriteGlyphs(const std::string& path, const Drawing& drawing) {
+  std::ofstream out(path, std::ios::trunc);
+  for (const GlyphInk& g : drawing.glyphs) {
+    out << g.code << '\t' << g.size << '\t' << g.font_file << '\t' << g.box.x0 << ' ' << g.box.y0 << ' ' << g.box.x1
+        << ' ' << g.box.y1 << '\t';
+    for (bool ink : g.ink) out << (ink ? '1' : '0');
+    out << '\n';
+  }
+  if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace art

@@ -14,8 +14,10 @@ void WritePalette(const std::string& path, const Palette& palette);
 // The picture as the screen shows it, read back from the two files just
 // written, so the preview shows exactly what the demo will.
 void WritePreview(const std::string& png_path, const std::string& bsv_path, const std::string& pal_path);
-// The drawing's colours as a binary PPM, and the pixels it dithered on
-// purpose as a PGM of 0 and 1.
-void WriteDrawing(const std::string& ppm_path, const std::string& pgm_path, const Drawing& drawing);
+// The drawing's colours as a binary PPM.
+void WriteDrawing(const std::string& ppm_path, const Drawing& drawing);
+// Each glyph's ink, a line each: code, size, font file, box x0 y0 x1 y1 and
+// its pixels row by row as 0 and 1, separated by tabs.
+void WriteGlyphs(const std::string& path, const Drawing& drawing);
 
 }  // namespace art

@@ -29,8 +29,11 @@ struct PaletteGroup {
   std::vector<std::string> palette_files;
   std::vector<Picture> pictures;
   // Pictures on screen when a carol starts: the song scene never clears the
-  // words band, so it must stay colour 0 there, black under every effect.
-  bool blank_words_band = false;
+  // words band, so its colours there must turn black under every effect.
+  bool words_band_goes_black = false;
+  // A picture whose background must be entry 0 (the colour of its top left
+  // corner) rather than its commonest colour.
+  bool corner_is_entry_zero = false;
 };
 
 std::string Stem(const std::string& file) {
@@ -39,13 +42,32 @@ std::string Stem(const std::string& file) {
   return stem;
 }
 
-// Makes black entry 0 and the words band of every picture colour 0.
-void BlankWordsBand(Palette& palette, std::vector<IndexedPicture*> pictures) {
-  int black = 0;
-  while (black < 256 && (palette[3 * black] | palette[3 * black + 1] | palette[3 * black + 2]) != 0) ++black;
-  if (black == 256) throw std::runtime_error("a palette for the words band has no black");
-  MoveEntryToZero(palette, pictures, static_cast<std::uint8_t>(black));
-  for (IndexedPicture* picture : pictures) std::fill(picture->begin() + kWordsBandTop * kWidth, picture->end(), 0);
+// The words band's colours (two at most) go into entries 254 and 255, which
+// no effect's ramps reach: the fade into a carol leaves them black, so the
+// band stays dark until the first words while the menu shows it in colour.
+void WordsBandInLastEntries(Palette& palette, std::vector<IndexedPicture*> pictures,
+                            const std::vector<const Drawing*>& drawings) {
+  constexpr int kFirst = 254;
+  for (const IndexedPicture* picture : pictures)
+    if (*std::max_element(picture->begin(), picture->end()) >= kFirst)
+      throw std::runtime_error("the menu pictures leave no room for the words band's colours");
+  std::vector<Colour> band;
+  for (const Drawing* drawing : drawings)
+    for (int i = kWordsBandTop * kWidth; i < kPixels; ++i)
+      if (std::find(band.begin(), band.end(), drawing->pixels[static_cast<std::size_t>(i)]) == band.end())
+        band.push_back(drawing->pixels[static_cast<std::size_t>(i)]);
+  if (band.size() > 256 - kFirst) throw std::runtime_error("the words band uses more than two colours");
+  for (std::size_t k = 0; k < band.size(); ++k) {
+    const std::size_t entry = kFirst + k;
+    palette[3 * entry] = static_cast<std::uint8_t>(band[k].r);
+    palette[3 * entry + 1] = static_cast<std::uint8_t>(band[k].g);
+    palette[3 * entry + 2] = static_cast<std::uint8_t>(band[k].b);
+  }
+  for (std::size_t p = 0; p < pictures.size(); ++p)
+    for (int i = kWordsBandTop * kWidth; i < kPixels; ++i) {
+      const auto at = std::find(band.begin(), band.end(), drawings[p]->pixels[static_cast<std::size_t>(i)]);
+      (*pictures[p])[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kFirst + (at - band.begin()));
+    }
 }
 
 void WriteGroup(const PaletteGroup& group, const std::filesystem::path& run_dir,
@@ -57,8 +79,9 @@ void WriteGroup(const PaletteGroup& group, const std::filesystem::path& run_dir,
   for (const Picture& picture : group.pictures) pictures.push_back(Indexed(picture.drawing, palette));
   std::vector<IndexedPicture*> all;
   for (IndexedPicture& picture : pictures) all.push_back(&picture);
-  if (group.blank_words_band) BlankWordsBand(palette, all);
+  if (group.corner_is_entry_zero) MoveEntryToZero(palette, all, pictures[0][0]);
   else MoveCommonestToEntryZero(palette, all);
+  if (group.words_band_goes_black) WordsBandInLastEntries(palette, all, drawings);
 
   for (const std::string& name : group.palette_files) WritePalette(run_dir / name, palette);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
@@ -66,8 +89,8 @@ void WriteGroup(const PaletteGroup& group, const std::filesystem::path& run_dir,
     const std::string stem = Stem(file);
     WriteMemoryImage(run_dir / file, pictures[i]);
     WritePreview(preview_dir / (stem + ".png"), run_dir / file, run_dir / group.palette_files[0]);
-    WriteDrawing(preview_dir / "drawn" / (stem + ".ppm"), preview_dir / "drawn" / (stem + ".dither.pgm"),
-                 group.pictures[i].drawing);
+    WriteDrawing(preview_dir / "drawn" / (stem + ".ppm"), group.pictures[i].drawing);
+    WriteGlyphs(preview_dir / "drawn" / (stem + ".glyphs.txt"), group.pictures[i].drawing);
   }
 }
 
@@ -87,10 +110,10 @@ int Run(const std::filesystem::path& assets, const std::filesystem::path& run_di
   const Texts texts = Texts::Load(assets / "texts.txt");
   std::filesystem::create_directories(preview_dir / "drawn");
   std::vector<PaletteGroup> groups;
-  groups.push_back({{"SNDCARD.PAL"}, {{"SNDCARD.BSV", DrawDeviceScreen(texts)}}});
+  groups.push_back({{"SNDCARD.PAL"}, {{"SNDCARD.BSV", DrawDeviceScreen(texts)}}, false, true});
   groups.push_back({{"present2.pal"}, {{"Present2.bsv", DrawPresents(texts)}}});
   groups.push_back({{"glim.pal"}, {{"glim.bsv", DrawTitle(texts)}}});
-  PaletteGroup menu{{"menu001.pal", "menu002.pal", "menu003.pal", "menu004.pal"}, {}, true};
+  PaletteGroup menu{{"menu001.pal", "menu002.pal", "menu003.pal", "menu004.pal"}, {}, true, false};
   for (int n = 1; n <= 4; ++n) menu.pictures.push_back({"Menu00" + std::to_string(n) + ".bsv", DrawMenu(texts, n)});
   groups.push_back(std::move(menu));
   // The first credit is shown under the music palette.

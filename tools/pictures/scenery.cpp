@@ -100,7 +100,11 @@ void Sparkle(Canvas& canvas, double x, double y, int arm, const Ramp& ramp) {
 }
 
 void Moon(Canvas& canvas, double x, double y, double radius) {
-  canvas.Glow(ramps::kNight, x, y, radius * 4.5, 3, 0.7);
+  // Centred on a pixel corner, the disc's rows mirror left to right and top
+  // to bottom: a round outline with no lumps.
+  x = std::round(x * kPixelsPerUnit) / kPixelsPerUnit, y = std::round(y);
+  canvas.Glow(ramps::kNight, x, y, radius * 4.5, 3);
+  canvas.KeepClear("moon", {PixelX(x - radius), PixelY(y - radius), PixelX(x + radius), PixelY(y + radius)});
   cairo_t* cr = canvas.cr();
   Circle(cr, x, y, radius);
   canvas.Fill(Shade::Radial(ramps::kStone, x - radius * 0.35, y - radius * 0.35, radius * 1.5, 9, 6));
@@ -122,6 +126,7 @@ void Snowflakes(Canvas& canvas, Random& random, int count, double top, double bo
     if (near)
       for (const auto& d : {std::array<int, 2>{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
         canvas.Pixel(x + d[0], y + d[1], ramps::kSnow[9]);
+    canvas.AddSparkle(box);
   }
 }
 
@@ -142,7 +147,14 @@ void SnowRidge(Canvas& canvas, Random& random, double y, double swell, double bo
   cairo_line_to(cr, kUnitsWide + 20, bottom);
   cairo_line_to(cr, -20, bottom);
   cairo_close_path(cr);
-  canvas.Fill(Shade::Vertical(ramps::kSnow, y - swell, bottom, first, last, 0.5));
+  // The snow darkens with depth below the crest, following its rise and fall.
+  auto crest_at = [crest](double x) {
+    std::size_t k = 1;
+    while (k + 1 < crest.size() && crest[k][0] < x) ++k;
+    const double t = std::clamp((x - crest[k - 1][0]) / (crest[k][0] - crest[k - 1][0]), 0.0, 1.0);
+    return crest[k - 1][1] + (crest[k][1] - crest[k - 1][1]) * t;
+  };
+  canvas.Fill(Shade::BelowEdge(ramps::kSnow, crest_at, bottom - y, first, last));
   crest_path();  // moonlight on the crest
   canvas.Stroke(1.0, ramps::kSnow[static_cast<int>(first) + 1]);
 }
@@ -151,7 +163,10 @@ void Fir(Canvas& canvas, double x, double base, double height, double width, int
   cairo_t* cr = canvas.cr();
   const double trunk = height * 0.08;
   Rect(canvas, x - width * 0.06, base - trunk * 1.6, width * 0.12, trunk * 1.6, ramps::kWood[1]);
-  constexpr int kTiers = 4;
+  // A small fir has fewer tiers, each with one shelf of snow: at that size
+  // caps and clumps would read as noise.
+  const bool small = height < 26;
+  const int kTiers = small ? 3 : 4;
   const double crown = height - trunk;
   // Snowy firs are drawn from the top down, so each tier's snow lies on the
   // skirt above; bare ones from the bottom up, each skirt shading the tier
@@ -161,27 +176,41 @@ void Fir(Canvas& canvas, double x, double base, double height, double width, int
     const double apex = base - trunk - crown + crown * tier / kTiers * 0.72;
     const double foot = base - trunk - crown + crown * (0.36 + 0.64 * (tier + 1.0) / kTiers);
     const double half = width * 0.5 * (0.42 + 0.58 * (tier + 1.0) / kTiers);
+    // A bare fir's tiers flare out at their feet, so each skirt stands out
+    // from the one below it.
+    const double waist = snow ? 0.3 : 0.18, flare = snow ? 0.8 : 0.6;
     auto tier_path = [&](double dy) {
       cairo_new_path(cr);
       cairo_move_to(cr, x, apex + dy);
-      cairo_curve_to(cr, x + half * 0.3, apex + (foot - apex) * 0.4 + dy, x + half * 0.8, foot - 2 + dy, x + half,
+      cairo_curve_to(cr, x + half * waist, apex + (foot - apex) * 0.5 + dy, x + half * flare, foot - 1.5 + dy, x + half,
                      foot + dy);
-      constexpr int kScallops = 4;
-      for (int s = kScallops - 1; s >= 0; --s) {
-        const double sx = x - half + 2 * half * s / kScallops;
-        cairo_curve_to(cr, sx + half * 0.35, foot - 3.0 + dy, sx + half * 0.12, foot - 2.0 + dy, sx, foot + dy);
+      // The skirt hangs in scallops, branch tips at their points; a bare
+      // fir's branches droop deeper.
+      const int scallops = snow ? 4 : 5;
+      const double droop = snow ? 3.0 : 4.5;
+      for (int s = scallops - 1; s >= 0; --s) {
+        const double sx = x - half + 2 * half * s / scallops, span = 2 * half / scallops;
+        // The outermost scallops droop least, so the tips keep some body.
+        const double d = s == 0 || s == scallops - 1 ? droop * 0.4 : droop;
+        cairo_curve_to(cr, sx + span * 0.7, foot - d + dy, sx + span * 0.25, foot - d * 0.66 + dy, sx, foot + dy);
       }
-      cairo_curve_to(cr, x - half * 0.8, foot - 2 + dy, x - half * 0.3, apex + (foot - apex) * 0.4 + dy, x, apex + dy);
+      cairo_curve_to(cr, x - half * flare, foot - 1.5 + dy, x - half * waist, apex + (foot - apex) * 0.5 + dy, x, apex + dy);
       cairo_close_path(cr);
     };
     if (!snow && tier < kTiers - 1) {
-      tier_path(2);
-      canvas.Fill(ramps::kPine[std::max(0, light - 4)]);
+      tier_path(2);  // its shade on the tier below, never on the sky
+      canvas.Fill(Shade::Step(ramps::kPine, std::max(0, light - 4)).Over(ramps::kPine));
     }
     tier_path(0);
-    // Four bands lit from the left: light, two middle steps, shade.
-    canvas.Fill(Shade::Horizontal(ramps::kPine, x - half * 0.9, x + half * 0.7, light, light - 3));
+    // Each tier lit from the left and from above: brightest at its outer
+    // left tips, darkest high on the right where the tier above shades it.
+    canvas.Fill(Shade::Radial(ramps::kPine, x - half * 1.05, foot - (foot - apex) * 0.15, half * 2.1, light, light - 4));
     if (!snow) continue;
+    if (small) {
+      Ellipse(cr, x - half * 0.25, foot - 0.8, half * 0.7, 1.1);
+      canvas.Fill(ramps::kSnow[tier == 0 ? 11 : 10]);
+      continue;
+    }
     const double cap = apex + (foot - apex) * 0.34;
     cairo_new_path(cr);
     cairo_move_to(cr, x, apex);
@@ -229,24 +258,27 @@ void ChristmasTree(Canvas& canvas, Random& random, double x, double base, double
   const double top = base - height;
   const std::array<Colour, 4> bulbs = {ramps::kRed[7], ramps::kGold[10], ramps::kBlue[6], ramps::kSnow[11]};
   // Strings of lights sweep across the crown, wider as they fall: a gold
-  // line with one-pixel bulbs on it.
+  // line with one-pixel bulbs on it, both only where they lie on the tree.
   for (int row = 0; row < 5; ++row) {
     const double t = (row + 1.0) / 6.0;
     const double y = top + height * 0.16 + t * height * 0.7;
     const double half = width * 0.5 * (0.2 + 0.62 * t);
     const double x0 = x - half, y0 = y - 3, x1 = x + half * 0.92, y1 = y - 5;
     const double sag = 3.5;
+    const int lights = 3 + row * 2;
+    std::vector<std::array<int, 3>> lit;  // x, y and colour of the bulbs on the tree
+    for (int i = 0; i < lights; ++i) {
+      const Point p = OnSwag(x0, y0, x1, y1, sag, (i + 0.5) / lights);
+      const int bx = PixelX(p[0]), by = PixelY(p[1]) + 1;
+      if (canvas.PaintedIn({bx - 1, by - 1, bx + 1, by + 1}, ramps::kPine)) lit.push_back({bx, by, (i + row) % 4});
+    }
     cairo_new_path(cr);
     for (int k = 0; k <= 24; ++k) {
       const Point p = OnSwag(x0, y0, x1, y1, sag, k / 24.0);
       cairo_line_to(cr, p[0], p[1]);
     }
-    canvas.Stroke(0.9, ramps::kGold[7]);
-    const int lights = 3 + row * 2;
-    for (int i = 0; i < lights; ++i) {
-      const Point p = OnSwag(x0, y0, x1, y1, sag, (i + 0.5) / lights);
-      canvas.Pixel(PixelX(p[0]), PixelY(p[1]) + 1, bulbs[static_cast<std::size_t>(i + row) % bulbs.size()]);
-    }
+    canvas.Stroke(0.9, Shade(ramps::kGold[7]).Over(ramps::kPine));
+    for (const auto& bulb : lit) canvas.Pixel(bulb[0], bulb[1], bulbs[static_cast<std::size_t>(bulb[2])]);
   }
   for (int i = 0; i < 6; ++i) {
     const double t = 0.3 + 0.65 * (i + random.Next() * 0.5) / 6;
@@ -261,7 +293,7 @@ void Cottage(Canvas& canvas, double x, double base, double width) {
   const double wall = width * 0.55;
   const double left = x - width / 2;
   // The windows' light on the snow in front.
-  canvas.Glow(ramps::kSnow, x, base + 4, width * 0.7, 2, 0.6);
+  canvas.Glow(ramps::kSnow, x, base + 4, width * 0.7, 2);
   // Smoke drifts up and away from the chimney, fading into the sky.
   const double chimney_x = left + width * 0.68, chimney_top = base - wall - width * 0.45;
   for (int puff = 3; puff >= 0; --puff) {
@@ -372,7 +404,7 @@ void Candle(Canvas& canvas, double x, double base, double height, double width, 
   cairo_t* cr = canvas.cr();
   const double top = base - height;
   const double flame_y = top - width * 0.35;
-  canvas.Glow(lit, x, flame_y - width * 0.6, width * 7, 4, 0.7);
+  canvas.Glow(lit, x, flame_y - width * 0.6, width * 7, 4);
   Rect(canvas, x - width / 2, top, width, height, Shade::Horizontal(ramps::kWood, x - width / 2, x + width / 2, 9, 6));
   Ellipse(cr, x, top, width / 2, width * 0.16);
   canvas.Fill(ramps::kWood[9]);
@@ -399,6 +431,28 @@ void Candle(Canvas& canvas, double x, double base, double height, double width, 
   }
 }
 
+void FairyLights(Canvas& canvas, double x0, double x1, double y, int swags, double sag) {
+  cairo_t* cr = canvas.cr();
+  const double span = (x1 - x0) / swags;
+  cairo_new_path(cr);
+  for (int s = 0; s < swags; ++s)
+    for (int k = 0; k <= 20; ++k) {
+      const Point p = OnSwag(x0 + s * span, y, x0 + (s + 1) * span, y, sag, k / 20.0);
+      cairo_line_to(cr, p[0], p[1]);
+    }
+  canvas.Stroke(1.0, ramps::kPine[1]);
+  const std::array<const Ramp*, 5> colours = {&ramps::kRed, &ramps::kGold, &ramps::kBlue, &ramps::kPine, &ramps::kFlame};
+  constexpr int kPerSwag = 3;
+  for (int s = 0; s < swags; ++s)
+    for (int b = 0; b < kPerSwag; ++b) {
+      const Point p = OnSwag(x0 + s * span, y, x0 + (s + 1) * span, y, sag, (b + 0.5) / kPerSwag);
+      const Ramp& ramp = *colours[static_cast<std::size_t>(s * kPerSwag + b) % colours.size()];
+      Rect(canvas, p[0] - 0.9, p[1], 1.8, 1.5, ramps::kStone[5]);
+      Ellipse(cr, p[0], p[1] + 4, 2.2, 3);
+      canvas.Fill(Shade::Radial(ramp, p[0] - 0.8, p[1] + 3, 4.5, ramp.last(), ramp.last() - 5));
+    }
+}
+
 void Garland(Canvas& canvas, double y, double sag) {
   constexpr int kSwags = 3;
   const double span = kUnitsWide / kSwags;
@@ -409,7 +463,7 @@ void Garland(Canvas& canvas, double y, double sag) {
   cairo_t* cr = canvas.cr();
   cairo_new_path(cr);
   for (double x = -4; x <= kUnitsWide + 4; x += 1) cairo_line_to(cr, x, rope_y(x));
-  canvas.Stroke(7, ramps::kPine[2]);
+  canvas.Stroke(7, Shade::Vertical(ramps::kPine, y - 3, y + sag + 4, 3.5, 1));
   // Clumps of needles in a regular pattern: dark below, lit above.
   for (double x = -2; x <= kUnitsWide + 2; x += 4) {
     Ellipse(cr, x, rope_y(x) + 1.2, 2.6, 1.8);
@@ -424,11 +478,13 @@ void Garland(Canvas& canvas, double y, double sag) {
     const double mid = span * (s + 0.5);
     for (int b = -1; b <= 1; ++b) {
       const double bx = mid + b * span * 0.22;
-      const double top = rope_y(bx) + 3;
-      const double drop = b == 0 ? 4 : 2;
-      const double radius = b == 0 ? 4.2 : 3.2;
-      Rect(canvas, bx - 0.4, top, 0.8, drop, ramps::kGold[7]);
-      Bauble(canvas, bx, top + drop + radius * 1.1, radius, *colours[static_cast<std::size_t>((s + b + 3) % 3)]);
+      // Each hangs on a gold thread, one pixel wide, from under the rope.
+      const double top = rope_y(bx) + 2;
+      const double drop = b == 0 ? 6 : 4;
+      const double radius = b == 0 ? 4.2 : 3.4;
+      Rect(canvas, (PixelX(bx) + 0.01) / kPixelsPerUnit, top, 1 / kPixelsPerUnit, drop + 1, ramps::kGold[8]);
+      Bauble(canvas, (PixelX(bx) + 0.5) / kPixelsPerUnit, top + drop + radius * 1.3, radius,
+             *colours[static_cast<std::size_t>((s + b + 3) % 3)]);
     }
   }
   for (int s = 0; s <= kSwags; ++s) {  // red bows where the swags meet
@@ -439,7 +495,7 @@ void Garland(Canvas& canvas, double y, double sag) {
       cairo_line_to(cr, bx + side * 7, y - 4);
       cairo_line_to(cr, bx + side * 7, y + 3);
       cairo_close_path(cr);
-      canvas.Fill(ramps::kRed[4]);
+      canvas.Fill(Shade::Radial(ramps::kRed, bx - 3, y - 3, 10, 6, 2.5));
       cairo_move_to(cr, bx, y);
       cairo_line_to(cr, bx + side * 5.5, y - 2.5);
       cairo_line_to(cr, bx + side * 5.5, y);
@@ -456,7 +512,7 @@ void Garland(Canvas& canvas, double y, double sag) {
   }
 }
 
-void Panel(Canvas& canvas, double x, double y, double w, double h, const Ramp& face, double top, double bottom) {
+void Panel(Canvas& canvas, double x, double y, double w, double h, const Ramp& face, int step) {
   cairo_t* cr = canvas.cr();
   RoundedRect(cr, x, y, w, h, 5);
   canvas.Fill(ramps::kGold[3]);
@@ -466,7 +522,11 @@ void Panel(Canvas& canvas, double x, double y, double w, double h, const Ramp& f
   RoundedRect(cr, x + 2.5, y + 2, w - 5, h - 4, 3.5);
   canvas.Fill(ramps::kGold[3]);
   RoundedRect(cr, x + 3.3, y + 2.5, w - 6.6, h - 5, 3);
-  canvas.Fill(Shade::Vertical(face, y + 3, y + h - 3, top, bottom, 0.5));
+  canvas.Fill(face[step - 1]);
+  RoundedRect(cr, x + 3.3, y + 3.5, w - 6.6, h - 6, 3);
+  canvas.Fill(face[step + 1]);
+  RoundedRect(cr, x + 4.1, y + 3.5, w - 8.2, h - 7, 2.5);
+  canvas.Fill(face[step]);
 }
 
 }  // namespace art

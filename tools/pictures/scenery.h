@@ -71,9 +71,14 @@ void Holly(Canvas& canvas, double x, double y, double size, double angle);
 void Bauble(Canvas& canvas, double x, double y, double radius, const Ramp& ramp);
 // A candle in a brass dish; its flame lights `lit` (the ramp behind it).
 void Candle(Canvas& canvas, double x, double base, double height, double width, const Ramp& lit);
+// A string of coloured bulbs sagging in `swags` loops from x0 to x1 (units)
+// along row y, each bulb lit in its own ramp with a shine and a cap.
+void FairyLights(Canvas& canvas, double x0, double x1, double y, int swags, double sag);
 // A fir garland sagging between the edges, with baubles hanging from it.
 void Garland(Canvas& canvas, double y, double sag);
-// A panel with a bevelled gold rim and a face shaded in `face` steps.
-void Panel(Canvas& canvas, double x, double y, double w, double h, const Ramp& face, double top, double bottom);
+// A panel with a bevelled gold rim and a flat face in step `step` of `face`,
+// sunk by a shaded top and a lit bottom edge: the lines lettered on it lie
+// on one colour.
+void Panel(Canvas& canvas, double x, double y, double w, double h, const Ramp& face, int step);
 
 }  // namespace art

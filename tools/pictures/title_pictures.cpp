@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "tools/pictures/drawings.h"
@@ -10,10 +11,24 @@ namespace {
 
 using namespace ramps;
 
-// Gold as period logos have it: pale at the top, a dark band across the
-// middle where the horizon is mirrored, bright again below.
+// The group's name as a bevelled gold logo: pale at the top, a dark band
+// across the middle where the horizon is mirrored, bright again below, each
+// stroke lit along its top and shaded along its foot.
 TextStyle GoldLogo(Font font, double size) {
-  TextStyle style{font, size, {kGold[11], kGold[10], kGold[9], kGold[6], kGold[4], kGold[7], kGold[9], kGold[10]}};
+  TextStyle style{font, size, {kGold[10], kGold[9], kGold[6], kGold[8]}};
+  style.edge = kGold[11];
+  style.under = kGold[4];
+  style.outline = kGold[0];
+  style.shadow = kNight[0];
+  style.shadow_dx = style.shadow_dy = 2;
+  return style;
+}
+
+// A script's strokes are two or three pixels thick: two bands and a lit top
+// edge read as gold, five read as confetti.
+TextStyle GoldScript(double size) {
+  TextStyle style{Font::Script, size, {kGold[10], kGold[8]}};
+  style.edge = kGold[11];
   style.outline = kGold[0];
   style.shadow = kNight[0];
   style.shadow_dx = style.shadow_dy = 2;
@@ -27,9 +42,9 @@ TextStyle Ice(Font font, double size) {
   return style;
 }
 
-// The sky in flat bands of the night ramp, dithered where they meet.
+// The sky as one long run of the night ramp's steps, darkest at the top.
 void NightSky(Canvas& canvas, double horizon, double last) {
-  Rect(canvas, 0, 0, kUnitsWide, horizon, Shade::Vertical(kNight, 0, horizon, 0, last, 0.4));
+  Rect(canvas, 0, 0, kUnitsWide, horizon, Shade::Vertical(kNight, 0, horizon, 0, last));
 }
 
 struct FirSpot {
@@ -60,33 +75,39 @@ Drawing DrawPresents(const Texts& texts) {
   Letter(canvas, Ice(Font::Script, 30), texts["presents"], kCentreX, 136, Align::Centre);
   Random random(11);
   NightSky(canvas, kHeight, 6);
+  canvas.Glow(kNight, kCentreX, 92, 120, 3);  // the sky lit behind the name
+  Moon(canvas, 232, 34, 9);
   Stars(canvas, random, 150, 150);
-  for (const Point2 p : {Point2{24, 20}, {230, 14}, {70, 70}, {250, 64}}) Sparkle(canvas, p.x, p.y, 3, kSnow);
+  for (const Point2 p : {Point2{24, 20}, {200, 14}, {70, 70}, {250, 64}}) Sparkle(canvas, p.x, p.y, 3, kSnow);
   // A gold rule under the name, with a sprig of holly at each end.
   const double rule_x0 = logo.x0 / kPixelsPerUnit + 6, rule_x1 = logo.x1 / kPixelsPerUnit - 6;
-  Rect(canvas, rule_x0, logo.y1 + 3, rule_x1 - rule_x0, 1, kGold[10]);
-  Rect(canvas, rule_x0, logo.y1 + 4, rule_x1 - rule_x0, 1, kGold[6]);
+  // It catches the light in its middle.
+  const double rule_mid = (rule_x0 + rule_x1) / 2;
+  for (const auto& [x0, x1] : {std::pair{rule_x0, rule_mid}, std::pair{rule_mid, rule_x1}}) {
+    const bool left = x0 == rule_x0;
+    Rect(canvas, x0, logo.y1 + 3, x1 - x0, 1, Shade::Horizontal(kGold, x0, x1, left ? 7 : 11, left ? 11 : 7));
+    Rect(canvas, x0, logo.y1 + 4, x1 - x0, 1, Shade::Horizontal(kGold, x0, x1, left ? 3 : 7, left ? 7 : 3));
+  }
   Holly(canvas, rule_x0 - 2, logo.y1 + 4, 11, 2.6);
   Holly(canvas, rule_x1 + 2, logo.y1 + 4, 11, 0.5);
 
-  SnowRidge(canvas, random, 172, 4, kHeight, 5, 3);
+  SnowRidge(canvas, random, 172, 4, kHeight, 6, 2);
   for (const FirSpot& fir : TreeLine(random))
     Fir(canvas, fir.x, 184 + (40 - fir.height) * 0.15, fir.height, fir.height * 0.55, fir.height > 28 ? 6 : 5, true);
-  SnowRidge(canvas, random, 190, 2, kHeight, 10, 8);
+  SnowRidge(canvas, random, 190, 2, kHeight, 11, 7.5);
   Snowflakes(canvas, random, 60, 0, kHeight);
   return canvas.Finish();
 }
 
 Drawing DrawTitle(const Texts& texts) {
   Canvas canvas;
-  TextStyle title = GoldLogo(Font::Script, 40);
-  Letter(canvas, title, texts["title"], kCentreX, 46, Align::Centre);
+  Letter(canvas, GoldScript(35), texts["title"], kCentreX, 46, Align::Centre);
   Letter(canvas, Ice(Font::Serif, 12), texts["title_line"], kCentreX, 66, Align::Centre);
   Random random(23);
   NightSky(canvas, 150, 6);
+  Moon(canvas, 36, 104, 10);
   Stars(canvas, random, 170, 140);
   for (const Point2 p : {Point2{96, 92}, {210, 84}, {246, 112}, {160, 78}}) Sparkle(canvas, p.x, p.y, 3, kSnow);
-  Moon(canvas, 36, 104, 10);
   // Far hills with a forest on them, then the near slope.
   SnowRidge(canvas, random, 128, 6, kHeight, 5, 3);
   for (int i = 0; i < 22; ++i) {
