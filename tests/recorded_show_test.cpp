@@ -236,6 +236,9 @@ TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
   struct Case { std::string args; int code; std::string says; };
   const std::string keys = (dir_ / "k.keys").string();
   std::ofstream(keys) << "0.5 5\n";
+  const fs::path loop = dir_ / "loop";
+  fs::create_symlink(loop, loop);
+  const std::string long_name = "/" + std::string(5000, 'a');
   const std::string nan_keys = (dir_ / "nan.keys").string();
   std::ofstream(nan_keys) << "0.5 5\nnan Enter\n";
   const Case cases[] = {
@@ -253,6 +256,15 @@ TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
       {"--keys " + keys + " --out " + keys + "/o", 2, "cannot write " + keys + "/o: Not a directory"},
       {"--keys " + keys + " --out " + (dir_ / "o3").string() + " --at 1 --data " XMAS_RUN_DIR, 2,
        "cannot write " + (dir_ / "o3" / "frames").string() + ": Not a directory"},
+      // Paths the system cannot look at, each named with its reason.
+      {"--keys " + keys + " --out " + (dir_ / "o").string() + " --data " + loop.string(), 2,
+       "no data folder at " + loop.string() + ": Too many levels of symbolic links"},
+      {"--keys " + keys + " --out " + (dir_ / "o").string() + " --data " + long_name, 2,
+       "no data folder at " + long_name + ": File name too long"},
+      {"--keys " + keys + " --out " + (loop / "o").string() + " --data " XMAS_RUN_DIR, 2,
+       "cannot write " + (loop / "o").string() + ": Too many levels of symbolic links"},
+      {"--keys " + loop.string() + " --out " + (dir_ / "o").string() + " --data " XMAS_RUN_DIR, 2,
+       "cannot read " + loop.string() + ": Too many levels of symbolic links"},
   };
   fs::create_directories(dir_ / "o3");
   std::ofstream(dir_ / "o3" / "frames") << "a file where the frames would go";

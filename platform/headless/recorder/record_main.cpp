@@ -241,8 +241,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.data.empty()) o.data = pc::DefaultDataDirectory(pc::ProgramDirectory());
-  if (!std::filesystem::is_directory(o.data)) {
-    std::cerr << "xmasdemo-record: no data directory at " << o.data << "\n";
+  if (const std::string problem = pc::FolderProblem(o.data); !problem.empty()) {
+    std::cerr << "xmasdemo-record: no data folder at " << o.data.string() << ": " << problem << "\n";
     return 2;
   }
   if (o.mp4 && !rec::VideoEncoder::Available()) {
