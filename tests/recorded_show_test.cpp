@@ -232,6 +232,68 @@ TEST_F(RecordedShow, Mp4HasTheVideoAndTheSound) {
   EXPECT_EQ(Slurp(probe), "h264\naac\n");
 }
 
+// "ulimit -v" for a command run by the shell, so that a fault that eats
+// memory fails fast; AddressSanitizer's shadow memory cannot run under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanLimitMemory = false;
+#else
+constexpr bool kCanLimitMemory = true;
+#endif
+std::string MemoryLimit(int megabytes) {
+  return kCanLimitMemory ? "ulimit -v " + std::to_string(megabytes * 1024) + "; " : "";
+}
+
+// A file that is no key script is refused by name before it fills memory.
+TEST_F(RecordedShow, KeyScriptsTooLargeAreRefusedByName) {
+  const fs::path long_line = dir_ / "long-line.keys", many_lines = dir_ / "many-lines.keys";
+  std::ofstream(long_line) << "0.5 5\n# " << std::string(999, 'x') << "\n1 Enter\n";
+  std::ofstream(many_lines) << std::string(100'001, '\n');
+  struct Case { std::string keys, says; };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero: line 1 is longer than 1000 characters: not a key script"},
+      {long_line.string(), long_line.string() + ": line 2 is longer than 1000 characters: not a key script"},
+      {many_lines.string(), many_lines.string() + ": more than 100000 lines: not a key script"},
+  };
+  for (const Case& c : cases) {
+    const std::string log = (dir_ / "keys.log").string();
+    const int status = std::system((MemoryLimit(1000) + XMAS_RECORDER + " --keys " + c.keys + " --out " +
+                                    (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.keys;
+    EXPECT_EQ(Slurp(log), "xmasdemo-record: " + c.says + "\n");
+  }
+  // The longest line taken, and the most lines.
+  std::ofstream(long_line) << "0.5 5\n# " << std::string(998, 'x') << "\n";
+  std::ofstream(many_lines) << "0.5 5\n" << std::string(99'998, '\n');
+  for (const fs::path& keys : {long_line, many_lines}) {
+    const std::string log = (dir_ / "keys.log").string();
+    std::system((std::string(XMAS_RECORDER) + " --keys " + keys.string() + " --out " + (dir_ / "o").string() +
+                 " --data " XMAS_RUN_DIR " >" + log + " 2>&1").c_str());
+    EXPECT_NE(Slurp(log).find("no more keys"), std::string::npos) << keys << ": " << Slurp(log);
+  }
+}
+
+// Under any memory limit the recording ends with its own line (the show's
+// "Out of memory" report, or the recorder's), never with an abort.
+TEST_F(RecordedShow, RunningOutOfMemoryIsReportedNotAnAbort) {
+  if (!kCanLimitMemory) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  const fs::path keys = dir_ / "k.keys";
+  std::ofstream(keys) << "0.5 5\n9 Enter\n12 Esc\n";
+  for (int megabytes : {10, 15, 20, 25, 30}) {
+    const std::string log = (dir_ / "memory.log").string();
+    const int status = std::system((MemoryLimit(megabytes) + XMAS_RECORDER + " --keys " + keys.string() +
+                                    " --out " + (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log +
+                                    " 2>&1").c_str());
+    const std::string said = Slurp(log);
+    ASSERT_TRUE(WIFEXITED(status)) << megabytes << " MB: " << said;
+    const bool reported = said.find("xmasdemo-record: out of ") != std::string::npos ||
+                          said.find("Out of memory") != std::string::npos ||
+                          said.find("no more keys") != std::string::npos;
+    EXPECT_TRUE(reported) << megabytes << " MB: " << said;
+    EXPECT_GE(WEXITSTATUS(status), 1) << megabytes << " MB";
+    EXPECT_LE(WEXITSTATUS(status), 2) << megabytes << " MB";
+  }
+}
+
 TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
   struct Case { std::string args; int code; std::string says; };
   const std::string keys = (dir_ / "k.keys").string();

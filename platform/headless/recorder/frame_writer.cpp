@@ -1,6 +1,7 @@
 #include "platform/headless/recorder/frame_writer.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/clock.h"
 #include "platform/vga.h"
@@ -60,7 +61,15 @@ void FrameWriter::Run() {
       item = std::move(queue_.front());
       queue_.pop_front();
     }
-    Write(item);
+    // After a failure the frames are only taken off the queue, so that the
+    // show can still run to its end and the failure be reported then.
+    if (error_.empty()) {
+      try {
+        Write(item);
+      } catch (const std::bad_alloc&) {
+        error_ = "out of memory";
+      }
+    }
     if (item.slot >= 0) {
       std::lock_guard lock(mutex_);
       busy_[static_cast<std::size_t>(item.slot)] = false;

@@ -14,6 +14,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -109,20 +110,44 @@ std::string Parse(int argc, char** argv, Options& o, bool& help) {
   return "";
 }
 
-// The text of the key script; throws std::invalid_argument when it cannot be
-// read. A directory opens as a stream that reads nothing, which would pass
-// for an empty script.
-std::string ReadKeyScript(const std::filesystem::path& path) {
+// A show's key script is a few thousand lines of a few characters; a file
+// with longer lines or many more of them is not one, and is refused before
+// it is held in memory.
+constexpr std::size_t kLongestKeyLine = 1000;
+constexpr int kMostKeyLines = 100'000;
+
+// The keys of the script at `path`, read a line at a time; throws
+// std::invalid_argument naming the file and the fault.
+std::vector<pc::ScriptedKey> ReadKeyScript(const std::filesystem::path& path) {
+  const auto refuse = [&](const std::string& why) { throw std::invalid_argument(path.string() + ": " + why); };
+  const auto cannot_read = [&](int error) {
+    throw std::invalid_argument("cannot read " + path.string() + ": " + std::strerror(error));
+  };
+  // A directory opens as a file that reads nothing, which would pass for an
+  // empty script.
   std::error_code ec;
-  const bool directory = std::filesystem::is_directory(path, ec);
-  std::ifstream in(path);
-  if (directory || !in) {
-    throw std::invalid_argument("cannot read " + path.string() + ": " +
-                                std::strerror(directory ? EISDIR : errno));
+  if (std::filesystem::is_directory(path, ec)) cannot_read(EISDIR);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) cannot_read(errno);
+  std::vector<pc::ScriptedKey> keys;
+  std::string line;
+  int number = 1;
+  for (int c; (c = std::getc(file.get())) != EOF;) {
+    if (c != '\n') {
+      if (line.size() == kLongestKeyLine)
+        refuse("line " + std::to_string(number) + " is longer than " + std::to_string(kLongestKeyLine) +
+               " characters: not a key script");
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    if (number == kMostKeyLines) refuse("more than " + std::to_string(kMostKeyLines) + " lines: not a key script");
+    pc::AddKeyScriptLine(line, number++, keys);
+    line.clear();
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  if (std::ferror(file.get())) cannot_read(errno);
+  if (!line.empty()) pc::AddKeyScriptLine(line, number, keys);
+  pc::KeysInTimeOrder(keys);
+  return keys;
 }
 
 std::string CannotWrite(const std::filesystem::path& path, const std::string& reason) {
@@ -229,7 +254,7 @@ class Recorder {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int Record(int argc, char** argv) {
   Options o;
   bool help = false;
   if (const std::string error = Parse(argc, argv, o, help); !error.empty()) {
@@ -251,7 +276,7 @@ int main(int argc, char** argv) {
   }
   std::vector<pc::ScriptedKey> keys;
   try {
-    keys = pc::ParseKeyScript(ReadKeyScript(o.keys));
+    keys = ReadKeyScript(o.keys);
   } catch (const std::invalid_argument& e) {
     std::cerr << "xmasdemo-record: " << e.what() << "\n";
     return 2;
@@ -279,4 +304,21 @@ int main(int argc, char** argv) {
   }
   if (code != 0) std::cerr << "xmasdemo-record: the show ended with exit code " << code << "\n";
   return code;
+}
+
+// Memory runs out as the show's own report says, inside the show; outside it
+// (the key script, the recording's buffers and thread) it ends the recording
+// with a line of ours instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return Record(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "xmasdemo-record: out of memory\n";
+  } catch (const std::system_error& e) {
+    // A thread that cannot start: its stack is memory too.
+    std::cerr << "xmasdemo-record: out of resources (" << e.what() << ")\n";
+  } catch (const std::exception& e) {
+    std::cerr << "xmasdemo-record: " << e.what() << "\n";
+  }
+  return 2;
 }
