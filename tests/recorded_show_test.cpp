@@ -294,6 +294,59 @@ TEST_F(RecordedShow, RunningOutOfMemoryIsReportedNotAnAbort) {
   }
 }
 
+// Each file of the recording hits a file-size limit in turn (a full disk
+// fails the same writes): the run names the file, ends with code 2 and
+// leaves no file under its name, whole or cut, nor a temporary one.
+TEST_F(RecordedShow, AFileThatCannotBeWrittenWhollyFailsTheRunAndLeavesNoneOfIt) {
+  const fs::path keys = dir_ / "k.keys";
+  std::ofstream(keys) << "0.5 5\n9 Enter\n12 Esc\n";
+  struct Case {
+    std::string extra;
+    int limit;  // bytes
+    std::string file;
+  };
+  const Case cases[] = {
+      {"", 20'000, "trace.txt"},
+      {"--wav", 200'000, "audio.wav"},
+      {"--at 0.1", 1'000, "frames/000007.png"},
+      {"--at 5", 4'000, "frames/000350.png"},  // after the trace's failure, which comes later
+  };
+  for (const Case& c : cases) {
+    const fs::path out = dir_ / ("limit-" + std::to_string(c.limit));
+    const std::string log = (dir_ / "limit.log").string();
+    const int status = std::system(("trap '' XFSZ; prlimit --fsize=" + std::to_string(c.limit) + " " +
+                                    XMAS_RECORDER + " --keys " + keys.string() + " --out " + out.string() +
+                                    " --data " XMAS_RUN_DIR " " + c.extra + " >" + log + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.file;
+    EXPECT_NE(Slurp(log).find("xmasdemo-record: cannot write " + (out / c.file).string() + ": File too large\n"),
+              std::string::npos) << Slurp(log);
+    EXPECT_FALSE(fs::exists(out / c.file)) << c.file;
+    EXPECT_FALSE(fs::exists(out / "trace.txt")) << c.file;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+      EXPECT_FALSE(entry.path().extension() == ".part") << entry.path();
+  }
+}
+
+// An ffmpeg that stops taking frames (a full disk, killed, a fault of its
+// own) is reported with its exit status; the write into its pipe does not
+// kill the recorder.
+TEST_F(RecordedShow, AnFfmpegThatEndsEarlyIsReportedWithItsStatus) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nhead -c 1000 >/dev/null\nexit 3\n";
+  fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+  const fs::path keys = dir_ / "k.keys";
+  std::ofstream(keys) << "0.5 5\n9 Enter\n";
+  const fs::path out = dir_ / "early";
+  const std::string log = (dir_ / "early.log").string();
+  const int status = std::system(("PATH=" + bin.string() + ":$PATH " + XMAS_RECORDER + " --keys " + keys.string() +
+                                  " --out " + out.string() + " --data " XMAS_RUN_DIR " --mp4 >" + log + " 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(Slurp(log).find("xmasdemo-record: ffmpeg ended early (status 3)\n"), std::string::npos) << Slurp(log);
+  EXPECT_FALSE(fs::exists(out / "show.mp4"));
+}
+
 TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
   struct Case { std::string args; int code; std::string says; };
   const std::string keys = (dir_ / "k.keys").string();

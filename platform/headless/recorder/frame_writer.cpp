@@ -8,7 +8,7 @@
 
 namespace rec {
 
-FrameWriter::FrameWriter(std::ofstream& trace, std::filesystem::path frames_dir,
+FrameWriter::FrameWriter(OutputFile& trace, std::filesystem::path frames_dir,
                          std::function<bool(std::int64_t)> wants_png, VideoEncoder* video)
     : trace_(trace), frames_dir_(std::move(frames_dir)), wants_png_(std::move(wants_png)), video_(video),
       thread_([this] { Run(); }) {}
@@ -88,14 +88,14 @@ void FrameWriter::Write(const Item& item) {
   std::snprintf(line, sizeof line, "%.6f %s %d %d %d %016llx", static_cast<double>(item.index) / pc::kRetraceRate,
                 image_.width == pc::kScreenWidth ? "graphics" : "text", status.order, status.row,
                 status.effect_mode, static_cast<unsigned long long>(hash_));
-  trace_ << line << " \"" << status.words << "\"\n";
+  const std::string text = std::string(line) + " \"" + status.words + "\"\n";
+  trace_.Write(text.data(), text.size());
   if (wants_png_(item.index)) {
     char name[32];
     std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(item.index));
-    std::string error;
-    if (!WritePng(frames_dir_ / name, image_, error) && error_.empty()) error_ = error;
+    WritePng(frames_dir_ / name, image_, error_);
   }
-  if (video_) video_->Write(image_);
+  if (video_ && error_.empty()) video_->Write(image_, error_);
 }
 
 }  // namespace rec

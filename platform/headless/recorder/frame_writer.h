@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,7 +24,7 @@ class FrameWriter {
  public:
   // `wants_png` says which frame indices get a PNG file in `frames_dir`;
   // `video` (may be null) takes every frame.
-  FrameWriter(std::ofstream& trace, std::filesystem::path frames_dir,
+  FrameWriter(OutputFile& trace, std::filesystem::path frames_dir,
               std::function<bool(std::int64_t)> wants_png, VideoEncoder* video);
   ~FrameWriter();
   FrameWriter(const FrameWriter&) = delete;
@@ -33,7 +32,8 @@ class FrameWriter {
 
   // Takes the screen as it is now, shown as frame `index` with `status`.
   void Add(std::int64_t index, ShowStatus status);
-  // Writes every frame added and stops the thread; the first error, if any.
+  // Writes every frame added and stops the thread; the first error, if any
+  // (after one, the frames that follow are not written).
   std::string Finish();
 
  private:
@@ -48,7 +48,7 @@ class FrameWriter {
   void Run();
   void Write(const Item& item);
 
-  std::ofstream& trace_;
+  OutputFile& trace_;
   const std::filesystem::path frames_dir_;
   const std::function<bool(std::int64_t)> wants_png_;
   VideoEncoder* const video_;

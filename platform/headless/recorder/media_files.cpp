@@ -4,35 +4,23 @@
 #include <xxhash.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 namespace rec {
 namespace {
 
-void Put16(std::FILE* f, std::uint32_t v) {
-  const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-  std::fwrite(b, 1, 2, f);
+void Put16(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
 }
-void Put32(std::FILE* f, std::uint32_t v) {
-  Put16(f, v & 0xFFFF);
-  Put16(f, v >> 16);
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
 }
-
-void WriteWavHeader(std::FILE* f, int rate, int channels, std::uint64_t frames) {
-  const auto data_bytes = static_cast<std::uint32_t>(frames * static_cast<std::uint64_t>(channels) * 2);
-  std::fwrite("RIFF", 1, 4, f);
-  Put32(f, 36 + data_bytes);
-  std::fwrite("WAVEfmt ", 1, 8, f);
-  Put32(f, 16);
-  Put16(f, 1);  // PCM
-  Put16(f, static_cast<std::uint32_t>(channels));
-  Put32(f, static_cast<std::uint32_t>(rate));
-  Put32(f, static_cast<std::uint32_t>(rate * channels * 2));
-  Put16(f, static_cast<std::uint32_t>(channels * 2));
-  Put16(f, 16);
-  std::fwrite("data", 1, 4, f);
-  Put32(f, data_bytes);
+void PutText(std::vector<std::uint8_t>& out, const char* text) {
+  out.insert(out.end(), text, text + std::strlen(text));
 }
 
 // Quotes a path for the shell that popen and system use.
@@ -42,60 +30,136 @@ std::string Quoted(const std::filesystem::path& path) {
   return out + "'";
 }
 
+// A wait status as a shell reports it: the exit code, or 128 and the signal.
+int ExitStatus(int wait_status) {
+  if (WIFEXITED(wait_status)) return WEXITSTATUS(wait_status);
+  if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
+  return wait_status;
+}
+
 constexpr int kVideoWidth = 640;
 constexpr int kVideoHeight = 480;
 
 }  // namespace
 
+std::string CannotWrite(const std::filesystem::path& path, const std::string& reason) {
+  return "cannot write " + path.string() + ": " + reason;
+}
+
+bool OutputFile::Open(const std::filesystem::path& path, std::string& error) {
+  Abandon();
+  path_ = path;
+  partial_ = path;
+  partial_ += ".part";
+  file_ = std::fopen(partial_.c_str(), "wb");
+  if (!file_) error = CannotWrite(path_, std::strerror(errno));
+  failure_ = 0;
+  return file_ != nullptr;
+}
+
+void OutputFile::Write(const void* data, std::size_t size) {
+  if (!file_ || failure_) return;
+  errno = 0;
+  if (std::fwrite(data, 1, size, file_) != size) failure_ = errno ? errno : EIO;
+}
+
+void OutputFile::Rewind() {
+  if (file_ && !failure_ && std::fseek(file_, 0, SEEK_SET) != 0) failure_ = errno;
+}
+
+void OutputFile::Failed(int error_number) {
+  if (!failure_) failure_ = error_number ? error_number : EIO;
+}
+
+bool OutputFile::Commit(std::string& error) {
+  if (!file_) return true;
+  // The buffered rest goes out in fclose: its failure is the disk's too.
+  errno = 0;
+  if (std::fclose(file_) != 0 && !failure_) failure_ = errno ? errno : EIO;
+  file_ = nullptr;
+  std::error_code ec;
+  if (!failure_) {
+    std::filesystem::rename(partial_, path_, ec);
+    if (!ec) return true;
+    failure_ = ec.value();
+  }
+  error = CannotWrite(path_, std::strerror(failure_));
+  std::filesystem::remove(partial_, ec);
+  return false;
+}
+
+void OutputFile::Abandon() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  std::error_code ignored;
+  std::filesystem::remove(partial_, ignored);
+}
+
 bool WritePng(const std::filesystem::path& path, const pc::RgbFrame& frame, std::string& error) {
+  OutputFile file;
+  if (!file.Open(path, error)) return false;
   png_image image;
   std::memset(&image, 0, sizeof image);
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(frame.width);
   image.height = static_cast<png_uint_32>(frame.height);
   image.format = PNG_FORMAT_RGB;
-  if (!png_image_write_to_file(&image, path.c_str(), 0, frame.rgb.data(), 0, nullptr)) {
-    error = "cannot write " + path.string() + ": " + image.message;
-    return false;
+  errno = 0;
+  if (!png_image_write_to_stdio(&image, file.Stream(), 0, frame.rgb.data(), 0, nullptr)) {
+    if (errno) {
+      file.Failed(errno);
+    } else {
+      error = CannotWrite(path, image.message);
+      return false;
+    }
   }
-  return true;
+  return file.Commit(error);
+}
+
+void WavWriter::WriteHeader() {
+  const auto data_bytes = static_cast<std::uint32_t>(frames_ * static_cast<std::uint64_t>(channels_) * 2);
+  std::vector<std::uint8_t> header;
+  PutText(header, "RIFF");
+  Put32(header, 36 + data_bytes);
+  PutText(header, "WAVEfmt ");
+  Put32(header, 16);
+  Put16(header, 1);  // PCM
+  Put16(header, static_cast<std::uint32_t>(channels_));
+  Put32(header, static_cast<std::uint32_t>(rate_));
+  Put32(header, static_cast<std::uint32_t>(rate_ * channels_ * 2));
+  Put16(header, static_cast<std::uint32_t>(channels_ * 2));
+  Put16(header, 16);
+  PutText(header, "data");
+  Put32(header, data_bytes);
+  file_.Write(header.data(), header.size());
 }
 
 bool WavWriter::Open(const std::filesystem::path& path, int rate, int channels, std::string& error) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
-    error = "cannot write " + path.string() + ": " + std::strerror(errno);
-    return false;
-  }
+  if (!file_.Open(path, error)) return false;
   channels_ = channels;
   frames_ = 0;
   rate_ = rate;
-  WriteWavHeader(file_, rate, channels, 0);
+  WriteHeader();
   return true;
 }
 
 void WavWriter::Write(const std::int16_t* samples, std::size_t frames) {
-  if (!file_) return;
-  // WAV data is little-endian, as is every machine this runs on; write it
-  // sample by sample anyway so the file is the same everywhere.
+  if (!file_.IsOpen()) return;
+  // WAV data is little-endian, as is every machine this runs on; put it
+  // byte by byte anyway so the file is the same everywhere.
+  bytes_.clear();
   for (std::size_t i = 0; i < frames * static_cast<std::size_t>(channels_); ++i)
-    Put16(file_, static_cast<std::uint16_t>(samples[i]));
+    Put16(bytes_, static_cast<std::uint16_t>(samples[i]));
+  file_.Write(bytes_.data(), bytes_.size());
   frames_ += frames;
 }
 
 bool WavWriter::Close(std::string& error) {
-  if (!file_) return true;
-  std::fseek(file_, 0, SEEK_SET);
-  WriteWavHeader(file_, rate_, channels_, frames_);
-  const bool ok = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (!ok) error = "cannot finish the WAV file";
-  return ok;
-}
-
-WavWriter::~WavWriter() {
-  std::string ignored;
-  Close(ignored);
+  if (!file_.IsOpen()) return true;
+  file_.Rewind();
+  WriteHeader();
+  return file_.Commit(error);
 }
 
 bool VideoEncoder::Available() {
@@ -105,15 +169,15 @@ bool VideoEncoder::Available() {
 bool VideoEncoder::Open(const std::filesystem::path& video_only, std::string& error) {
   const std::string command =
       "ffmpeg -loglevel error -y -f rawvideo -pixel_format rgb24 -video_size 640x480 "
-      "-framerate 70.086 -i - -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p " +
+      "-framerate 70.086 -i - -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -f mp4 " +
       Quoted(video_only);
   pipe_ = popen(command.c_str(), "w");
   if (!pipe_) error = "cannot start ffmpeg";
   return pipe_ != nullptr;
 }
 
-void VideoEncoder::Write(const pc::RgbFrame& frame) {
-  if (!pipe_) return;
+bool VideoEncoder::Write(const pc::RgbFrame& frame, std::string& error) {
+  if (!pipe_) return true;
   scaled_.resize(static_cast<std::size_t>(kVideoWidth * kVideoHeight * 3));
   for (int y = 0; y < kVideoHeight; ++y) {
     const int sy = y * frame.height / kVideoHeight;
@@ -123,27 +187,38 @@ void VideoEncoder::Write(const pc::RgbFrame& frame) {
                   &frame.rgb[static_cast<std::size_t>(3 * (sy * frame.width + sx))], 3);
     }
   }
-  std::fwrite(scaled_.data(), 1, scaled_.size(), pipe_);
+  if (std::fwrite(scaled_.data(), 1, scaled_.size(), pipe_) == scaled_.size()) return true;
+  // The pipe only breaks when ffmpeg has gone (SIGPIPE is ignored).
+  const int status = pclose(pipe_);
+  pipe_ = nullptr;
+  error = "ffmpeg ended early (status " + std::to_string(ExitStatus(status)) + ")";
+  return false;
 }
 
 bool VideoEncoder::Close(std::string& error) {
   if (!pipe_) return true;
   const int status = pclose(pipe_);
   pipe_ = nullptr;
-  if (status != 0) error = "ffmpeg failed while encoding the video";
+  if (status != 0) error = "ffmpeg failed while encoding the video (status " + std::to_string(ExitStatus(status)) + ")";
   return status == 0;
 }
 
 bool VideoEncoder::Mux(const std::filesystem::path& video_only, const std::filesystem::path& wav,
                        const std::filesystem::path& mp4, std::string& error) {
+  std::filesystem::path partial = mp4;
+  partial += ".part";
   const std::string command = "ffmpeg -loglevel error -y -i " + Quoted(video_only) + " -i " +
-                              Quoted(wav) + " -c:v copy -c:a aac -b:a 192k -shortest " +
-                              Quoted(mp4);
-  if (std::system(command.c_str()) != 0) {
-    error = "ffmpeg failed while adding the audio";
+                              Quoted(wav) + " -c:v copy -c:a aac -b:a 192k -shortest -f mp4 " +
+                              Quoted(partial);
+  std::error_code ec;
+  if (const int status = std::system(command.c_str()); status != 0) {
+    std::filesystem::remove(partial, ec);
+    error = "ffmpeg failed while adding the audio (status " + std::to_string(ExitStatus(status)) + ")";
     return false;
   }
-  return true;
+  std::filesystem::rename(partial, mp4, ec);
+  if (ec) error = CannotWrite(mp4, ec.message());
+  return !ec;
 }
 
 VideoEncoder::~VideoEncoder() {

@@ -2,6 +2,7 @@
 // writes what a viewer would have seen and heard, frame-exact and the same
 // on every run: a trace, PNG frames, a WAV file and, with ffmpeg, an MP4.
 #include <cerrno>
+#include <csignal>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -150,10 +151,6 @@ std::vector<pc::ScriptedKey> ReadKeyScript(const std::filesystem::path& path) {
   return keys;
 }
 
-std::string CannotWrite(const std::filesystem::path& path, const std::string& reason) {
-  return "cannot write " + path.string() + ": " + reason;
-}
-
 // The place where the recording goes, made if missing; an existing file or a
 // read-only place is a message, not an abort.
 bool MakeDirectory(const std::filesystem::path& directory, std::string& error) {
@@ -161,7 +158,7 @@ bool MakeDirectory(const std::filesystem::path& directory, std::string& error) {
   std::filesystem::create_directories(directory, ec);
   if (!ec && !std::filesystem::is_directory(directory, ec))
     ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) error = CannotWrite(directory, ec.message());
+  if (ec) error = rec::CannotWrite(directory, ec.message());
   return !ec;
 }
 
@@ -173,14 +170,10 @@ class Recorder {
 
   bool Start(std::string& error) {
     if (!MakeDirectory(o_.out, error)) return false;
-    trace_.open(o_.out / "trace.txt", std::ios::trunc);
-    if (!trace_) {
-      error = CannotWrite(o_.out / "trace.txt", std::strerror(errno));
-      return false;
-    }
+    if (!trace_.Open(o_.out / "trace.txt", error)) return false;
     if ((o_.all_frames || o_.every || !o_.at.empty()) && !MakeDirectory(o_.out / "frames", error))
       return false;
-    if (o_.mp4 && !video_.Open(o_.out / "video-only.mp4", error)) return false;
+    if (o_.mp4 && !video_.Open(VideoOnly(), error)) return false;
     frames_ = std::make_unique<rec::FrameWriter>(
         trace_, o_.out / "frames", [this](std::int64_t frame) { return WantsPng(frame); },
         o_.mp4 ? &video_ : nullptr);
@@ -198,7 +191,7 @@ class Recorder {
   // trace and the video.
   void OnAudio(pc::Ticks now, const std::int16_t* samples, std::size_t frames,
                const pc::AudioFormat& format) {
-    if (!(o_.wav || o_.mp4)) return;
+    if (!(o_.wav || o_.mp4) || !error_.empty()) return;
     if (!wav_.IsOpen()) {
       if (!wav_.Open(o_.out / "audio.wav", format.rate, format.channels, error_)) return;
       const std::vector<std::int16_t> silence(static_cast<std::size_t>(format.channels), 0);
@@ -208,31 +201,38 @@ class Recorder {
     wav_.Write(samples, frames);
   }
 
+  // Writes what is left and gives each file its name; after any failure
+  // none of them gets it (the PNG files already written are whole).
   bool Finish(std::string& error) {
     std::cerr << "\n";
-    if (const std::string frames_error = frames_->Finish(); !frames_error.empty() && error_.empty())
-      error_ = frames_error;
-    trace_.close();
-    if (!error_.empty()) {
-      error = error_;
-      return false;
-    }
-    if (!wav_.Close(error) || !video_.Close(error)) return false;
-    if (!o_.mp4) return true;
-    const auto video_only = o_.out / "video-only.mp4";
+    error = frames_->Finish();
+    if (error.empty()) error = error_;
+    if (error.empty()) wav_.Close(error);
+    if (error.empty()) video_.Close(error);
+    if (error.empty()) trace_.Commit(error);
+    if (error.empty() && o_.mp4) Mux(error);
     std::error_code ec;
-    if (!std::filesystem::exists(o_.out / "audio.wav")) {
-      std::filesystem::rename(video_only, o_.out / "show.mp4", ec);
-      if (ec) error = CannotWrite(o_.out / "show.mp4", ec.message());
-      return !ec;
-    }
-    const bool ok = rec::VideoEncoder::Mux(video_only, o_.out / "audio.wav", o_.out / "show.mp4", error);
-    std::filesystem::remove(video_only, ec);
-    if (ok && !o_.wav) std::filesystem::remove(o_.out / "audio.wav", ec);
-    return ok;
+    std::filesystem::remove(VideoOnly(), ec);
+    if (o_.mp4 && !o_.wav) std::filesystem::remove(o_.out / "audio.wav", ec);
+    return error.empty();
   }
 
  private:
+  std::filesystem::path VideoOnly() const { return o_.out / "show.mp4.video.part"; }
+
+  // The show's sound joins the video; a show that never opened a sound
+  // device has none to join.
+  void Mux(std::string& error) {
+    const std::filesystem::path mp4 = o_.out / "show.mp4", wav = o_.out / "audio.wav";
+    std::error_code ec;
+    if (std::filesystem::exists(wav, ec)) {
+      rec::VideoEncoder::Mux(VideoOnly(), wav, mp4, error);
+      return;
+    }
+    std::filesystem::rename(VideoOnly(), mp4, ec);
+    if (ec) error = rec::CannotWrite(mp4, ec.message());
+  }
+
   bool WantsPng(std::int64_t frame) const {
     return o_.all_frames || (o_.every && frame % o_.every == 0) || at_frames_.count(frame);
   }
@@ -244,7 +244,7 @@ class Recorder {
 
   const Options& o_;
   std::set<std::int64_t> at_frames_;
-  std::ofstream trace_;
+  rec::OutputFile trace_;
   rec::WavWriter wav_;
   rec::VideoEncoder video_;
   std::unique_ptr<rec::FrameWriter> frames_;  // after the files it writes into
@@ -255,6 +255,9 @@ class Recorder {
 }  // namespace
 
 int Record(int argc, char** argv) {
+  // A reader that goes away (ffmpeg, a pipe on standard output) is a failed
+  // write with a message, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
   Options o;
   bool help = false;
   if (const std::string error = Parse(argc, argv, o, help); !error.empty()) {
