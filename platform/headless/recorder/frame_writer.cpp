@@ -95,7 +95,7 @@ void FrameWriter::Write(const Item& item) {
     std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(item.index));
     WritePng(frames_dir_ / name, image_, error_);
   }
-  if (video_ && error_.empty()) video_->Write(image_, error_);
+  if (video_ && error_.empty()) video_->Show(item.index, image_, item.slot >= 0, error_);
 }
 
 }  // namespace rec

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/clock.h"
+
 namespace rec {
 namespace {
 
@@ -36,9 +38,6 @@ int ExitStatus(int wait_status) {
   if (WIFSIGNALED(wait_status)) return 128 + WTERMSIG(wait_status);
   return wait_status;
 }
-
-constexpr int kVideoWidth = 640;
-constexpr int kVideoHeight = 480;
 
 }  // namespace
 
@@ -166,33 +165,71 @@ bool VideoEncoder::Available() {
   return std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
 }
 
-bool VideoEncoder::Open(const std::filesystem::path& video_only, std::string& error) {
+// Frames go down the pipe at 640x400, both screens' whole multiple (ffmpeg
+// reads a pipe slowly: frames of the video's size would cost more than the
+// encoding), and ffmpeg scales them by nearest neighbour. x264 at a constant
+// quality where the blocks' edges stay clean; "animation" suits the large
+// flat areas. With its default threads the output is the same on every run;
+// bitexact keeps ffmpeg's version out of the file.
+bool VideoEncoder::Open(const std::filesystem::path& video_only, const VideoShape& shape, std::string& error) {
+  shape_ = shape;
+  next_frame_ = 0;
+  piped_is_current_ = false;
   const std::string command =
-      "ffmpeg -loglevel error -y -f rawvideo -pixel_format rgb24 -video_size 640x480 "
-      "-framerate 70.086 -i - -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p -f mp4 " +
+      "ffmpeg -loglevel error -y -f rawvideo -pixel_format rgb24 -video_size " + std::to_string(pc::kTextPixelWidth) +
+      "x" + std::to_string(pc::kTextPixelHeight) + " -framerate " + std::to_string(shape.fps) +
+      " -i - -vf scale=" + std::to_string(shape.width) + ":" + std::to_string(shape.height) +
+      ":flags=neighbor -c:v libx264 -preset faster -tune animation -crf 16 -pix_fmt yuv420p"
+      " -fflags +bitexact -flags:v +bitexact -f mp4 " +
       Quoted(video_only);
   pipe_ = popen(command.c_str(), "w");
   if (!pipe_) error = "cannot start ffmpeg";
   return pipe_ != nullptr;
 }
 
-bool VideoEncoder::Write(const pc::RgbFrame& frame, std::string& error) {
-  if (!pipe_) return true;
-  scaled_.resize(static_cast<std::size_t>(kVideoWidth * kVideoHeight * 3));
-  for (int y = 0; y < kVideoHeight; ++y) {
-    const int sy = y * frame.height / kVideoHeight;
-    for (int x = 0; x < kVideoWidth; ++x) {
-      const int sx = x * frame.width / kVideoWidth;
-      std::memcpy(&scaled_[static_cast<std::size_t>(3 * (y * kVideoWidth + x))],
-                  &frame.rgb[static_cast<std::size_t>(3 * (sy * frame.width + sx))], 3);
-    }
+std::int64_t VideoEncoder::FramesBefore(std::int64_t retrace) const {
+  // Frame k starts at k / fps seconds, retrace r at r * kTicksPerRetrace
+  // ticks: the count of k with k * kTicksPerSecond < r * kTicksPerRetrace * fps.
+  const std::int64_t scaled = retrace * pc::kTicksPerRetrace * shape_.fps;
+  return (scaled + pc::kTicksPerSecond - 1) / pc::kTicksPerSecond;
+}
+
+// The text screen as it is; the graphics screen's pixels doubled each way.
+void VideoEncoder::ToPipeSize(const pc::RgbFrame& frame) {
+  constexpr int kWidth = pc::kTextPixelWidth, kHeight = pc::kTextPixelHeight;
+  if (frame.width == kWidth) {
+    piped_ = frame.rgb;
+    return;
   }
-  if (std::fwrite(scaled_.data(), 1, scaled_.size(), pipe_) == scaled_.size()) return true;
-  // The pipe only breaks when ffmpeg has gone (SIGPIPE is ignored).
-  const int status = pclose(pipe_);
-  pipe_ = nullptr;
-  error = "ffmpeg ended early (status " + std::to_string(ExitStatus(status)) + ")";
-  return false;
+  piped_.resize(static_cast<std::size_t>(kWidth * kHeight * 3));
+  const std::size_t row_bytes = kWidth * 3;
+  for (int y = 0; y < kHeight; y += 2) {
+    const std::uint8_t* in = &frame.rgb[static_cast<std::size_t>(y / 2) * static_cast<std::size_t>(frame.width) * 3];
+    std::uint8_t* out = &piped_[static_cast<std::size_t>(y) * row_bytes];
+    for (int x = 0; x < frame.width; ++x, in += 3, out += 6) {
+      std::memcpy(out, in, 3);
+      std::memcpy(out + 3, in, 3);
+    }
+    std::memcpy(out, out - row_bytes, row_bytes);
+  }
+}
+
+bool VideoEncoder::Show(std::int64_t retrace, const pc::RgbFrame& frame, bool changed, std::string& error) {
+  if (!pipe_) return true;
+  if (changed) piped_is_current_ = false;
+  for (const std::int64_t end = FramesBefore(retrace + 1); next_frame_ < end; ++next_frame_) {
+    if (!piped_is_current_) {
+      ToPipeSize(frame);
+      piped_is_current_ = true;
+    }
+    if (std::fwrite(piped_.data(), 1, piped_.size(), pipe_) == piped_.size()) continue;
+    // The pipe only breaks when ffmpeg has gone (SIGPIPE is ignored).
+    const int status = pclose(pipe_);
+    pipe_ = nullptr;
+    error = "ffmpeg ended early (status " + std::to_string(ExitStatus(status)) + ")";
+    return false;
+  }
+  return true;
 }
 
 bool VideoEncoder::Close(std::string& error) {
@@ -208,7 +245,8 @@ bool VideoEncoder::Mux(const std::filesystem::path& video_only, const std::files
   std::filesystem::path partial = mp4;
   partial += ".part";
   const std::string command = "ffmpeg -loglevel error -y -i " + Quoted(video_only) + " -i " +
-                              Quoted(wav) + " -c:v copy -c:a aac -b:a 192k -shortest -f mp4 " +
+                              Quoted(wav) + " -c:v copy -c:a aac -b:a 192k -shortest -fflags +bitexact -flags:a +bitexact"
+                              " -movflags +faststart -f mp4 " +
                               Quoted(partial);
   std::error_code ec;
   if (const int status = std::system(command.c_str()); status != 0) {

@@ -59,14 +59,27 @@ class WavWriter {
   std::vector<std::uint8_t> bytes_;
 };
 
-// Every frame scaled to 640x480 (the 4:3 screen) and piped into ffmpeg as
-// H.264 video at the retrace rate; the audio is muxed in once the run ends.
+// The shape of the video: its frame rate and its size, 4:3 as the screen
+// was. 1440x1080 at 60 frames a second is what sharing sites show as it is,
+// neither scaled again (which would blur the pixels) nor resampled in time.
+struct VideoShape {
+  int fps = 60;
+  int width = 1440, height = 1080;
+};
+
+// The show as H.264 video through an ffmpeg pipe: each video frame shows the
+// picture on screen at its moment of the show, so the video keeps time with
+// the sound whatever its rate. Frames are scaled by nearest neighbour: every
+// output pixel is one screen pixel's colour, with no blending to smear the
+// words. The audio is muxed in once the run ends.
 class VideoEncoder {
  public:
   static bool Available();
-  bool Open(const std::filesystem::path& video_only, std::string& error);
-  // False, with the message, once ffmpeg has stopped taking frames.
-  bool Write(const pc::RgbFrame& frame, std::string& error);
+  bool Open(const std::filesystem::path& video_only, const VideoShape& shape, std::string& error);
+  // Retrace `retrace` shows `frame` (`changed` false: the same picture as
+  // the retrace before). False, with the message, once ffmpeg has stopped
+  // taking frames.
+  bool Show(std::int64_t retrace, const pc::RgbFrame& frame, bool changed, std::string& error);
   bool Close(std::string& error);
   // Joins the video with the WAV file into `mp4` (AAC audio), written as
   // `mp4`.part and renamed.
@@ -75,8 +88,15 @@ class VideoEncoder {
   ~VideoEncoder();
 
  private:
+  // The video frames that start before retrace `retrace` does.
+  std::int64_t FramesBefore(std::int64_t retrace) const;
+  void ToPipeSize(const pc::RgbFrame& frame);
+
   std::FILE* pipe_ = nullptr;
-  std::vector<std::uint8_t> scaled_;
+  VideoShape shape_;
+  std::int64_t next_frame_ = 0;
+  std::vector<std::uint8_t> piped_;  // the last frame as it goes down the pipe
+  bool piped_is_current_ = false;
 };
 
 // A 64-bit hash (XXH3) of a frame's RGB bytes.

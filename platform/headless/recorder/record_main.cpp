@@ -48,7 +48,12 @@ constexpr const char* kUsage =
     "  --every N       write every Nth frame\n"
     "  --at SECONDS    write the frame shown at that time (may be repeated)\n"
     "  --wav           write the sound as DIR/audio.wav\n"
-    "  --mp4           write DIR/show.mp4 (needs ffmpeg)\n"
+    "  --mp4           write DIR/show.mp4 (needs ffmpeg): H.264 and AAC, 1440x1080\n"
+    "                  at 60 frames a second, as sharing sites show it unchanged\n"
+    "  --fps N         the video's frames a second, 1 to 240 (each frame shows the\n"
+    "                  screen at its moment, so the video keeps time with the sound)\n"
+    "  --size WxH      the video's size, 4:3, from 320x240 to 3840x2880, even numbers;\n"
+    "                  every screen pixel becomes a block of whole output pixels\n"
     "  --help          this text\n";
 
 struct Options {
@@ -57,6 +62,8 @@ struct Options {
   long every = 0;
   std::vector<double> at;
   bool wav = false, mp4 = false;
+  bool video_shaped = false;  // --fps or --size given
+  rec::VideoShape video;
 };
 
 constexpr double kDay = 24 * 60 * 60;
@@ -69,6 +76,18 @@ std::optional<double> Number(const std::string& text, double largest) {
   if (ec != std::errc{} || end != text.data() + text.size() || !(v >= 0 && v <= largest))
     return std::nullopt;
   return v;
+}
+
+// "WxH" with W:H = 4:3, both even (as 4:2:0 video needs), 320 to 3840 wide.
+std::optional<std::pair<int, int>> VideoSize(const std::string& text) {
+  int w = 0, h = 0;
+  const char* const end = text.data() + text.size();
+  const auto [x, ec] = std::from_chars(text.data(), end, w);
+  if (ec != std::errc{} || x == end || *x != 'x') return std::nullopt;
+  const auto [last, ec2] = std::from_chars(x + 1, end, h);
+  if (ec2 != std::errc{} || last != end || w < 320 || w > 3840 || w * 3 != h * 4 || w % 2 || h % 2)
+    return std::nullopt;
+  return std::pair{w, h};
 }
 
 // Parses the command line; an error message, or "" when the options are good.
@@ -97,6 +116,18 @@ std::string Parse(int argc, char** argv, Options& o, bool& help) {
       if (!n || *n < 1 || *n != static_cast<double>(static_cast<long>(*n)))
         return "--every needs a whole number of frames, from 1 to a day's worth";
       o.every = static_cast<long>(*n);
+    } else if (arg == "--fps") {
+      const auto n = value(v) ? Number(v, 240) : std::nullopt;
+      if (!n || *n < 1 || *n != static_cast<double>(static_cast<int>(*n)))
+        return "--fps needs a whole number of frames a second, from 1 to 240";
+      o.video.fps = static_cast<int>(*n);
+      o.video_shaped = true;
+    } else if (arg == "--size") {
+      const auto size = value(v) ? VideoSize(v) : std::nullopt;
+      if (!size) return "--size needs a 4:3 size of even numbers from 320x240 to 3840x2880, such as 1440x1080";
+      o.video.width = size->first;
+      o.video.height = size->second;
+      o.video_shaped = true;
     } else if (arg == "--at") {
       const auto s = value(v) ? Number(v, kDay) : std::nullopt;
       if (!s) return "--at needs a time in seconds, from 0 to 86400";
@@ -108,6 +139,7 @@ std::string Parse(int argc, char** argv, Options& o, bool& help) {
   if (help) return "";
   if (o.keys.empty()) return "--keys FILE is required";
   if (o.out.empty()) return "--out DIR is required";
+  if (o.video_shaped && !o.mp4) return "--fps and --size shape the --mp4 video: give --mp4 too";
   return "";
 }
 
@@ -173,7 +205,7 @@ class Recorder {
     if (!trace_.Open(o_.out / "trace.txt", error)) return false;
     if ((o_.all_frames || o_.every || !o_.at.empty()) && !MakeDirectory(o_.out / "frames", error))
       return false;
-    if (o_.mp4 && !video_.Open(VideoOnly(), error)) return false;
+    if (o_.mp4 && !video_.Open(VideoOnly(), o_.video, error)) return false;
     frames_ = std::make_unique<rec::FrameWriter>(
         trace_, o_.out / "frames", [this](std::int64_t frame) { return WantsPng(frame); },
         o_.mp4 ? &video_ : nullptr);
