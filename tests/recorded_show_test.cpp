@@ -218,6 +218,8 @@ TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
     EXPECT_EQ(Slurp(entry.path()), Slurp(dir_ / "second" / "frames" / entry.path().filename()))
         << entry.path().filename();
   }
+  // One for every 300th frame shown, repeated pictures too.
+  EXPECT_EQ(pngs, std::llround(first.frames.back().seconds * 70.086) / 300);
   EXPECT_GE(pngs, 10);
 }
 
