@@ -2,21 +2,20 @@
 // writes what a viewer would have seen and heard, frame-exact and the same
 // on every run: a trace, PNG frames, a WAV file and, with ffmpeg, an MP4.
 #include <cerrno>
-#include <csignal>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/capture.h"
@@ -284,8 +283,6 @@ class Recorder {
   std::chrono::steady_clock::time_point started_;
 };
 
-}  // namespace
-
 int Record(int argc, char** argv) {
   // A reader that goes away (ffmpeg, a pipe on standard output) is a failed
   // write with a message, not a silent death.
@@ -340,6 +337,8 @@ int Record(int argc, char** argv) {
   if (code != 0) std::cerr << "xmasdemo-record: the show ended with exit code " << code << "\n";
   return code;
 }
+
+}  // namespace
 
 // Memory runs out as the show's own report says, inside the show; outside it
 // (the key script, the recording's buffers and thread) it ends the recording
