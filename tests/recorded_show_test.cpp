@@ -352,7 +352,7 @@ TEST_F(RecordedShow, KeyScriptsTooLargeAreRefusedByName) {
   }
   // The longest line taken, and the most lines.
   std::ofstream(long_line) << "0.5 5\n# " << std::string(998, 'x') << "\n";
-  std::ofstream(many_lines) << "0.5 5\n" << std::string(99'998, '\n');
+  std::ofstream(many_lines) << "0.5 5\n" << std::string(99'999, '\n');  // 100,000 lines
   for (const fs::path& keys : {long_line, many_lines}) {
     const std::string log = (dir_ / "keys.log").string();
     std::system((std::string(XMAS_RECORDER) + " --keys " + keys.string() + " --out " + (dir_ / "o").string() +

@@ -165,6 +165,7 @@ std::vector<pc::ScriptedKey> ReadKeyScript(const std::filesystem::path& path) {
   std::string line;
   int number = 1;
   for (int c; (c = std::getc(file.get())) != EOF;) {
+    if (number > kMostKeyLines) refuse("more than " + std::to_string(kMostKeyLines) + " lines: not a key script");
     if (c != '\n') {
       if (line.size() == kLongestKeyLine)
         refuse("line " + std::to_string(number) + " is longer than " + std::to_string(kLongestKeyLine) +
@@ -172,7 +173,6 @@ std::vector<pc::ScriptedKey> ReadKeyScript(const std::filesystem::path& path) {
       line.push_back(static_cast<char>(c));
       continue;
     }
-    if (number == kMostKeyLines) refuse("more than " + std::to_string(kMostKeyLines) + " lines: not a key script");
     pc::AddKeyScriptLine(line, number++, keys);
     line.clear();
   }
