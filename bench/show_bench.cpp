@@ -77,10 +77,12 @@ void RecordedShow(benchmark::State& state) {
       std::filesystem::temp_directory_path() / ("xmas-bench-trace-" + std::to_string(getpid()) + ".txt");
   double show_seconds = 0;
   for (auto _ : state) {
-    std::ofstream trace(trace_path, std::ios::trunc);
+    rec::OutputFile trace;
+    std::string error;
+    if (!trace.Open(trace_path, error)) state.SkipWithError(error.c_str());
     rec::FrameWriter frames(trace, {}, [](std::int64_t) { return false; }, nullptr);
     const ShowRun run = RunShow(script, [&](std::int64_t frame) { frames.Add(frame, CurrentShowStatus()); });
-    if (const std::string error = frames.Finish(); run.exit_code != 0 || !error.empty())
+    if (error = frames.Finish(); run.exit_code != 0 || !error.empty() || !trace.Commit(error))
       state.SkipWithError("the recording did not end normally");
     show_seconds += run.seconds;
   }

@@ -1,6 +1,8 @@
 // Arbitrary bytes as a module: loaded, and when the engine takes them,
-// played for a few seconds and stopped as the demo does.
+// played for a few seconds and stopped as the demo does. Its mutator changes
+// modules field by field (module_mutator.h), starting from the real ones.
 #include "fuzz_machine.h"
+#include "module_mutator.h"
 #include "platform/sound_engine/driver_record.h"
 #include "sound/engine.h"
 #include "sound/music.h"
@@ -44,4 +46,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StopSequence();
   });
   return 0;
+}
+
+// libFuzzer's own byte mutator, when the target runs under libFuzzer; a
+// replay of mutants (replay_main.cpp) flips a byte instead.
+extern "C" __attribute__((weak)) std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size,
+                                                              std::size_t max_size);
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
+                                               unsigned seed) {
+  std::minstd_rand flips(seed);
+  const fuzz::ByteMutator bytes = [&](std::uint8_t* d, std::size_t n, std::size_t max) -> std::size_t {
+    if (LLVMFuzzerMutate) return LLVMFuzzerMutate(d, n, max);
+    if (n > 0) d[flips() % n] ^= static_cast<std::uint8_t>(1u << flips() % 8);
+    return n;
+  };
+  return fuzz::ModuleMutator(data, size, max_size, seed, bytes).Run();
 }

@@ -4,6 +4,7 @@
 // menu waits for a key, and the trace's last line says when that was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -217,25 +218,231 @@ TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
     EXPECT_EQ(Slurp(entry.path()), Slurp(dir_ / "second" / "frames" / entry.path().filename()))
         << entry.path().filename();
   }
+  // One for every 300th frame shown, repeated pictures too.
+  EXPECT_EQ(pngs, std::llround(first.frames.back().seconds * 70.086) / 300);
   EXPECT_GE(pngs, 10);
 }
 
-TEST_F(RecordedShow, Mp4HasTheVideoAndTheSound) {
+// A picture as RGB bytes, decoded by ffmpeg: a PNG file, or frame `frame`
+// of a video.
+std::string DecodedRgb(const fs::path& file, const fs::path& scratch, int frame = -1) {
+  const std::string select = frame < 0 ? "" : " -vf 'select=eq(n\\," + std::to_string(frame) + ")' -vframes 1";
+  const fs::path out = scratch / "decoded.rgb";
+  const std::string command = "ffmpeg -loglevel error -y -i " + file.string() + select +
+                              " -f rawvideo -pix_fmt rgb24 " + out.string();
+  return std::system(command.c_str()) == 0 ? Slurp(out) : "";
+}
+
+// The mean difference of a video frame from a screen's PNG, each screen
+// pixel against the video pixel at its block's centre: a measure of its own,
+// apart from the scaler the recorder uses.
+double Difference(const std::string& video, int width, int height, const std::string& png) {
+  const int pw = png.size() == 320u * 200 * 3 ? 320 : 640, ph = pw == 320 ? 200 : 400;
+  double total = 0;
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const auto vx = static_cast<std::size_t>((x + 0.5) * width / pw), vy = static_cast<std::size_t>((y + 0.5) * height / ph);
+        total += std::abs(static_cast<std::uint8_t>(video[(vy * width + vx) * 3 + c]) -
+                          static_cast<std::uint8_t>(png[static_cast<std::size_t>((y * pw + x) * 3 + c)]));
+      }
+  return total / (pw * ph * 3);
+}
+
+// At 30 frames a second the video's frame k shows the screen of retrace
+// floor(k / 30 * 70.086): through a fade, over the cut from the text screen
+// to the title picture, and in its frame count; its sound ends with it, and
+// two runs give the same file.
+TEST_F(RecordedShow, Mp4KeepsTimeWithTheShowAtItsOwnRateAndSize) {
   if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is not installed";
-  const std::string script = Key(0.5, "5") + Key(10, "Up") + Key(10.5, "Enter") + Key(20, "Esc");
-  const Recording run = Record(script, "mp4", "--mp4");
-  ASSERT_TRUE(fs::exists(dir_ / "mp4" / "show.mp4")) << run.output;
+  const std::string script = Key(0.5, "5");  // to the menu, where it waits
+  std::string at;
+  for (int retrace : {63, 64, 65, 136, 137, 138, 139, 140, 141, 142, 143, 144})
+    at += " --at " + std::to_string((retrace + 0.5) / 70.086);
+  const std::string shape = " --mp4 --fps 30 --size 640x480";
+  const Recording run = Record(script, "mp4", shape + at);
+  const fs::path mp4 = dir_ / "mp4" / "show.mp4";
+  ASSERT_TRUE(fs::exists(mp4)) << run.output;
   EXPECT_FALSE(fs::exists(dir_ / "mp4" / "audio.wav"));  // not asked for
   const std::string probe = (dir_ / "probe.txt").string();
-  ASSERT_EQ(std::system(("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " +
-                         (dir_ / "mp4" / "show.mp4").string() + " >" + probe).c_str()), 0);
-  EXPECT_EQ(Slurp(probe), "h264\naac\n");
+  ASSERT_EQ(std::system(("ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate,nb_frames,duration"
+                         " -of csv=p=0 " + mp4.string() + " >" + probe).c_str()), 0);
+  std::istringstream streams(Slurp(probe));
+  std::string video, audio;
+  std::getline(streams, video);
+  std::getline(streams, audio);
+  // Every retrace recorded, the one the program left on screen the last.
+  const auto last_retrace = static_cast<std::int64_t>(std::llround(run.frames.back().seconds * 70.086));
+  const std::int64_t frames = ((last_retrace + 1) * 1'000'000 * 30 + 70'085'999) / 70'086'000;
+  const std::string expected = "h264,640,480,30/1," + std::to_string(frames / 30.0).substr(0, 6);
+  EXPECT_TRUE(video.starts_with(expected)) << video << " against " << expected;
+  EXPECT_TRUE(video.ends_with("," + std::to_string(frames))) << video;
+  ASSERT_TRUE(audio.starts_with("aac,")) << audio;
+  const double video_seconds = std::stod(video.substr(video.rfind(',', video.rfind(',') - 1) + 1));
+  const double audio_seconds = std::stod(audio.substr(audio.rfind(',', audio.rfind(',') - 1) + 1));
+  EXPECT_NEAR(video_seconds, audio_seconds, 2.0 / 30) << video << " / " << audio;
+
+  std::map<int, std::string> pngs;  // each recorded PNG, by retrace
+  for (const auto& entry : fs::directory_iterator(dir_ / "mp4" / "frames"))
+    pngs[std::stoi(entry.path().stem().string())] = DecodedRgb(entry.path(), dir_);
+  struct Moment { int frame, retrace; };
+  // 27 and 28: the last frame of the text screen and the first of the title.
+  for (const Moment m : {Moment{27, 63}, Moment{28, 65}, Moment{60, 140}}) {
+    const std::string shown = DecodedRgb(mp4, dir_, m.frame);
+    ASSERT_EQ(shown.size(), 640u * 480 * 3) << m.frame;
+    const double here = Difference(shown, 640, 480, pngs.at(m.retrace));
+    EXPECT_LT(here, 3) << "frame " << m.frame;
+    for (const auto& [retrace, picture] : pngs) {
+      if (std::abs(retrace - m.retrace) > 4 || picture == pngs.at(m.retrace)) continue;
+      EXPECT_GT(Difference(shown, 640, 480, picture), here) << "frame " << m.frame << " is closer to retrace " << retrace;
+    }
+  }
+
+  const Recording again = Record(script, "mp4-again", shape);
+  EXPECT_TRUE(Slurp(mp4) == Slurp(dir_ / "mp4-again" / "show.mp4")) << "two runs gave different videos";
+}
+
+TEST_F(RecordedShow, VideoOptionsAreCheckedAndNeedMp4) {
+  struct Case { std::string args, says; };
+  const std::string keys_out = " --keys x --out y";
+  const Case cases[] = {
+      {"--fps 0 --mp4", "--fps needs"}, {"--fps 241 --mp4", "--fps needs"}, {"--fps 29.97 --mp4", "--fps needs"},
+      {"--size 1440x1081 --mp4", "--size needs"}, {"--size 1439x1080 --mp4", "--size needs"},
+      {"--size 318x240 --mp4", "--size needs"}, {"--size 3844x2883 --mp4", "--size needs"},
+      {"--size 1440 --mp4", "--size needs"}, {"--size 2147483647x1 --mp4", "--size needs"},
+      {"--size 322x241 --mp4", "--size needs"},  // 4:3 but odd
+      {"--fps 30", "give --mp4 too"}, {"--size 640x480", "give --mp4 too"},
+  };
+  for (const Case& c : cases) {
+    const std::string log = (dir_ / "video.log").string();
+    const int status = std::system((std::string(XMAS_RECORDER) + " " + c.args + keys_out + " >" + log + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.args;
+    EXPECT_NE(Slurp(log).find(c.says), std::string::npos) << c.args << ": " << Slurp(log);
+  }
+}
+
+// "ulimit -v" for a command run by the shell, so that a fault that eats
+// memory fails fast; AddressSanitizer's shadow memory cannot run under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanLimitMemory = false;
+#else
+constexpr bool kCanLimitMemory = true;
+#endif
+std::string MemoryLimit(int megabytes) {
+  return kCanLimitMemory ? "ulimit -v " + std::to_string(megabytes * 1024) + "; " : "";
+}
+
+// A file that is no key script is refused by name before it fills memory.
+TEST_F(RecordedShow, KeyScriptsTooLargeAreRefusedByName) {
+  const fs::path long_line = dir_ / "long-line.keys", many_lines = dir_ / "many-lines.keys";
+  std::ofstream(long_line) << "0.5 5\n# " << std::string(999, 'x') << "\n1 Enter\n";
+  std::ofstream(many_lines) << std::string(100'001, '\n');
+  struct Case { std::string keys, says; };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero: line 1 is longer than 1000 characters: not a key script"},
+      {long_line.string(), long_line.string() + ": line 2 is longer than 1000 characters: not a key script"},
+      {many_lines.string(), many_lines.string() + ": more than 100000 lines: not a key script"},
+  };
+  for (const Case& c : cases) {
+    const std::string log = (dir_ / "keys.log").string();
+    const int status = std::system((MemoryLimit(1000) + XMAS_RECORDER + " --keys " + c.keys + " --out " +
+                                    (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.keys;
+    EXPECT_EQ(Slurp(log), "xmasdemo-record: " + c.says + "\n");
+  }
+  // The longest line taken, and the most lines.
+  std::ofstream(long_line) << "0.5 5\n# " << std::string(998, 'x') << "\n";
+  std::ofstream(many_lines) << "0.5 5\n" << std::string(99'999, '\n');  // 100,000 lines
+  for (const fs::path& keys : {long_line, many_lines}) {
+    const std::string log = (dir_ / "keys.log").string();
+    std::system((std::string(XMAS_RECORDER) + " --keys " + keys.string() + " --out " + (dir_ / "o").string() +
+                 " --data " XMAS_RUN_DIR " >" + log + " 2>&1").c_str());
+    EXPECT_NE(Slurp(log).find("no more keys"), std::string::npos) << keys << ": " << Slurp(log);
+  }
+}
+
+// Under any memory limit the recording ends with its own line (the show's
+// "Out of memory" report, or the recorder's), never with an abort.
+TEST_F(RecordedShow, RunningOutOfMemoryIsReportedNotAnAbort) {
+  if (!kCanLimitMemory) GTEST_SKIP() << "no memory limit under AddressSanitizer";
+  const fs::path keys = dir_ / "k.keys";
+  std::ofstream(keys) << "0.5 5\n9 Enter\n12 Esc\n";
+  for (int megabytes : {10, 15, 20, 25, 30}) {
+    const std::string log = (dir_ / "memory.log").string();
+    const int status = std::system((MemoryLimit(megabytes) + XMAS_RECORDER + " --keys " + keys.string() +
+                                    " --out " + (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log +
+                                    " 2>&1").c_str());
+    const std::string said = Slurp(log);
+    ASSERT_TRUE(WIFEXITED(status)) << megabytes << " MB: " << said;
+    const bool reported = said.find("xmasdemo-record: out of ") != std::string::npos ||
+                          said.find("Out of memory") != std::string::npos ||
+                          said.find("no more keys") != std::string::npos;
+    EXPECT_TRUE(reported) << megabytes << " MB: " << said;
+    EXPECT_GE(WEXITSTATUS(status), 1) << megabytes << " MB";
+    EXPECT_LE(WEXITSTATUS(status), 2) << megabytes << " MB";
+  }
+}
+
+// Each file of the recording hits a file-size limit in turn (a full disk
+// fails the same writes): the run names the file, ends with code 2 and
+// leaves no file under its name, whole or cut, nor a temporary one.
+TEST_F(RecordedShow, AFileThatCannotBeWrittenWhollyFailsTheRunAndLeavesNoneOfIt) {
+  const fs::path keys = dir_ / "k.keys";
+  std::ofstream(keys) << "0.5 5\n9 Enter\n12 Esc\n";
+  struct Case {
+    std::string extra;
+    int limit;  // bytes
+    std::string file;
+  };
+  const Case cases[] = {
+      {"", 20'000, "trace.txt"},
+      {"--wav", 200'000, "audio.wav"},
+      {"--at 0.1", 1'000, "frames/000007.png"},
+      {"--at 5", 4'000, "frames/000350.png"},  // after the trace's failure, which comes later
+  };
+  for (const Case& c : cases) {
+    const fs::path out = dir_ / ("limit-" + std::to_string(c.limit));
+    const std::string log = (dir_ / "limit.log").string();
+    const int status = std::system(("trap '' XFSZ; prlimit --fsize=" + std::to_string(c.limit) + " " +
+                                    XMAS_RECORDER + " --keys " + keys.string() + " --out " + out.string() +
+                                    " --data " XMAS_RUN_DIR " " + c.extra + " >" + log + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << c.file;
+    EXPECT_NE(Slurp(log).find("xmasdemo-record: cannot write " + (out / c.file).string() + ": File too large\n"),
+              std::string::npos) << Slurp(log);
+    EXPECT_FALSE(fs::exists(out / c.file)) << c.file;
+    EXPECT_FALSE(fs::exists(out / "trace.txt")) << c.file;
+    for (const auto& entry : fs::recursive_directory_iterator(out))
+      EXPECT_FALSE(entry.path().extension() == ".part") << entry.path();
+  }
+}
+
+// An ffmpeg that stops taking frames (a full disk, killed, a fault of its
+// own) is reported with its exit status; the write into its pipe does not
+// kill the recorder.
+TEST_F(RecordedShow, AnFfmpegThatEndsEarlyIsReportedWithItsStatus) {
+  const fs::path bin = dir_ / "bin";
+  fs::create_directories(bin);
+  std::ofstream(bin / "ffmpeg") << "#!/bin/sh\nhead -c 1000 >/dev/null\nexit 3\n";
+  fs::permissions(bin / "ffmpeg", fs::perms::owner_all);
+  const fs::path keys = dir_ / "k.keys";
+  std::ofstream(keys) << "0.5 5\n9 Enter\n";
+  const fs::path out = dir_ / "early";
+  const std::string log = (dir_ / "early.log").string();
+  const int status = std::system(("PATH=" + bin.string() + ":$PATH " + XMAS_RECORDER + " --keys " + keys.string() +
+                                  " --out " + out.string() + " --data " XMAS_RUN_DIR " --mp4 >" + log + " 2>&1").c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_NE(Slurp(log).find("xmasdemo-record: ffmpeg ended early (status 3)\n"), std::string::npos) << Slurp(log);
+  EXPECT_FALSE(fs::exists(out / "show.mp4"));
 }
 
 TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
   struct Case { std::string args; int code; std::string says; };
   const std::string keys = (dir_ / "k.keys").string();
   std::ofstream(keys) << "0.5 5\n";
+  const fs::path loop = dir_ / "loop";
+  fs::create_symlink(loop, loop);
+  const std::string long_name = "/" + std::string(5000, 'a');
   const std::string nan_keys = (dir_ / "nan.keys").string();
   std::ofstream(nan_keys) << "0.5 5\nnan Enter\n";
   const Case cases[] = {
@@ -253,6 +460,15 @@ TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
       {"--keys " + keys + " --out " + keys + "/o", 2, "cannot write " + keys + "/o: Not a directory"},
       {"--keys " + keys + " --out " + (dir_ / "o3").string() + " --at 1 --data " XMAS_RUN_DIR, 2,
        "cannot write " + (dir_ / "o3" / "frames").string() + ": Not a directory"},
+      // Paths the system cannot look at, each named with its reason.
+      {"--keys " + keys + " --out " + (dir_ / "o").string() + " --data " + loop.string(), 2,
+       "no data folder at " + loop.string() + ": Too many levels of symbolic links"},
+      {"--keys " + keys + " --out " + (dir_ / "o").string() + " --data " + long_name, 2,
+       "no data folder at " + long_name + ": File name too long"},
+      {"--keys " + keys + " --out " + (loop / "o").string() + " --data " XMAS_RUN_DIR, 2,
+       "cannot write " + (loop / "o").string() + ": Too many levels of symbolic links"},
+      {"--keys " + loop.string() + " --out " + (dir_ / "o").string() + " --data " XMAS_RUN_DIR, 2,
+       "cannot read " + loop.string() + ": Too many levels of symbolic links"},
   };
   fs::create_directories(dir_ / "o3");
   std::ofstream(dir_ / "o3" / "frames") << "a file where the frames would go";

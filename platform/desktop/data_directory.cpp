@@ -12,10 +12,18 @@ std::filesystem::path ProgramDirectory() {
 
 std::filesystem::path DefaultDataDirectory(const std::filesystem::path& program_directory) {
   const std::filesystem::path beside = program_directory / "run";
-  if (std::filesystem::is_directory(beside)) return beside;
+  std::error_code ec;
+  if (std::filesystem::is_directory(beside, ec)) return beside;
   // XMAS_DATA_FROM_BIN is the install rules' data folder relative to their
   // program folder (set by the build).
   return (program_directory / XMAS_DATA_FROM_BIN).lexically_normal();
+}
+
+std::string FolderProblem(const std::filesystem::path& folder) {
+  // Opening it for listing finds every reason at once, and never throws.
+  std::error_code ec;
+  const std::filesystem::directory_iterator listing(folder, ec);
+  return ec ? ec.message() : "";
 }
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 // folder of the installation, found from the program's own place so that an
 // installation can be moved to another prefix.
 #include <filesystem>
+#include <string>
 
 namespace pc {
 
@@ -13,5 +14,10 @@ std::filesystem::path ProgramDirectory();
 // `program_directory`/run when that is a folder, else the installed data
 // folder as seen from `program_directory` (share/xmasdemo beside bin/).
 std::filesystem::path DefaultDataDirectory(const std::filesystem::path& program_directory);
+
+// Why the demo could not read its files from `folder` ("Not a directory",
+// "Too many levels of symbolic links", "Permission denied", ...), or "" when
+// it can list it.
+std::string FolderProblem(const std::filesystem::path& folder);
 
 }  // namespace pc

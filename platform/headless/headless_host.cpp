@@ -12,37 +12,47 @@ namespace {
 constexpr double kLongestScript = 24 * 60 * 60;  // a day of show
 }  // namespace
 
-std::vector<ScriptedKey> ParseKeyScript(std::string_view text) {
-  std::vector<ScriptedKey> keys;
-  std::istringstream in{std::string(text)};
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const auto first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
-    std::istringstream fields(line.substr(first));
-    std::string seconds_text, name, rest;
-    fields >> seconds_text >> name;
-    std::getline(fields, rest);
-    double seconds = -1;
-    const auto [end, ec] = std::from_chars(seconds_text.data(),
-                                           seconds_text.data() + seconds_text.size(), seconds);
-    const std::string key = KeyFromName(name);
-    const std::string where = "key script line " + std::to_string(number) + ": ";
-    if (ec != std::errc{} || end != seconds_text.data() + seconds_text.size() || key.empty() ||
-        rest.find_first_not_of(" \t") != std::string::npos) {
-      throw std::invalid_argument(where + "expected \"SECONDS KEY\", got \"" + line + "\"");
-    }
-    // The conversion to ticks is only defined for times in range; "nan" and
-    // "inf" parse as numbers too.
-    if (!(seconds >= 0 && seconds <= kLongestScript)) {
-      throw std::invalid_argument(where + "the time must be from 0 to 86400 seconds, got \"" +
-                                  seconds_text + "\"");
-    }
-    keys.push_back({SecondsToTicks(seconds), key});
+void AddKeyScriptLine(std::string_view text, int number, std::vector<ScriptedKey>& keys) {
+  std::string line(text);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  const auto first = line.find_first_not_of(" \t");
+  if (first == std::string::npos || line[first] == '#') return;
+  std::istringstream fields(line.substr(first));
+  std::string seconds_text, name, rest;
+  fields >> seconds_text >> name;
+  std::getline(fields, rest);
+  double seconds = -1;
+  const auto [end, ec] = std::from_chars(seconds_text.data(),
+                                         seconds_text.data() + seconds_text.size(), seconds);
+  const std::string key = KeyFromName(name);
+  const std::string where = "key script line " + std::to_string(number) + ": ";
+  if (ec != std::errc{} || end != seconds_text.data() + seconds_text.size() || key.empty() ||
+      rest.find_first_not_of(" \t") != std::string::npos) {
+    throw std::invalid_argument(where + "expected \"SECONDS KEY\", got \"" + line + "\"");
   }
+  // The conversion to ticks is only defined for times in range; "nan" and
+  // "inf" parse as numbers too.
+  if (!(seconds >= 0 && seconds <= kLongestScript)) {
+    throw std::invalid_argument(where + "the time must be from 0 to 86400 seconds, got \"" +
+                                seconds_text + "\"");
+  }
+  keys.push_back({SecondsToTicks(seconds), key});
+}
+
+void KeysInTimeOrder(std::vector<ScriptedKey>& keys) {
   std::stable_sort(keys.begin(), keys.end(),
                    [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
+}
+
+std::vector<ScriptedKey> ParseKeyScript(std::string_view text) {
+  std::vector<ScriptedKey> keys;
+  int number = 1;
+  for (std::size_t start = 0; start < text.size(); ++number) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    AddKeyScriptLine(text.substr(start, end - start), number, keys);
+    start = end + 1;
+  }
+  KeysInTimeOrder(keys);
   return keys;
 }
 

@@ -22,6 +22,12 @@ struct ScriptedKey {
 // skipped. Throws std::invalid_argument naming the line on anything else.
 std::vector<ScriptedKey> ParseKeyScript(std::string_view text);
 
+// The same, a line at a time for a reader of its own: adds the key of line
+// `number` (from 1, without its end of line) to `keys`; KeysInTimeOrder
+// sorts them once every line is in.
+void AddKeyScriptLine(std::string_view line, int number, std::vector<ScriptedKey>& keys);
+void KeysInTimeOrder(std::vector<ScriptedKey>& keys);
+
 class HeadlessAudio : public AudioOutput {
  public:
   bool Open(const AudioFormat& format, AudioPull pull) override;

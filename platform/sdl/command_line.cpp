@@ -91,8 +91,10 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& opt
 std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& options,
                                    std::ostream& out, std::ostream& err) {
   std::string error = ParseCommandLine(argc, argv, options);
-  if (error.empty() && !options.data.empty() && !std::filesystem::is_directory(options.data))
-    error = "bad value \"" + options.data.string() + "\" for --data: no such folder";
+  if (error.empty() && !options.data.empty()) {
+    if (const std::string problem = FolderProblem(options.data); !problem.empty())
+      error = "bad value \"" + options.data.string() + "\" for --data: " + problem;
+  }
   if (!error.empty()) {
     err << "xmasdemo: " << error << "\n" << kUsageLine << "\n";
     return 2;
@@ -106,8 +108,9 @@ std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLin
     out << "xmasdemo " << XMAS_VERSION << "\n";
     return 0;
   }
-  if (!std::filesystem::is_directory(options.data)) {
-    err << "xmasdemo: no data folder at " << options.data.string() << "; give one with --data DIR\n";
+  if (const std::string problem = FolderProblem(options.data); !problem.empty()) {
+    err << "xmasdemo: no data folder at " << options.data.string() << " (" << problem
+        << "); give one with --data DIR\n";
     return 2;
   }
   return std::nullopt;

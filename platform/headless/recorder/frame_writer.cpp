@@ -1,92 +1,163 @@
 #include "platform/headless/recorder/frame_writer.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/clock.h"
 #include "platform/vga.h"
 
 namespace rec {
 
-FrameWriter::FrameWriter(std::ofstream& trace, std::filesystem::path frames_dir,
+FrameWriter::FrameWriter(OutputFile& trace, std::filesystem::path frames_dir,
                          std::function<bool(std::int64_t)> wants_png, VideoEncoder* video)
     : trace_(trace), frames_dir_(std::move(frames_dir)), wants_png_(std::move(wants_png)), video_(video),
-      thread_([this] { Run(); }) {}
+      // The video takes its frames in order, from one worker.
+      worker_count_(video ? 1 : 2) {
+  try {
+    for (int i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { Run(); });
+  } catch (...) {
+    Finish();  // the workers that did start
+    throw;
+  }
+}
 
 FrameWriter::~FrameWriter() {
-  if (thread_.joinable()) Finish();
+  if (!workers_.empty()) Finish();
 }
 
 void FrameWriter::Add(std::int64_t index, ShowStatus status) {
+  if (batch_.empty()) WaitForSlots();
+  // Only this thread writes the slots, and only ones no worker has; a
+  // worker may read the last one at once. With two workers a repeated
+  // picture that gets a PNG file is converted again: the worker that has the
+  // picture may have gone on to the next one.
   const int slot = (last_slot_ + 1) % static_cast<int>(kSlots);
-  {
-    std::unique_lock lock(mutex_);
-    if (busy_[static_cast<std::size_t>(slot)]) {
-      added_.notify_one();  // the writer may be waiting for a batch
-      freed_.wait(lock, [&] { return !busy_[static_cast<std::size_t>(slot)]; });
-    }
-  }
-  // Only this thread writes the slots, and never one the writer is busy
-  // with; both may read the last one at once.
   pc::ScreenState& screen = screens_[static_cast<std::size_t>(slot)];
   pc::ReadScreenState(screen);
-  const bool same = last_slot_ >= 0 && pc::SamePicture(screen, screens_[static_cast<std::size_t>(last_slot_)]);
-  std::lock_guard lock(mutex_);
-  if (!same) {
-    busy_[static_cast<std::size_t>(slot)] = true;
-    last_slot_ = slot;
+  const bool same = last_slot_ >= 0 && (worker_count_ == 1 || !wants_png_(index)) &&
+                    pc::SamePicture(screen, screens_[static_cast<std::size_t>(last_slot_)]);
+  if (!same) last_slot_ = slot;
+  batch_.push_back({index, std::move(status), same ? -1 : slot});
+  if (batch_.size() == kBatch) HandOver();
+}
+
+// The slots the next batch may fill are free once the workers are done with
+// the batch that had them.
+void FrameWriter::WaitForSlots() {
+  std::unique_lock lock(mutex_);
+  freed_.wait(lock, [this] {
+    for (std::size_t k = 1; k <= kBatch; ++k)
+      if (busy_[(static_cast<std::size_t>(last_slot_ + 1) + k - 1) % kSlots]) return false;
+    return true;
+  });
+}
+
+void FrameWriter::HandOver() {
+  if (batch_.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (Item& item : batch_) {
+      if (item.slot >= 0) busy_[static_cast<std::size_t>(item.slot)] = true;
+      item.line = lines_added_++;
+      lines_.push_back({item.index, item.status, item.slot < 0});
+    }
+    queue_.push_back(std::move(batch_));
   }
-  queue_.push_back({index, std::move(status), same ? -1 : slot});
-  // Waking the writer for every frame would cost more than the frame.
-  if (queue_.size() >= kBatch) added_.notify_one();
+  added_.notify_one();
+  batch_.clear();
 }
 
 std::string FrameWriter::Finish() {
+  HandOver();
   {
     std::lock_guard lock(mutex_);
     finishing_ = true;
   }
-  added_.notify_one();
-  thread_.join();
+  added_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
   return error_;
 }
 
 void FrameWriter::Run() {
+  pc::RgbFrame image;
   for (;;) {
-    Item item;
+    Batch batch;
+    std::string error;
     {
       std::unique_lock lock(mutex_);
       added_.wait(lock, [this] { return !queue_.empty() || finishing_; });
       if (queue_.empty()) return;
-      item = std::move(queue_.front());
+      batch = std::move(queue_.front());
       queue_.pop_front();
+      error = error_;
     }
-    Write(item);
-    if (item.slot >= 0) {
-      std::lock_guard lock(mutex_);
-      busy_[static_cast<std::size_t>(item.slot)] = false;
-      freed_.notify_one();
+    // After a failure the frames are only taken off the queue, so that the
+    // show can still run to its end and the failure be reported then.
+    for (Item& item : batch) {
+      if (!error.empty() || (item.slot < 0 && worker_count_ > 1)) continue;
+      try {
+        Convert(item, image);
+      } catch (const std::bad_alloc&) {
+        Fail("out of memory");
+      }
     }
+    std::lock_guard lock(mutex_);
+    for (const Item& item : batch) {
+      if (item.slot >= 0) busy_[static_cast<std::size_t>(item.slot)] = false;
+      Line& line = lines_[item.line - first_line_];
+      line.done = true;
+      line.graphics = item.graphics;
+      line.hash = item.hash;
+    }
+    WriteDoneLines();
+    freed_.notify_one();
   }
 }
 
-void FrameWriter::Write(const Item& item) {
+// With one worker every item comes here, in order: a repeated picture is
+// still the worker's `image`.
+void FrameWriter::Convert(Item& item, pc::RgbFrame& image) {
   if (item.slot >= 0) {
-    pc::CaptureInto(screens_[static_cast<std::size_t>(item.slot)], image_);
-    hash_ = FrameHash(image_);
+    pc::CaptureInto(screens_[static_cast<std::size_t>(item.slot)], image);
+    item.graphics = image.width == pc::kScreenWidth;
+    item.hash = FrameHash(image);
   }
-  const ShowStatus& status = item.status;
-  char line[160];
-  std::snprintf(line, sizeof line, "%.6f %s %d %d %d %016llx", static_cast<double>(item.index) / pc::kRetraceRate,
-                image_.width == pc::kScreenWidth ? "graphics" : "text", status.order, status.row,
-                status.effect_mode, static_cast<unsigned long long>(hash_));
-  trace_ << line << " \"" << status.words << "\"\n";
   if (wants_png_(item.index)) {
     char name[32];
     std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(item.index));
-    std::string error;
-    if (!WritePng(frames_dir_ / name, image_, error) && error_.empty()) error_ = error;
+    if (std::string error; !WritePng(frames_dir_ / name, image, error)) Fail(error);
   }
-  if (video_) video_->Write(image_);
+  if (video_) {
+    std::string error;
+    if (!video_->Show(item.index, image, item.slot >= 0, error)) Fail(error);
+  }
+}
+
+void FrameWriter::WriteDoneLines() {
+  while (!lines_.empty() && lines_.front().done) {
+    const Line& line = lines_.front();
+    if (!line.same) {
+      last_graphics_ = line.graphics;
+      last_hash_ = line.hash;
+    }
+    char text[160];
+    const ShowStatus& status = line.status;
+    const int length = std::snprintf(text, sizeof text, "%.6f %s %d %d %d %016llx \"",
+                                     static_cast<double>(line.index) / pc::kRetraceRate,
+                                     last_graphics_ ? "graphics" : "text", status.order, status.row,
+                                     status.effect_mode, static_cast<unsigned long long>(last_hash_));
+    trace_.Write(text, static_cast<std::size_t>(length));
+    trace_.Write(status.words.data(), status.words.size());
+    trace_.Write("\"\n", 2);
+    lines_.pop_front();
+    ++first_line_;
+  }
+}
+
+void FrameWriter::Fail(std::string error) {
+  std::lock_guard lock(mutex_);
+  if (error_.empty()) error_ = std::move(error);
 }
 
 }  // namespace rec

@@ -1,14 +1,15 @@
 #pragma once
 // The recording's picture side: each frame shown becomes a trace line, and
 // where asked a PNG file and a video frame. Turning a screen into pixels and
-// hashing it costs about as much as the show itself, so it runs on a thread
-// of its own, in the order the frames were shown; the files it writes do
-// not depend on that, only the time a recording takes.
+// hashing it costs about as much as the show itself, so it runs on threads of
+// their own: the screens that changed are converted and hashed as they come,
+// two at a time when no video is made, and the trace lines are written in the
+// order the frames were shown. The files do not depend on the threads, only
+// the time a recording takes.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -25,7 +26,7 @@ class FrameWriter {
  public:
   // `wants_png` says which frame indices get a PNG file in `frames_dir`;
   // `video` (may be null) takes every frame.
-  FrameWriter(std::ofstream& trace, std::filesystem::path frames_dir,
+  FrameWriter(OutputFile& trace, std::filesystem::path frames_dir,
               std::function<bool(std::int64_t)> wants_png, VideoEncoder* video);
   ~FrameWriter();
   FrameWriter(const FrameWriter&) = delete;
@@ -33,40 +34,66 @@ class FrameWriter {
 
   // Takes the screen as it is now, shown as frame `index` with `status`.
   void Add(std::int64_t index, ShowStatus status);
-  // Writes every frame added and stops the thread; the first error, if any.
+  // Writes every frame added and stops the threads; the first error, if any
+  // (after one, the frames that follow are not written).
   std::string Finish();
 
  private:
-  static constexpr std::size_t kSlots = 16;  // screens in flight, about 1.1 MB
-  static constexpr std::size_t kBatch = 8;   // frames queued before the writer is woken
+  static constexpr std::size_t kSlots = 32;  // screens in flight, about 2.2 MB
+  // Frames go to the workers in batches: a hand-off for every frame would
+  // cost more than the frame.
+  static constexpr std::size_t kBatch = 8;
+  static_assert(kSlots >= 2 * kBatch, "a batch is filled while the one before is converted");
   struct Item {
     std::int64_t index;
     ShowStatus status;
     int slot;  // the screen's copy, or -1 when it is the same picture as the last
+    std::size_t line = 0;  // its place among the trace's lines
+    bool graphics = false;
+    std::uint64_t hash = 0;
+  };
+  using Batch = std::vector<Item>;
+  // A trace line to come, written once it and every line before it are done.
+  struct Line {
+    std::int64_t index;
+    ShowStatus status;
+    bool same;  // the picture of the line before
+    bool done = false;
+    bool graphics = false;
+    std::uint64_t hash = 0;
   };
 
+  void WaitForSlots();
+  void HandOver();
   void Run();
-  void Write(const Item& item);
+  // Converts and hashes the item's screen, writes its PNG and video frame.
+  void Convert(Item& item, pc::RgbFrame& image);
+  // Writes the finished lines at the head of the trace (under the lock).
+  void WriteDoneLines();
+  void Fail(std::string error);
 
-  std::ofstream& trace_;
+  OutputFile& trace_;
   const std::filesystem::path frames_dir_;
   const std::function<bool(std::int64_t)> wants_png_;
   VideoEncoder* const video_;
+  const int worker_count_;
 
+  // The adding thread's own: the screens, and the batch it is filling.
   std::vector<pc::ScreenState> screens_{kSlots};
-  std::vector<bool> busy_ = std::vector<bool>(kSlots, false);
   int last_slot_ = -1;  // the screen the last changed frame was taken from
+  Batch batch_;
 
   std::mutex mutex_;
   std::condition_variable added_, freed_;
-  std::deque<Item> queue_;
+  std::vector<bool> busy_ = std::vector<bool>(kSlots, false);  // slots handed over, not yet converted
+  std::deque<Batch> queue_;
+  std::deque<Line> lines_;  // from line `first_line_` on
+  std::size_t first_line_ = 0, lines_added_ = 0;
+  bool last_graphics_ = false;
+  std::uint64_t last_hash_ = 0;
   bool finishing_ = false;
-
-  // The writing thread's own.
-  pc::RgbFrame image_;
-  std::uint64_t hash_ = 0;
   std::string error_;
-  std::thread thread_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace rec

@@ -4,17 +4,18 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "platform/capture.h"
@@ -46,7 +47,12 @@ constexpr const char* kUsage =
     "  --every N       write every Nth frame\n"
     "  --at SECONDS    write the frame shown at that time (may be repeated)\n"
     "  --wav           write the sound as DIR/audio.wav\n"
-    "  --mp4           write DIR/show.mp4 (needs ffmpeg)\n"
+    "  --mp4           write DIR/show.mp4 (needs ffmpeg): H.264 and AAC, 1440x1080\n"
+    "                  at 60 frames a second, as sharing sites show it unchanged\n"
+    "  --fps N         the video's frames a second, 1 to 240 (each frame shows the\n"
+    "                  screen at its moment, so the video keeps time with the sound)\n"
+    "  --size WxH      the video's size, 4:3, from 320x240 to 3840x2880, even numbers;\n"
+    "                  every screen pixel becomes a block of whole output pixels\n"
     "  --help          this text\n";
 
 struct Options {
@@ -55,6 +61,8 @@ struct Options {
   long every = 0;
   std::vector<double> at;
   bool wav = false, mp4 = false;
+  bool video_shaped = false;  // --fps or --size given
+  rec::VideoShape video;
 };
 
 constexpr double kDay = 24 * 60 * 60;
@@ -67,6 +75,18 @@ std::optional<double> Number(const std::string& text, double largest) {
   if (ec != std::errc{} || end != text.data() + text.size() || !(v >= 0 && v <= largest))
     return std::nullopt;
   return v;
+}
+
+// "WxH" with W:H = 4:3, both even (as 4:2:0 video needs), 320 to 3840 wide.
+std::optional<std::pair<int, int>> VideoSize(const std::string& text) {
+  int w = 0, h = 0;
+  const char* const end = text.data() + text.size();
+  const auto [x, ec] = std::from_chars(text.data(), end, w);
+  if (ec != std::errc{} || x == end || *x != 'x') return std::nullopt;
+  const auto [last, ec2] = std::from_chars(x + 1, end, h);
+  if (ec2 != std::errc{} || last != end || w < 320 || w > 3840 || w * 3 != h * 4 || w % 2 || h % 2)
+    return std::nullopt;
+  return std::pair{w, h};
 }
 
 // Parses the command line; an error message, or "" when the options are good.
@@ -95,6 +115,18 @@ std::string Parse(int argc, char** argv, Options& o, bool& help) {
       if (!n || *n < 1 || *n != static_cast<double>(static_cast<long>(*n)))
         return "--every needs a whole number of frames, from 1 to a day's worth";
       o.every = static_cast<long>(*n);
+    } else if (arg == "--fps") {
+      const auto n = value(v) ? Number(v, 240) : std::nullopt;
+      if (!n || *n < 1 || *n != static_cast<double>(static_cast<int>(*n)))
+        return "--fps needs a whole number of frames a second, from 1 to 240";
+      o.video.fps = static_cast<int>(*n);
+      o.video_shaped = true;
+    } else if (arg == "--size") {
+      const auto size = value(v) ? VideoSize(v) : std::nullopt;
+      if (!size) return "--size needs a 4:3 size of even numbers from 320x240 to 3840x2880, such as 1440x1080";
+      o.video.width = size->first;
+      o.video.height = size->second;
+      o.video_shaped = true;
     } else if (arg == "--at") {
       const auto s = value(v) ? Number(v, kDay) : std::nullopt;
       if (!s) return "--at needs a time in seconds, from 0 to 86400";
@@ -106,27 +138,48 @@ std::string Parse(int argc, char** argv, Options& o, bool& help) {
   if (help) return "";
   if (o.keys.empty()) return "--keys FILE is required";
   if (o.out.empty()) return "--out DIR is required";
+  if (o.video_shaped && !o.mp4) return "--fps and --size shape the --mp4 video: give --mp4 too";
   return "";
 }
 
-// The text of the key script; throws std::invalid_argument when it cannot be
-// read. A directory opens as a stream that reads nothing, which would pass
-// for an empty script.
-std::string ReadKeyScript(const std::filesystem::path& path) {
-  std::error_code ec;
-  const bool directory = std::filesystem::is_directory(path, ec);
-  std::ifstream in(path);
-  if (directory || !in) {
-    throw std::invalid_argument("cannot read " + path.string() + ": " +
-                                std::strerror(directory ? EISDIR : errno));
-  }
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+// A show's key script is a few thousand lines of a few characters; a file
+// with longer lines or many more of them is not one, and is refused before
+// it is held in memory.
+constexpr std::size_t kLongestKeyLine = 1000;
+constexpr int kMostKeyLines = 100'000;
 
-std::string CannotWrite(const std::filesystem::path& path, const std::string& reason) {
-  return "cannot write " + path.string() + ": " + reason;
+// The keys of the script at `path`, read a line at a time; throws
+// std::invalid_argument naming the file and the fault.
+std::vector<pc::ScriptedKey> ReadKeyScript(const std::filesystem::path& path) {
+  const auto refuse = [&](const std::string& why) { throw std::invalid_argument(path.string() + ": " + why); };
+  const auto cannot_read = [&](int error) {
+    throw std::invalid_argument("cannot read " + path.string() + ": " + std::strerror(error));
+  };
+  // A directory opens as a file that reads nothing, which would pass for an
+  // empty script.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) cannot_read(EISDIR);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+  if (!file) cannot_read(errno);
+  std::vector<pc::ScriptedKey> keys;
+  std::string line;
+  int number = 1;
+  for (int c; (c = std::getc(file.get())) != EOF;) {
+    if (number > kMostKeyLines) refuse("more than " + std::to_string(kMostKeyLines) + " lines: not a key script");
+    if (c != '\n') {
+      if (line.size() == kLongestKeyLine)
+        refuse("line " + std::to_string(number) + " is longer than " + std::to_string(kLongestKeyLine) +
+               " characters: not a key script");
+      line.push_back(static_cast<char>(c));
+      continue;
+    }
+    pc::AddKeyScriptLine(line, number++, keys);
+    line.clear();
+  }
+  if (std::ferror(file.get())) cannot_read(errno);
+  if (!line.empty()) pc::AddKeyScriptLine(line, number, keys);
+  pc::KeysInTimeOrder(keys);
+  return keys;
 }
 
 // The place where the recording goes, made if missing; an existing file or a
@@ -136,7 +189,7 @@ bool MakeDirectory(const std::filesystem::path& directory, std::string& error) {
   std::filesystem::create_directories(directory, ec);
   if (!ec && !std::filesystem::is_directory(directory, ec))
     ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) error = CannotWrite(directory, ec.message());
+  if (ec) error = rec::CannotWrite(directory, ec.message());
   return !ec;
 }
 
@@ -148,14 +201,10 @@ class Recorder {
 
   bool Start(std::string& error) {
     if (!MakeDirectory(o_.out, error)) return false;
-    trace_.open(o_.out / "trace.txt", std::ios::trunc);
-    if (!trace_) {
-      error = CannotWrite(o_.out / "trace.txt", std::strerror(errno));
-      return false;
-    }
+    if (!trace_.Open(o_.out / "trace.txt", error)) return false;
     if ((o_.all_frames || o_.every || !o_.at.empty()) && !MakeDirectory(o_.out / "frames", error))
       return false;
-    if (o_.mp4 && !video_.Open(o_.out / "video-only.mp4", error)) return false;
+    if (o_.mp4 && !video_.Open(VideoOnly(), o_.video, error)) return false;
     frames_ = std::make_unique<rec::FrameWriter>(
         trace_, o_.out / "frames", [this](std::int64_t frame) { return WantsPng(frame); },
         o_.mp4 ? &video_ : nullptr);
@@ -173,7 +222,7 @@ class Recorder {
   // trace and the video.
   void OnAudio(pc::Ticks now, const std::int16_t* samples, std::size_t frames,
                const pc::AudioFormat& format) {
-    if (!(o_.wav || o_.mp4)) return;
+    if (!(o_.wav || o_.mp4) || !error_.empty()) return;
     if (!wav_.IsOpen()) {
       if (!wav_.Open(o_.out / "audio.wav", format.rate, format.channels, error_)) return;
       const std::vector<std::int16_t> silence(static_cast<std::size_t>(format.channels), 0);
@@ -183,31 +232,38 @@ class Recorder {
     wav_.Write(samples, frames);
   }
 
+  // Writes what is left and gives each file its name; after any failure
+  // none of them gets it (the PNG files already written are whole).
   bool Finish(std::string& error) {
     std::cerr << "\n";
-    if (const std::string frames_error = frames_->Finish(); !frames_error.empty() && error_.empty())
-      error_ = frames_error;
-    trace_.close();
-    if (!error_.empty()) {
-      error = error_;
-      return false;
-    }
-    if (!wav_.Close(error) || !video_.Close(error)) return false;
-    if (!o_.mp4) return true;
-    const auto video_only = o_.out / "video-only.mp4";
+    error = frames_->Finish();
+    if (error.empty()) error = error_;
+    if (error.empty()) wav_.Close(error);
+    if (error.empty()) video_.Close(error);
+    if (error.empty()) trace_.Commit(error);
+    if (error.empty() && o_.mp4) Mux(error);
     std::error_code ec;
-    if (!std::filesystem::exists(o_.out / "audio.wav")) {
-      std::filesystem::rename(video_only, o_.out / "show.mp4", ec);
-      if (ec) error = CannotWrite(o_.out / "show.mp4", ec.message());
-      return !ec;
-    }
-    const bool ok = rec::VideoEncoder::Mux(video_only, o_.out / "audio.wav", o_.out / "show.mp4", error);
-    std::filesystem::remove(video_only, ec);
-    if (ok && !o_.wav) std::filesystem::remove(o_.out / "audio.wav", ec);
-    return ok;
+    std::filesystem::remove(VideoOnly(), ec);
+    if (o_.mp4 && !o_.wav) std::filesystem::remove(o_.out / "audio.wav", ec);
+    return error.empty();
   }
 
  private:
+  std::filesystem::path VideoOnly() const { return o_.out / "show.mp4.video.part"; }
+
+  // The show's sound joins the video; a show that never opened a sound
+  // device has none to join.
+  void Mux(std::string& error) {
+    const std::filesystem::path mp4 = o_.out / "show.mp4", wav = o_.out / "audio.wav";
+    std::error_code ec;
+    if (std::filesystem::exists(wav, ec)) {
+      rec::VideoEncoder::Mux(VideoOnly(), wav, mp4, error);
+      return;
+    }
+    std::filesystem::rename(VideoOnly(), mp4, ec);
+    if (ec) error = rec::CannotWrite(mp4, ec.message());
+  }
+
   bool WantsPng(std::int64_t frame) const {
     return o_.all_frames || (o_.every && frame % o_.every == 0) || at_frames_.count(frame);
   }
@@ -219,7 +275,7 @@ class Recorder {
 
   const Options& o_;
   std::set<std::int64_t> at_frames_;
-  std::ofstream trace_;
+  rec::OutputFile trace_;
   rec::WavWriter wav_;
   rec::VideoEncoder video_;
   std::unique_ptr<rec::FrameWriter> frames_;  // after the files it writes into
@@ -227,9 +283,10 @@ class Recorder {
   std::chrono::steady_clock::time_point started_;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Record(int argc, char** argv) {
+  // A reader that goes away (ffmpeg, a pipe on standard output) is a failed
+  // write with a message, not a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
   Options o;
   bool help = false;
   if (const std::string error = Parse(argc, argv, o, help); !error.empty()) {
@@ -241,8 +298,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (o.data.empty()) o.data = pc::DefaultDataDirectory(pc::ProgramDirectory());
-  if (!std::filesystem::is_directory(o.data)) {
-    std::cerr << "xmasdemo-record: no data directory at " << o.data << "\n";
+  if (const std::string problem = pc::FolderProblem(o.data); !problem.empty()) {
+    std::cerr << "xmasdemo-record: no data folder at " << o.data.string() << ": " << problem << "\n";
     return 2;
   }
   if (o.mp4 && !rec::VideoEncoder::Available()) {
@@ -251,7 +308,7 @@ int main(int argc, char** argv) {
   }
   std::vector<pc::ScriptedKey> keys;
   try {
-    keys = pc::ParseKeyScript(ReadKeyScript(o.keys));
+    keys = ReadKeyScript(o.keys);
   } catch (const std::invalid_argument& e) {
     std::cerr << "xmasdemo-record: " << e.what() << "\n";
     return 2;
@@ -279,4 +336,23 @@ int main(int argc, char** argv) {
   }
   if (code != 0) std::cerr << "xmasdemo-record: the show ended with exit code " << code << "\n";
   return code;
+}
+
+}  // namespace
+
+// Memory runs out as the show's own report says, inside the show; outside it
+// (the key script, the recording's buffers and thread) it ends the recording
+// with a line of ours instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return Record(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "xmasdemo-record: out of memory\n";
+  } catch (const std::system_error& e) {
+    // A thread that cannot start: its stack is memory too.
+    std::cerr << "xmasdemo-record: out of resources (" << e.what() << ")\n";
+  } catch (const std::exception& e) {
+    std::cerr << "xmasdemo-record: " << e.what() << "\n";
+  }
+  return 2;
 }

@@ -2,8 +2,10 @@
 // refusals come before any window, and that the window starts as asked.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -102,6 +104,40 @@ TEST(CommandLine, RefusesABadArgumentInOneLineThatNamesItThenTheUsage) {
     EXPECT_NE(first.find(c.named), std::string::npos) << run.err;
     EXPECT_EQ(run.err, first + "\n" + pc::kUsageLine + "\n") << Joined(c.args);
   }
+}
+
+// A --data path the system cannot even look at: named with the system's
+// reason, exit 2, not an exception out of the file system library.
+TEST(CommandLine, ADataPathThatCannotBeExaminedIsNamedWithTheReason) {
+  const fs::path dir = fs::temp_directory_path() / ("xmas-cl-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  fs::create_symlink(dir / "loop", dir / "loop");
+  std::ofstream(dir / "file") << "not a folder";
+  const std::string long_name = "/" + std::string(5000, 'a');
+  struct Case {
+    std::string path, reason;
+  };
+  std::vector<Case> cases = {
+      {(dir / "loop").string(), "Too many levels of symbolic links"},
+      {long_name, "File name too long"},
+      {(dir / "file").string(), "Not a directory"},
+      {(dir / "file" / "below").string(), "Not a directory"},
+  };
+  // Root may search any folder; the test needs a user to whom it is closed.
+  if (::geteuid() != 0) {
+    fs::create_directories(dir / "closed" / "data");
+    fs::permissions(dir / "closed", fs::perms::none);
+    cases.push_back({(dir / "closed" / "data").string(), "Permission denied"});
+  }
+  for (const Case& c : cases) {
+    const Reading run = Read({"--data", c.path});
+    EXPECT_EQ(run.exit_code, 2) << c.path;
+    EXPECT_EQ(run.err, "xmasdemo: bad value \"" + c.path + "\" for --data: " + c.reason + "\n" +
+                           pc::kUsageLine + "\n");
+  }
+  std::error_code ignored;  // "closed" exists only for a user other than root
+  fs::permissions(dir / "closed", fs::perms::owner_all, ignored);
+  fs::remove_all(dir);
 }
 
 TEST(CommandLine, HelpTellsTheUsageOptionsKeysAndDataFolderAndVersionTheBuildsVersion) {
