@@ -1,11 +1,27 @@
 // The page around the demo's WebAssembly: it fetches the data files into the
 // demo's DOS directory, draws the frames the host hands over, queues the
 // keys, toggles fullscreen, and drives the music worklet for the demo's
-// sound engine. The host's C++ calls the two objects below.
+// sound engine. The host's C++ calls xmasPage and xmasMusic. Beside the
+// canvas it tells a visitor what to do, and turns clicks and taps on the
+// device lines and menu entries into the keys the demo reads.
 'use strict';
 
 const MODIFIER_SHIFT = 1, MODIFIER_CONTROL = 2, MODIFIER_ALT = 4, MODIFIER_META = 8;
 const DATA_DIRECTORY = '/run';
+const SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200;
+
+// Which of the demo's screens is up, told by the picture or music file it
+// has just opened; any other file leaves the screen as it was.
+const SCREEN_FILES = [
+  [/^sndcard\.bsv$/, 'device'], [/^(present2|glim)\.bsv$/, 'titles'], [/^menu00([1-4])\.bsv$/, 'menu'],
+  [/^(deck|hark|jingle)\.gdm$/, 'carol'], [/^(idea|music|code|art)\.bsv$/, 'credits'],
+];
+const HINTS = {
+  starting: 'Press 1–6, or click / tap a choice',
+  device: 'Press 1–6, or click / tap a choice',
+  menu: 'Up and Down choose, Enter starts. Or tap a carol, then tap it again to start it.',
+  carol: 'Esc or “Back to the menu” ends the carol.',
+};
 
 const xmasPage = {
   canvas: document.getElementById('screen'),
@@ -16,6 +32,9 @@ const xmasPage = {
   firstFrameAt: 0,
   framesShown: 0,
   exitCode: null,
+  screen: 'loading',  // loading, starting, device, titles, menu, carol, credits
+  menuEntry: 1,
+  layout: null,       // layout.json: the device lines' and menu entries' boxes on the screen
 
   // Rows [first, end) of the frame at `address` in the WebAssembly's memory
   // changed. The image over that memory is made again only when the frame
@@ -41,6 +60,69 @@ const xmasPage = {
   },
 
   takeKey() { return this.keys.length ? this.keys.shift() : -1; },
+
+  // The demo's key for a key name, as a key press gives it.
+  pushKey(name) {
+    const code = this.keyCode(name, 0);
+    if (code) this.keys.push(code);
+  },
+
+  noteOpened(path) {
+    const name = path.slice(path.lastIndexOf('/') + 1).toLowerCase();
+    for (const [pattern, screen] of SCREEN_FILES) {
+      const match = pattern.exec(name);
+      if (!match) continue;
+      if (screen === 'menu') this.menuEntry = Number(match[1]);
+      this.setScreen(screen);
+      return;
+    }
+  },
+
+  setScreen(screen) {
+    this.screen = screen;
+    document.body.dataset.screen = screen;
+    xmasPanel.show();
+  },
+
+  // Where on the 320x200 screen a click or tap fell.
+  screenPoint(event) {
+    const rect = this.canvas.getBoundingClientRect();
+    return {x: (event.clientX - rect.left) / rect.width * SCREEN_WIDTH,
+            y: (event.clientY - rect.top) / rect.height * SCREEN_HEIGHT};
+  },
+
+  // The number of the line under y: each line reaches halfway to its
+  // neighbours, so the gaps between lines hit too.
+  lineAt(lines, point, acrossWholeWidth) {
+    for (let i = 0; i < lines.length; ++i) {
+      const [x0, y0, x1, y1] = lines[i].box;
+      const top = i > 0 ? (lines[i - 1].box[3] + y0) / 2 : y0 - (lines[1].box[1] - lines[0].box[3]) / 2;
+      const bottom = i + 1 < lines.length ? (y1 + lines[i + 1].box[1]) / 2 : y1 + (top < y0 ? y0 - top : 0);
+      if (point.y >= top && point.y <= bottom + 1 && (acrossWholeWidth || (point.x >= x0 && point.x <= x1 + 1)))
+        return lines[i].number;
+    }
+    return 0;
+  },
+
+  // A click or tap on a device line gives its key; on a menu entry it moves
+  // the highlight there with Up and Down, and on the lit entry gives Enter.
+  onCanvasClick(event) {
+    xmasMusic.wake();
+    // The clicks of a mouse's double click toggle fullscreen, nothing else.
+    if (event.pointerType === 'mouse' && event.detail > 1) return;
+    if (!Module.calledRun || !this.layout) return;
+    const point = this.screenPoint(event);
+    if (this.screen === 'starting' || this.screen === 'device') {
+      const line = this.lineAt(this.layout.device, point, true);
+      if (line) this.pushKey(String(line));
+    } else if (this.screen === 'menu') {
+      const entry = this.lineAt(this.layout.menu, point, false);
+      if (!entry) return;
+      if (entry === this.menuEntry) this.pushKey('Enter');
+      for (let i = this.menuEntry; i < entry; ++i) this.pushKey('ArrowDown');
+      for (let i = this.menuEntry; i > entry; --i) this.pushKey('ArrowUp');
+    }
+  },
 
   programEnded(exitCode) {
     this.exitCode = exitCode;
@@ -230,8 +312,30 @@ const xmasMusic = {
   },
 };
 
+// The panel beside the canvas: the demo's name, what to do now, and the
+// page's own buttons. The buttons never take the keyboard's focus, so every
+// key still goes to the demo.
+const xmasPanel = {
+  message: document.getElementById('message'),
+  back: document.getElementById('back'),
+
+  show() {
+    const screen = xmasPage.screen;
+    this.message.textContent = HINTS[screen] || '';
+    this.back.hidden = screen !== 'carol';
+  },
+};
+
 var Module = {
   preRun: [() => {
+    // The demo opens its files to read them; the page writes them.
+    const open = Module.FS.open;
+    Module.FS.open = (path, flags, ...rest) => {
+      const stream = open.call(Module.FS, path, flags, ...rest);
+      const forReading = typeof flags === 'string' ? flags === 'r' : (flags & 3) === 0;
+      if (forReading && typeof path === 'string') xmasPage.noteOpened(path);
+      return stream;
+    };
     Module.addRunDependency('data files');
     xmasPage.data.then(files => {
       Module.FS.mkdir(DATA_DIRECTORY);
@@ -240,8 +344,16 @@ var Module = {
       Module.removeRunDependency('data files');
     });
   }],
+  onRuntimeInitialized() { xmasPage.setScreen('starting'); },
 };
 
 xmasPage.data = xmasPage.fetchData();
+fetch('layout.json').then(response => response.ok ? response.json() : null).catch(() => null)
+  .then(layout => { xmasPage.layout = layout; });
 window.addEventListener('keydown', event => xmasPage.onKeyDown(event));
+xmasPage.canvas.addEventListener('click', event => xmasPage.onCanvasClick(event));
 xmasPage.canvas.addEventListener('dblclick', () => xmasPage.toggleFullscreen());
+for (const button of document.querySelectorAll('#panel button'))
+  button.addEventListener('pointerdown', event => event.preventDefault());
+xmasPanel.back.addEventListener('click', () => xmasPage.pushKey('Escape'));
+document.body.appendChild(Object.assign(document.createElement('script'), {src: 'xmasdemo.js'}));

@@ -1,0 +1,109 @@
+// The page as a first-time visitor meets it, on a desktop with a mouse and
+// on an emulated phone with touch: what the panel beside the picture says,
+// clicks and taps on the device lines and menu entries, the back button.
+// The places to click are where the picture tool reports it lettered the
+// lines (its layout.txt), so a page that maps them wrongly is caught.
+import fs from 'node:fs';
+
+const DESKTOP = {width: 1280, height: 720, deviceScaleFactor: 1};
+export const PHONE = {width: 393, height: 851, deviceScaleFactor: 2.75, isMobile: true, hasTouch: true};
+
+const KEY = {enter: 0x0d, escape: 0x1b, up: 0x100 + 72, down: 0x100 + 80};
+
+const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// The middle of each lettered line of a picture, by kind and number, in
+// screen pixels.
+export function letteredLines(layoutFile, picture) {
+  const lines = {};
+  for (const line of fs.readFileSync(layoutFile, 'utf8').split('\n')) {
+    const [name, kind, number, , box] = line.split('\t');
+    if (name !== picture || !box) continue;
+    const [x0, y0, x1, y1] = box.split(' ').map(Number);
+    lines[`${kind} ${number}`] = {x: (x0 + x1 + 1) / 2, y: (y0 + y1 + 1) / 2};
+  }
+  return lines;
+}
+
+// Clicks with the mouse or taps with a finger at a point of the 320x200 screen.
+async function touchScreenAt(session, point, touch) {
+  const rect = await session.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return {left: r.left, top: r.top, width: r.width, height: r.height};
+  });
+  const x = rect.left + point.x / 320 * rect.width, y = rect.top + point.y / 200 * rect.height;
+  if (touch) await session.page.touchscreen.tap(x, y);
+  else await session.page.mouse.click(x, y);
+  await pause(400);
+}
+
+const keysTaken = session => session.evaluate(() => xmasTest.keysTaken.slice());
+const panelText = session => session.evaluate(() => document.getElementById('panel').innerText);
+const box = (session, selector) => session.evaluate(s => {
+  const element = document.querySelector(s);
+  const r = element.getBoundingClientRect();
+  return {left: r.left, top: r.top, right: r.right, bottom: r.bottom, width: r.width, height: r.height,
+          shown: !element.hidden && r.width > 0};
+}, selector);
+const overlaps = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+
+async function waitForCarol(session) {
+  await session.until('a carol', () => {
+    const [, , effect] = Module.UTF8ToString(Module._xmas_web_show_status()).split(' ');
+    return Number(effect) >= 0;
+  }, 30);
+}
+
+// Device 5 by its line, then through the menu by taps or clicks: on the lit
+// entry a tap starts the carol, which the back button ends; on another
+// entry the first tap moves the highlight and the second starts it.
+async function visit(env, viewport, touch) {
+  const {browser, url, references, Session, expect, layoutFile} = env;
+  const how = touch ? 'a tap' : 'a click';
+  const session = await Session.open(browser, url, references, page => page.setViewport(viewport));
+  await session.seen('device choice', 30);
+  const panel = await panelText(session);
+  expect(panel.includes('Christmas Carols') && panel.includes('Press 1–6, or click / tap a choice'),
+         `the panel at the device screen says "${panel}"`);
+  expect(!overlaps(await box(session, '#panel'), await box(session, '#screen')), 'the panel covers the picture');
+
+  const device = letteredLines(layoutFile, 'sndcard');
+  await touchScreenAt(session, device['device 5'], touch);
+  await session.seen('first title', 20);
+  expect(JSON.stringify(await keysTaken(session)) === JSON.stringify([0x35]),
+         `${how} on device line 5 gave the keys ${await keysTaken(session)}`);
+  await session.seen('menu', 30);
+  const menu = letteredLines(layoutFile, 'menu001');
+
+  if (!touch) {
+    await touchScreenAt(session, menu['menu 1'], touch);
+    await waitForCarol(session);
+    const back = await box(session, '#back');
+    expect(back.shown && back.width >= 44 && back.height >= 44,
+           `the back button during a carol is ${JSON.stringify(back)}`);
+    const since = await session.now();
+    await session.page.click('#back');
+    await session.seen('menu', 30, since);
+    // The button kept no focus: the keys still go to the demo.
+    await session.press('ArrowDown', 'ArrowDown', 'ArrowDown');
+    await session.seen('exit entry', 10);
+    expect(JSON.stringify((await keysTaken(session)).slice(1)) ===
+           JSON.stringify([KEY.enter, KEY.escape, KEY.down, KEY.down, KEY.down]),
+           `a click on the lit entry, the back button and three Downs gave ${await keysTaken(session)}`);
+  } else {
+    await touchScreenAt(session, menu['menu 4'], touch);
+    await session.seen('exit entry', 10);
+    await touchScreenAt(session, menu['menu 4'], touch);
+    await session.seen('first credit', 30);
+    expect(JSON.stringify((await keysTaken(session)).slice(1)) ===
+           JSON.stringify([KEY.down, KEY.down, KEY.down, KEY.enter]),
+           `two taps on the exit entry gave ${await keysTaken(session)}`);
+  }
+  return session;
+}
+
+export async function checkTheVisitorsPage(env) {
+  const sessions = [];
+  for (const [viewport, touch] of [[DESKTOP, false], [PHONE, true]]) sessions.push(await visit(env, viewport, touch));
+  return sessions;
+}
