@@ -1,7 +1,8 @@
 // A static server for the site, as a real host serves one: a file's
 // precompressed NAME.gz when the browser takes gzip, an ETag, and
 // "no-cache" so that every use checks for a new build (a 304 costs a few
-// bytes). Used by ./run web and by the browser tests.
+// bytes). Used by ./run web and by the browser tests, which may hold a
+// file back (`hold`: a function of the path giving a promise to wait for).
 //
 //   node serve.mjs SITE [PORT]     (serves on 127.0.0.1 until Ctrl+C)
 import fs from 'node:fs';
@@ -20,9 +21,9 @@ function isFile(file) {
   }
 }
 
-export function serve(root, port = 0) {
+export function serve(root, {port = 0, hold = () => null} = {}) {
   root = path.resolve(root);
-  const server = http.createServer((request, response) => {
+  const server = http.createServer(async (request, response) => {
     let name;
     try {
       name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
@@ -35,6 +36,7 @@ export function serve(root, port = 0) {
       response.writeHead(404).end();
       return;
     }
+    await hold(name);
     const gzip = /\bgzip\b/.test(request.headers['accept-encoding'] || '') && isFile(file + '.gz');
     const sent = gzip ? file + '.gz' : file;
     const stat = fs.statSync(sent);
@@ -63,7 +65,7 @@ if (import.meta.url === `file://${process.argv[1]}`) {
     console.error('usage: node serve.mjs SITE [PORT]   (SITE: a folder with the built index.html)');
     process.exit(2);
   }
-  serve(site, Number(port)).then(server => {
+  serve(site, {port: Number(port)}).then(server => {
     console.log(`The demo is at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops the server)`);
   }, error => {
     console.error(`cannot serve on port ${port}: ${error.message}`);

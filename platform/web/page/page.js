@@ -9,6 +9,12 @@
 const MODIFIER_SHIFT = 1, MODIFIER_CONTROL = 2, MODIFIER_ALT = 4, MODIFIER_META = 8;
 const DATA_DIRECTORY = '/run';
 const SCREEN_WIDTH = 320, SCREEN_HEIGHT = 200;
+// The music, needed only after the device screen: fetched once it is up.
+const WORKLET_FILE = 'libopenmpt.worklet.js';
+const MENU_MUSIC = 'data/Mainmenu.gdm';
+const CAROLS = ['deck', 'hark', 'jingle'];  // the menu's entries 1 to 3
+const CAROL_FILES = CAROLS.map(name => `data/${name}.gdm`);
+const MUSIC_FILES = [WORKLET_FILE, MENU_MUSIC, ...CAROL_FILES];
 
 // Which of the demo's screens is up, told by the picture or music file it
 // has just opened; any other file leaves the screen as it was.
@@ -34,6 +40,8 @@ const xmasPage = {
   exitCode: null,
   screen: 'loading',  // loading, starting, device, titles, menu, carol, credits
   menuEntry: 1,
+  failed: false,
+  gaveKey: false,     // a key went to the demo in this poll
   layout: null,       // layout.json: the device lines' and menu entries' boxes on the screen
 
   // Rows [first, end) of the frame at `address` in the WebAssembly's memory
@@ -59,7 +67,43 @@ const xmasPage = {
     if (window.xmasWatch) window.xmasWatch(this.canvas);
   },
 
-  takeKey() { return this.keys.length ? this.keys.shift() : -1; },
+  // While music files are still on their way, a key that would make the
+  // demo read one waits for it, with the progress bar: keys then go one a
+  // poll, so the screen they act on is known when each is given.
+  takeKey() {
+    if (this.screen === 'device') xmasSite.startBackground(MUSIC_FILES);
+    if (!this.keys.length) return -1;
+    if (MUSIC_FILES.every(path => xmasSite.has(path))) {
+      xmasPanel.waitFor([]);
+      return this.keys.shift();
+    }
+    if (this.gaveKey) {
+      this.gaveKey = false;
+      return -1;
+    }
+    const waitingFor = this.filesNeededBy(this.keys[0]).filter(path => !xmasSite.has(path));
+    xmasPanel.waitFor(waitingFor);
+    if (waitingFor.length) {
+      for (const path of waitingFor) xmasSite.file(path);
+      return -1;
+    }
+    this.gaveKey = true;
+    return this.keys.shift();
+  },
+
+  // The music files the demo reads after this key, on the screen up now:
+  // the answer to the device screen starts the worklet and the menu's
+  // music; Enter on a carol's entry loads its module. During the titles
+  // Enter goes to the menu, on an entry not known yet.
+  filesNeededBy(key) {
+    const enter = this.keyCode('Enter', 0);
+    switch (this.screen) {
+      case 'loading': case 'starting': case 'device': return [WORKLET_FILE, MENU_MUSIC];
+      case 'titles': return key === enter ? CAROL_FILES : [];
+      case 'menu': return key === enter && this.menuEntry <= CAROL_FILES.length ? [CAROL_FILES[this.menuEntry - 1]] : [];
+      default: return [];
+    }
+  },
 
   // The demo's key for a key name, as a key press gives it.
   pushKey(name) {
@@ -112,7 +156,7 @@ const xmasPage = {
     if (event.pointerType === 'mouse' && event.detail > 1) return;
     if (!Module.calledRun || !this.layout) return;
     const point = this.screenPoint(event);
-    if (this.screen === 'starting' || this.screen === 'device') {
+    if (this.screen === 'device') {
       const line = this.lineAt(this.layout.device, point, true);
       if (line) this.pushKey(String(line));
     } else if (this.screen === 'menu') {
@@ -168,17 +212,11 @@ const xmasPage = {
     else document.documentElement.requestFullscreen().catch(() => {});
   },
 
-  // The data files, fetched while the WebAssembly loads. A file that cannot
-  // be fetched is left out, and the demo reports it missing as DOS would.
-  fetchData() {
-    return fetch('data/files.json')
-      .then(response => response.ok ? response.json() : [])
-      .catch(() => [])
-      .then(names => Promise.all(names.map(name =>
-        fetch('data/' + encodeURIComponent(name))
-          .then(response => response.ok ? response.arrayBuffer() : null)
-          .catch(() => null)
-          .then(bytes => ({name, bytes})))));
+  // The demo cannot start: the canvas stays as it is and the panel says why.
+  fail(reason) {
+    if (this.failed) return;
+    this.failed = true;
+    xmasPanel.fail(`could not load the demo: ${reason}`);
   },
 };
 
@@ -222,7 +260,11 @@ const xmasMusic = {
       this.workletState = -1;
       return;
     }
-    this.context.audioWorklet.addModule('music-worklet.js').then(() => {
+    // The worklet's library comes with the music, after the device screen;
+    // its module loads it from the browser's cache.
+    const context = this.context;
+    xmasSite.whenFetched(WORKLET_FILE).then(() => context.audioWorklet.addModule('music-worklet.js')).then(() => {
+      if (this.context !== context) return;
       this.node = new AudioWorkletNode(this.context, 'xmas-music',
                                        {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
       this.node.port.onmessage = event => this.receive(event.data);
@@ -319,14 +361,50 @@ const xmasPanel = {
   message: document.getElementById('message'),
   back: document.getElementById('back'),
 
+  bar: document.getElementById('progress'),
+  waiting: [],  // the music files a key waits for
+
   show() {
+    if (xmasPage.failed) return;
     const screen = xmasPage.screen;
-    this.message.textContent = HINTS[screen] || '';
     this.back.hidden = screen !== 'carol';
+    if (this.waiting.length) {
+      this.message.textContent = `Loading the music… ${Math.floor(100 * xmasSite.fraction(this.waiting))}%`;
+      this.bar.value = xmasSite.fraction(this.waiting);
+      this.bar.hidden = false;
+      return;
+    }
+    this.bar.hidden = screen !== 'loading';
+    this.message.textContent = screen === 'loading' ? `Loading the demo… ${Math.floor(100 * this.bar.value)}%`
+                                                    : HINTS[screen] || '';
+  },
+  progress(paths) {
+    this.bar.value = xmasSite.fraction(paths);
+    this.show();
+  },
+  waitFor(paths) {
+    if (paths.join() === this.waiting.join()) return;
+    this.waiting = paths;
+    xmasSite.onProgress = () => this.show();
+    this.show();
+  },
+  fail(text) {
+    this.message.textContent = text;
+    this.message.classList.add('failure');
+    this.bar.hidden = true;
   },
 };
 
 var Module = {
+  // The WebAssembly from the bytes fetched with the rest, counted on the bar.
+  instantiateWasm(imports, receive) {
+    xmasSite.file('xmasdemo.wasm', true)
+      .then(bytes => WebAssembly.instantiate(bytes, imports))
+      .then(result => receive(result.instance, result.module),
+            error => xmasPage.fail(error instanceof WebAssembly.CompileError
+                                   ? `xmasdemo.wasm is damaged (${error.message})` : describe(error, 'xmasdemo.wasm')));
+    return {};
+  },
   preRun: [() => {
     // The demo opens its files to read them; the page writes them.
     const open = Module.FS.open;
@@ -336,24 +414,62 @@ var Module = {
       if (forReading && typeof path === 'string') xmasPage.noteOpened(path);
       return stream;
     };
+    Module.FS.mkdir(DATA_DIRECTORY);
+    // The music modules join the DOS directory as they arrive; a file that
+    // cannot be fetched is left out, and the demo reports it missing as DOS
+    // would.
+    const write = (name, bytes) => {
+      if (bytes) Module.FS.writeFile(DATA_DIRECTORY + '/' + name, new Uint8Array(bytes));
+    };
+    for (const name of xmasSite.dataFiles().filter(name => MUSIC_FILES.includes('data/' + name)))
+      xmasSite.whenFetched('data/' + name).then(bytes => write(name, bytes));
     Module.addRunDependency('data files');
-    xmasPage.data.then(files => {
-      Module.FS.mkdir(DATA_DIRECTORY);
-      for (const file of files)
-        if (file.bytes) Module.FS.writeFile(DATA_DIRECTORY + '/' + file.name, new Uint8Array(file.bytes));
+    xmasPage.stillData.then(files => {
+      for (const {name, bytes} of files) write(name, bytes);
       Module.removeRunDependency('data files');
     });
   }],
   onRuntimeInitialized() { xmasPage.setScreen('starting'); },
+  onAbort(what) { xmasPage.fail(String(what)); },
 };
 
-xmasPage.data = xmasPage.fetchData();
-fetch('layout.json').then(response => response.ok ? response.json() : null).catch(() => null)
-  .then(layout => { xmasPage.layout = layout; });
+// The page starts: the list of the site's files, then the WebAssembly, the
+// demo's script and the data files the device screen needs, on the bar.
+async function start() {
+  if (location.protocol === 'file:') {
+    xmasPanel.fail('the page was opened as a file, and a browser runs WebAssembly and the music only from a ' +
+                   'web server. Serve this folder over http, for example with “python3 -m http.server” in it, ' +
+                   'and open http://localhost:8000/');
+    return;
+  }
+  try {
+    await xmasSite.list();
+  } catch (error) {
+    xmasPage.fail(error.message);
+    return;
+  }
+  const still = xmasSite.dataFiles().filter(name => !MUSIC_FILES.includes('data/' + name));
+  const first = ['xmasdemo.wasm', 'layout.json', ...still.map(name => 'data/' + name)];
+  xmasSite.onProgress = () => xmasPanel.progress(first);
+  xmasPage.stillData = Promise.all(still.map(name =>
+    xmasSite.file('data/' + name).then(bytes => ({name, bytes}))));
+  xmasSite.file('layout.json').then(bytes => {
+    try {
+      xmasPage.layout = bytes && JSON.parse(new TextDecoder().decode(bytes));
+    } catch {
+      xmasPage.layout = null;  // clicks then give no keys; the keyboard still works
+    }
+  });
+  const script = document.createElement('script');
+  script.src = 'xmasdemo.js';
+  script.onerror = () => xmasPage.fail('xmasdemo.js could not be fetched');
+  document.body.appendChild(script);
+}
+
 window.addEventListener('keydown', event => xmasPage.onKeyDown(event));
 xmasPage.canvas.addEventListener('click', event => xmasPage.onCanvasClick(event));
 xmasPage.canvas.addEventListener('dblclick', () => xmasPage.toggleFullscreen());
 for (const button of document.querySelectorAll('#panel button'))
   button.addEventListener('pointerdown', event => event.preventDefault());
 xmasPanel.back.addEventListener('click', () => xmasPage.pushKey('Escape'));
-document.body.appendChild(Object.assign(document.createElement('script'), {src: 'xmasdemo.js'}));
+start();

@@ -7,17 +7,19 @@
 // headless capture pixel for pixel, the words shown must be the lyric at the
 // position the music reports, and the console must stay clean.
 //
-// The visitor's checks (visitor_checks.mjs) follow.
+// The visitor's checks (visitor_checks.mjs) and the loading's on a slow
+// network (loading_checks.mjs) follow.
 //
 //   node web_test.mjs --site DIR --run-dir DIR --recorder PROGRAM --node-modules DIR
-//                     [--chromium PROGRAM] [--only show|visitor]
+//                     [--chromium PROGRAM] [--only show|visitor|loading]
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
-import {launch, loadPuppeteer, serve} from './browser.mjs';
+import {serve} from '../serve.mjs';
+import {launch, loadPuppeteer} from './browser.mjs';
+import {checkTheLoading} from './loading_checks.mjs';
 import {checkTheVisitorsPage} from './visitor_checks.mjs';
 
 const FRAME_MS = 1000 / 70.086;
@@ -99,8 +101,11 @@ function siteWithoutAFile(work) {
     if (name !== 'SNDCARD.BSV') fs.copyFileSync(path.join(options.runDir, name), path.join(runDir, name));
   const site = path.join(work, 'site-without-file');
   fs.cpSync(options.site, site, {recursive: true});
+  const web = path.join(path.dirname(new URL(import.meta.url).pathname), '..');
   execFileSync('cmake', [`-DRUN_DIR=${runDir}`, `-DDATA_DIR=${path.join(site, 'data')}`, '-P',
-                         path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'pack_data.cmake')]);
+                         path.join(web, 'pack_data.cmake')]);
+  execFileSync(process.execPath, [path.join(web, 'finish_site.mjs'), site,
+                                  path.join(options.runDir, '..', 'previews', 'layout.txt')]);
   const fatal = record(work, 'fatal', '', runDir, []);
   if (fatal.status !== 1) throw new Error(`the headless fatal run ended with ${fatal.status}`);
   const png = framePicture(work, 'fatal-picture', '', runDir, [fatal.trace.length]);
@@ -408,21 +413,22 @@ async function runWithAMissingFile(browser, work) {
   return session;
 }
 
-function gzipSize(site) {
-  let total = 0, gzipped = 0;
+// The site's size as its files are, and as a server of its precompressed
+// files sends them.
+function siteSize(site) {
+  let raw = 0, sent = 0;
   const walk = dir => {
     for (const entry of fs.readdirSync(dir, {withFileTypes: true})) {
       const file = path.join(dir, entry.name);
       if (entry.isDirectory()) walk(file);
-      else {
-        const bytes = fs.readFileSync(file);
-        total += bytes.length;
-        gzipped += zlib.gzipSync(bytes, {level: 9}).length;
+      else if (!entry.name.endsWith('.gz')) {
+        raw += fs.statSync(file).size;
+        sent += fs.statSync(fs.existsSync(file + '.gz') ? file + '.gz' : file).size;
       }
     }
   };
   walk(site);
-  return {total, gzipped};
+  return {raw, sent};
 }
 
 const median = values => {
@@ -442,19 +448,24 @@ try {
   const server = await serve(options.site);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const sessions = [];
-  if (options.only !== 'visitor') {
+  const run = name => !options.only || options.only === name;
+  if (run('show')) {
     const show = await runTheShow(browser, url, references);
     sessions.push(show.session, await runWithAMissingFile(browser, work));
     reportTheShow(show);
   }
-  if (options.only !== 'show') {
-    const layoutFile = path.join(options.runDir, '..', 'previews', 'layout.txt');
-    sessions.push(...await checkTheVisitorsPage({browser, url, references, Session, expect, layoutFile}));
+  const env = {browser, url, references, Session, expect, site: options.site, work,
+               layoutFile: path.join(options.runDir, '..', 'previews', 'layout.txt')};
+  if (run('visitor')) sessions.push(...await checkTheVisitorsPage(env));
+  if (run('loading')) {
+    const slow = await checkTheLoading(env);
+    sessions.push(slow.session);
+    console.log(`at 4 Mbit/s: the device screen after ${slow.bytes} bytes, ${slow.device.toFixed(0)} ms`);
   }
   for (const session of sessions)
     for (const problem of session.problems) expect(false, problem);
-  const size = gzipSize(options.site);
-  console.log(`the site is ${size.total} bytes, ${size.gzipped} gzipped`);
+  const size = siteSize(options.site);
+  console.log(`the site is ${size.raw} bytes, ${size.sent} as sent compressed`);
   server.close();
 } finally {
   await browser.close();

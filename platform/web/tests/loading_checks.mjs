@@ -1,0 +1,100 @@
+// The page's loading as a visitor on a slow network meets it, served as a
+// static host serves the site (precompressed): the bytes and time to the
+// device screen at 4 Mbit/s, the progress bar, the music fetched only after
+// the device screen, and a key that waits, with the bar, for the music it
+// needs. Then the page opened as a file.
+import fs from 'node:fs';
+import path from 'node:path';
+import {pathToFileURL} from 'node:url';
+
+import {serve} from '../serve.mjs';
+
+const DEVICE_SCREEN_BYTES = 500000;
+const FOUR_MBIT = {download: 4e6 / 8, upload: 1e6 / 8, latency: 20};
+const MUSIC = /(\.gdm|libopenmpt\.worklet\.js)$/;
+
+const pause = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// Installed before the page's scripts: the bar's values while it shows.
+function watchTheBar() {
+  window.xmasBar = [];
+  setInterval(() => {
+    const bar = document.getElementById('progress');
+    if (bar && !bar.hidden) xmasBar.push(bar.value);
+  }, 20);
+}
+
+const message = session => session.evaluate(() => document.getElementById('message').textContent);
+const barShown = session => session.evaluate(() => !document.getElementById('progress').hidden);
+const carolPlaying = () => Number(Module.UTF8ToString(Module._xmas_web_show_status()).split(' ')[2]) >= 0;
+
+// What the page had fetched when the device screen came, by the browser's
+// own account of each request (bytes over the wire, headers included).
+function fetchedBefore(time) {
+  const entries = performance.getEntries().filter(e => e.entryType === 'navigation' || e.entryType === 'resource');
+  const before = entries.filter(e => e.startTime < time);
+  return {bytes: before.reduce((sum, e) => sum + e.transferSize, 0), names: before.map(e => e.name),
+          ended: Object.fromEntries(entries.map(e => [new URL(e.name).pathname, e.responseEnd]))};
+}
+
+async function checkASlowNetwork(env) {
+  const {browser, references, Session, expect, site} = env;
+  let release;
+  const jingleHeld = new Promise(resolve => { release = resolve; });
+  const server = await serve(site, {hold: name => name === '/data/jingle.gdm' ? jingleHeld : null});
+  const session = await Session.open(browser, `http://127.0.0.1:${server.address().port}/`, references,
+                                     async page => {
+                                       await page.emulateNetworkConditions(FOUR_MBIT);
+                                       await page.evaluateOnNewDocument(watchTheBar);
+                                     });
+  const device = await session.seen('device choice', 60);
+  const fetched = await session.evaluate(fetchedBefore, device);
+  expect(fetched.bytes <= DEVICE_SCREEN_BYTES,
+         `${fetched.bytes} bytes were fetched before the device screen, more than ${DEVICE_SCREEN_BYTES}`);
+  expect(!fetched.names.some(name => MUSIC.test(name)),
+         `music was fetched before the device screen: ${fetched.names.filter(name => MUSIC.test(name))}`);
+  const bar = await session.evaluate(() => xmasBar);
+  expect(bar.length >= 2 && bar[bar.length - 1] > bar[0], `the bar while loading went ${bar.slice(0, 3)}…`);
+
+  // The answer waits for the worklet and the menu's music, with the bar.
+  await session.press('5');
+  const waiting = {message: await message(session), bar: await barShown(session),
+                   keys: await session.evaluate(() => xmasTest.keysTaken.length)};
+  expect(waiting.message.startsWith('Loading the music') && waiting.bar && waiting.keys === 0,
+         `right after the answer the page shows ${JSON.stringify(waiting)}`);
+  const title = await session.seen('first title', 60);
+  const ended = (await session.evaluate(fetchedBefore, title)).ended;
+  expect(ended['/libopenmpt.worklet.js'] < title && ended['/data/Mainmenu.gdm'] < title,
+         'the titles came before the music had arrived');
+
+  // A carol chosen before its module is here waits for it, with the bar.
+  await session.seen('menu', 60);
+  await session.press('ArrowDown', 'ArrowDown', 'Enter');
+  await pause(1500);
+  const held = {message: await message(session), bar: await barShown(session),
+                playing: await session.evaluate(carolPlaying)};
+  expect(held.message.startsWith('Loading the music') && held.bar && !held.playing,
+         `with the carol's module held back the page shows ${JSON.stringify(held)}`);
+  release();
+  await session.until('the carol once its module arrived', carolPlaying, 60);
+  expect(!(await barShown(session)), 'the bar stayed after the module arrived');
+  await session.page.close();
+  server.close();
+  return {session, device, bytes: fetched.bytes};
+}
+
+// Opened from a folder, the page says what to do in words.
+async function checkAFile(env) {
+  const page = await env.browser.newPage();
+  await page.goto(pathToFileURL(path.join(env.site, 'index.html')).href);
+  await pause(500);
+  const text = await page.evaluate(() => document.getElementById('message').textContent);
+  env.expect(/opened as a file/.test(text) && /http/.test(text), `opened as a file the page says "${text}"`);
+  await page.close();
+}
+
+export async function checkTheLoading(env) {
+  const slow = await checkASlowNetwork(env);
+  await checkAFile(env);
+  return slow;
+}
