@@ -430,7 +430,10 @@ var Module = {
     });
   }],
   onRuntimeInitialized() { xmasPage.setScreen('starting'); },
-  onAbort(what) { xmasPage.fail(String(what)); },
+  onAbort(what) {
+    if (Module.calledRun) xmasPanel.fail(`the demo stopped: ${what}`);
+    else xmasPage.fail(String(what));
+  },
 };
 
 // The page starts: the list of the site's files, then the WebAssembly, the

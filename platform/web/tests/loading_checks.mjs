@@ -2,7 +2,8 @@
 // static host serves the site (precompressed): the bytes and time to the
 // device screen at 4 Mbit/s, the progress bar, the music fetched only after
 // the device screen, and a key that waits, with the bar, for the music it
-// needs. Then the page opened as a file.
+// needs. Then the page opened as a file, and sites that cannot start: each
+// says in one line why.
 import fs from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
@@ -91,6 +92,36 @@ async function checkAFile(env) {
   const text = await page.evaluate(() => document.getElementById('message').textContent);
   env.expect(/opened as a file/.test(text) && /http/.test(text), `opened as a file the page says "${text}"`);
   await page.close();
+}
+
+// Sites that cannot start, each with the line the page must show for it.
+const BROKEN_SITES = [
+  ['a site list that is valid JSON but not a list', site => fs.writeFileSync(path.join(site, 'site.json'), '{"files": "all"}'),
+   /^could not load the demo: site\.json is not the list/],
+  ['a truncated xmasdemo.wasm', site => fs.truncateSync(path.join(site, 'xmasdemo.wasm'), 100000),
+   /^could not load the demo: xmasdemo\.wasm is damaged \(.*\)$/],
+  ['a missing xmasdemo.wasm', site => fs.rmSync(path.join(site, 'xmasdemo.wasm')),
+   /^could not load the demo: xmasdemo\.wasm is missing from the site \(HTTP 404\)$/],
+];
+
+export async function checkBrokenSites(env) {
+  for (const [name, breakIt, wanted] of BROKEN_SITES) {
+    const site = fs.mkdtempSync(path.join(env.work, 'broken-site-'));
+    fs.cpSync(env.site, site, {recursive: true});
+    for (const file of fs.readdirSync(site)) if (file.endsWith('.gz')) fs.rmSync(path.join(site, file));
+    breakIt(site);
+    const server = await serve(site);
+    const page = await env.browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    let text = '';
+    for (let i = 0; i < 100 && !wanted.test(text); ++i) {
+      await pause(100);
+      text = await page.evaluate(() => document.getElementById('message').textContent);
+    }
+    env.expect(wanted.test(text) && !text.includes('\n'), `with ${name} the page says "${text}"`);
+    await page.close();
+    server.close();
+  }
 }
 
 export async function checkTheLoading(env) {

@@ -11,7 +11,7 @@
 // network (loading_checks.mjs) follow.
 //
 //   node web_test.mjs --site DIR --run-dir DIR --recorder PROGRAM --node-modules DIR
-//                     [--chromium PROGRAM] [--only show|visitor|loading]
+//                     [--chromium PROGRAM] [--only show|visitor|loading|broken]
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -19,7 +19,7 @@ import path from 'node:path';
 
 import {serve} from '../serve.mjs';
 import {launch, loadPuppeteer} from './browser.mjs';
-import {checkTheLoading} from './loading_checks.mjs';
+import {checkBrokenSites, checkTheLoading} from './loading_checks.mjs';
 import {checkTheVisitorsPage} from './visitor_checks.mjs';
 
 const FRAME_MS = 1000 / 70.086;
@@ -462,6 +462,7 @@ try {
     sessions.push(slow.session);
     console.log(`at 4 Mbit/s: the device screen after ${slow.bytes} bytes, ${slow.device.toFixed(0)} ms`);
   }
+  if (run('broken')) await checkBrokenSites(env);
   for (const session of sessions)
     for (const problem of session.problems) expect(false, problem);
   const size = siteSize(options.site);
