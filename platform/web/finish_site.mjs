@@ -1,20 +1,22 @@
 // The last step of the site's build, over the files already in it:
 // - layout.json: where the device lines and the menu entries are on the
 //   screen, from the picture tool's own layout of the pictures it drew;
-// - site.json: every file with its size, for the page's progress bar, and
-//   the build's version (a hash of the contents);
+// - site.json: every file with its size, for the page's progress bar and
+//   the offline cache, and the build's version (a hash of the contents);
+// - sw.js: the service worker, stamped with that version, so a new build
+//   replaces the cache of the last one;
 // - NAME.gz beside each file that compresses, for a server that sends
 //   precompressed files (serve.mjs).
 //
-//   node finish_site.mjs SITE PICTURE_LAYOUT
+//   node finish_site.mjs SITE PICTURE_LAYOUT SERVICE_WORKER
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const [site, layoutFile] = process.argv.slice(2);
-if (!layoutFile) {
-  console.error('usage: node finish_site.mjs SITE PICTURE_LAYOUT');
+const [site, layoutFile, workerFile] = process.argv.slice(2);
+if (!workerFile) {
+  console.error('usage: node finish_site.mjs SITE PICTURE_LAYOUT SERVICE_WORKER');
   process.exit(2);
 }
 
@@ -36,7 +38,7 @@ function siteFiles(dir, prefix = '') {
   return fs.readdirSync(dir, {withFileTypes: true}).flatMap(entry => {
     const name = prefix + entry.name;
     if (entry.isDirectory()) return siteFiles(path.join(dir, entry.name), name + '/');
-    return name.endsWith('.gz') || name === 'site.json' ? [] : [name];
+    return name.endsWith('.gz') || name === 'site.json' || name === 'sw.js' ? [] : [name];
   }).sort();
 }
 
@@ -52,10 +54,11 @@ const files = names.map(name => {
 });
 const version = hash.digest('hex').slice(0, 16);
 fs.writeFileSync(path.join(site, 'site.json'), JSON.stringify({version, files}) + '\n');
+fs.writeFileSync(path.join(site, 'sw.js'), fs.readFileSync(workerFile, 'utf8').replace('@SITE_VERSION@', version));
 
 // Only where it saves a tenth or more: pictures that are already
 // compressed are sent as they are.
-for (const name of [...names, 'site.json']) {
+for (const name of [...names, 'site.json', 'sw.js']) {
   const file = path.join(site, name);
   const bytes = fs.readFileSync(file);
   const packed = zlib.gzipSync(bytes, {level: 9});

@@ -463,6 +463,11 @@ async function start() {
       xmasPage.layout = null;  // clicks then give no keys; the keyboard still works
     }
   });
+  // Once the whole site is here, the offline cache takes it from the
+  // browser's cache, not the network.
+  Promise.all(MUSIC_FILES.map(path => xmasSite.whenFetched(path))).then(() => {
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  });
   const script = document.createElement('script');
   script.src = 'xmasdemo.js';
   script.onerror = () => xmasPage.fail('xmasdemo.js could not be fetched');

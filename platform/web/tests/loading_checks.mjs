@@ -4,12 +4,14 @@
 // the device screen, and a key that waits, with the bar, for the music it
 // needs. Then the page opened as a file, and sites that cannot start: each
 // says in one line why.
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 import {serve} from '../serve.mjs';
 
+const WEB_DIR = path.join(path.dirname(new URL(import.meta.url).pathname), '..');
 const DEVICE_SCREEN_BYTES = 500000;
 const FOUR_MBIT = {download: 4e6 / 8, upload: 1e6 / 8, latency: 20};
 const MUSIC = /(\.gdm|libopenmpt\.worklet\.js)$/;
@@ -124,8 +126,68 @@ export async function checkBrokenSites(env) {
   }
 }
 
+const workerActive = () => navigator.serviceWorker.getRegistration()
+  .then(r => Boolean(r && r.active && r.active.state === 'activated'));
+const siteVersion = site => JSON.parse(fs.readFileSync(path.join(site, 'site.json'), 'utf8')).version;
+
+// The first visit installs the site; with the network off (DevTools offline
+// and the server gone) the page starts and plays a carol; a new build's
+// worker then replaces the cache with its own.
+async function checkOffline(env) {
+  const {browser, references, Session, expect, work} = env;
+  const site = fs.mkdtempSync(path.join(work, 'offline-site-'));
+  fs.cpSync(env.site, site, {recursive: true});
+  let server = await serve(site);
+  const port = server.address().port;
+  const session = await Session.open(browser, `http://127.0.0.1:${port}/`, references);
+  await session.seen('device choice', 30);
+  await session.press('5');
+  await session.until('the offline cache', workerActive, 60);
+  const manifest = await session.evaluate(async () => {
+    const link = document.querySelector('link[rel=manifest]');
+    const json = await (await fetch(link.href)).json();
+    const icons = await Promise.all(json.icons.map(async icon => {
+      const response = await fetch(new URL(icon.src, link.href));
+      const bitmap = await createImageBitmap(await response.blob());
+      return `${bitmap.width}x${bitmap.height}` === icon.sizes;
+    }));
+    return {name: json.name, display: json.display, orientation: json.orientation, icons};
+  });
+  expect(manifest.name === 'Christmas Carols' && manifest.display === 'fullscreen' &&
+         manifest.orientation === 'landscape' && manifest.icons.length >= 2 && manifest.icons.every(Boolean),
+         `the web app manifest is ${JSON.stringify(manifest)}`);
+
+  await session.page.setOfflineMode(true);
+  server.closeAllConnections();
+  server.close();
+  await session.page.reload();
+  await session.seen('device choice', 30);
+  await session.press('5');
+  await session.seen('menu', 30);
+  await session.press('Enter');
+  await session.until('words of the carol offline', () => xmasTest.words.length >= 2, 40);
+  expect(await session.evaluate(() => xmasMusic.context && xmasMusic.context.state === 'running'),
+         'offline, the carol plays no music');
+
+  // A new build, served again: its worker takes over and its cache alone stays.
+  fs.appendFileSync(path.join(site, 'page.css'), '/* a new build */\n');
+  execFileSync(process.execPath, [path.join(WEB_DIR, 'finish_site.mjs'), site, env.layoutFile,
+                                  path.join(WEB_DIR, 'page', 'sw.js')]);
+  const version = siteVersion(site);
+  server = await serve(site, {port});
+  await session.page.setOfflineMode(false);
+  await session.page.reload();
+  const caches = await session.until('the new build\'s cache alone', new Function(
+    `return caches.keys().then(k => k.length === 1 && k[0] === 'xmasdemo-${version}' && k);`), 60);
+  expect(caches.length === 1, `the caches after a new build are ${caches}`);
+  await session.page.close();
+  server.close();
+  return {session};
+}
+
 export async function checkTheLoading(env) {
   const slow = await checkASlowNetwork(env);
   await checkAFile(env);
-  return slow;
+  const offline = await checkOffline(env);
+  return [slow.session, offline.session, slow];
 }

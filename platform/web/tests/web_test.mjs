@@ -105,7 +105,8 @@ function siteWithoutAFile(work) {
   execFileSync('cmake', [`-DRUN_DIR=${runDir}`, `-DDATA_DIR=${path.join(site, 'data')}`, '-P',
                          path.join(web, 'pack_data.cmake')]);
   execFileSync(process.execPath, [path.join(web, 'finish_site.mjs'), site,
-                                  path.join(options.runDir, '..', 'previews', 'layout.txt')]);
+                                  path.join(options.runDir, '..', 'previews', 'layout.txt'),
+                                  path.join(web, 'page', 'sw.js')]);
   const fatal = record(work, 'fatal', '', runDir, []);
   if (fatal.status !== 1) throw new Error(`the headless fatal run ended with ${fatal.status}`);
   const png = framePicture(work, 'fatal-picture', '', runDir, [fatal.trace.length]);
@@ -458,8 +459,8 @@ try {
                layoutFile: path.join(options.runDir, '..', 'previews', 'layout.txt')};
   if (run('visitor')) sessions.push(...await checkTheVisitorsPage(env));
   if (run('loading')) {
-    const slow = await checkTheLoading(env);
-    sessions.push(slow.session);
+    const [slowSession, offlineSession, slow] = await checkTheLoading(env);
+    sessions.push(slowSession, offlineSession);
     console.log(`at 4 Mbit/s: the device screen after ${slow.bytes} bytes, ${slow.device.toFixed(0)} ms`);
   }
   if (run('broken')) await checkBrokenSites(env);
