@@ -13,8 +13,11 @@ EM_JS(void, web_show_frame, (const std::uint8_t* rgba, int width, int height, in
   xmasPage.showFrame(HEAPU8, rgba, width, height, first, end);
 });
 // The next key text the page has queued: one byte, or 0x100 plus the scan
-// code of an extended key; -1 when none is waiting.
-EM_JS(int, web_take_key, (), { return xmasPage.takeKey(); });
+// code of an extended key; -1 when none is waiting. `queued` counts the keys
+// the demo has been given and not read yet: the page holds a key back while
+// the demo still has to act on those, when the key may need a file that is
+// still on its way.
+EM_JS(int, web_take_key, (int queued), { return xmasPage.takeKey(queued); });
 
 namespace pc {
 namespace {
@@ -112,8 +115,9 @@ void WebHost::ShowPassedRetrace(Ticks now) {
 
 void WebHost::ShowFinalScreen() { Show(); }
 
-void WebHost::PumpKeys() {
-  for (int key = web_take_key(); key >= 0; key = web_take_key())
+void WebHost::PumpKeys(const KeyQueue& queue) {
+  const auto queued = [&] { return static_cast<int>(queue.size() + pending_.size()); };
+  for (int key = web_take_key(queued()); key >= 0; key = web_take_key(queued()))
     pending_.push_back(key >= 0x100 ? ExtendedKey(static_cast<char>(key - 0x100))
                                     : std::string(1, static_cast<char>(key)));
 }
@@ -139,7 +143,7 @@ void WebHost::SleepUntil(Ticks t) {
 }
 
 void WebHost::PollKeys(KeyQueue& queue) {
-  PumpKeys();
+  PumpKeys(queue);
   // A spinning demo waits for a key until the next retrace.
   if (spinning_.AfterPoll(!pending_.empty())) {
     WaitForKey(queue, NextRetraceStart(clock_.Peek()));
@@ -151,7 +155,7 @@ void WebHost::PollKeys(KeyQueue& queue) {
 void WebHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
   spinning_.Waited();
   for (;;) {
-    PumpKeys();
+    PumpKeys(queue);
     const Ticks now = clock_.Peek();
     ShowPassedRetrace(now);
     if (!pending_.empty()) {

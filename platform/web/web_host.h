@@ -90,7 +90,7 @@ class WebHost : public Host {
  private:
   void ShowPassedRetrace(Ticks now);
   void Show();
-  void PumpKeys();
+  void PumpKeys(const KeyQueue& queue);
   void MovePendingKeys(KeyQueue& queue);
 
   PageClock clock_;

@@ -15,6 +15,9 @@ const MENU_MUSIC = 'data/Mainmenu.gdm';
 const CAROLS = ['deck', 'hark', 'jingle'];  // the menu's entries 1 to 3
 const CAROL_FILES = CAROLS.map(name => `data/${name}.gdm`);
 const MUSIC_FILES = [WORKLET_FILE, MENU_MUSIC, ...CAROL_FILES];
+// A link to a carol (#deck, #hark, #jingle) or to the credits, by its menu entry.
+const LINKS = {deck: 1, hark: 2, jingle: 3, credits: 4};
+const LINK_DEVICE = '5';
 
 // Which of the demo's screens is up, told by the picture or music file it
 // has just opened; any other file leaves the screen as it was.
@@ -40,8 +43,10 @@ const xmasPage = {
   exitCode: null,
   screen: 'loading',  // loading, starting, device, titles, menu, carol, credits
   menuEntry: 1,
+  carol: '',          // the name of the carol playing
   failed: false,
-  gaveKey: false,     // a key went to the demo in this poll
+  gestured: false,    // the visitor has pressed a key, clicked or tapped
+  linkPending: false, // the link's keys wait for the demo to start
   layout: null,       // layout.json: the device lines' and menu entries' boxes on the screen
 
   // Rows [first, end) of the frame at `address` in the WebAssembly's memory
@@ -68,38 +73,35 @@ const xmasPage = {
   },
 
   // While music files are still on their way, a key that would make the
-  // demo read one waits for it, with the progress bar: keys then go one a
-  // poll, so the screen they act on is known when each is given.
-  takeKey() {
+  // demo read one waits for it, with the progress bar: keys then go one at
+  // a time, each once the demo has read the ones before (`queued` counts
+  // those it has not), so the screen a key acts on is known when it goes.
+  takeKey(queued) {
     if (this.screen === 'device') xmasSite.startBackground(MUSIC_FILES);
     if (!this.keys.length) return -1;
     if (MUSIC_FILES.every(path => xmasSite.has(path))) {
       xmasPanel.waitFor([]);
       return this.keys.shift();
     }
-    if (this.gaveKey) {
-      this.gaveKey = false;
-      return -1;
-    }
+    if (queued > 0) return -1;
     const waitingFor = this.filesNeededBy(this.keys[0]).filter(path => !xmasSite.has(path));
     xmasPanel.waitFor(waitingFor);
     if (waitingFor.length) {
       for (const path of waitingFor) xmasSite.file(path);
       return -1;
     }
-    this.gaveKey = true;
     return this.keys.shift();
   },
 
   // The music files the demo reads after this key, on the screen up now:
   // the answer to the device screen starts the worklet and the menu's
   // music; Enter on a carol's entry loads its module. During the titles
-  // Enter goes to the menu, on an entry not known yet.
+  // Enter waits for the menu, which opens on its first entry.
   filesNeededBy(key) {
     const enter = this.keyCode('Enter', 0);
     switch (this.screen) {
       case 'loading': case 'starting': case 'device': return [WORKLET_FILE, MENU_MUSIC];
-      case 'titles': return key === enter ? CAROL_FILES : [];
+      case 'titles': return key === enter ? [CAROL_FILES[0]] : [];
       case 'menu': return key === enter && this.menuEntry <= CAROL_FILES.length ? [CAROL_FILES[this.menuEntry - 1]] : [];
       default: return [];
     }
@@ -117,6 +119,7 @@ const xmasPage = {
       const match = pattern.exec(name);
       if (!match) continue;
       if (screen === 'menu') this.menuEntry = Number(match[1]);
+      if (screen === 'carol') this.carol = match[1];
       this.setScreen(screen);
       return;
     }
@@ -148,12 +151,31 @@ const xmasPage = {
     return 0;
   },
 
+  // The visitor's first key, click or tap on a page opened with a link to
+  // a carol: it takes the link's way through the demo, with the keys a
+  // viewer would press (the device, Down to the entry, Enter), and is no key
+  // to the demo itself. True when it was taken so.
+  followLink() {
+    if (this.gestured) return false;
+    this.gestured = true;
+    if (!LINKS[location.hash.slice(1)] || !['loading', 'starting', 'device'].includes(this.screen)) return false;
+    if (Module.calledRun) this.pushLinkKeys();
+    else this.linkPending = true;
+    return true;
+  },
+  pushLinkKeys() {
+    this.pushKey(LINK_DEVICE);
+    for (let entry = 1; entry < LINKS[location.hash.slice(1)]; ++entry) this.pushKey('ArrowDown');
+    this.pushKey('Enter');
+  },
+
   // A click or tap on a device line gives its key; on a menu entry it moves
   // the highlight there with Up and Down, and on the lit entry gives Enter.
   onCanvasClick(event) {
     xmasMusic.wake();
     // The clicks of a mouse's double click toggle fullscreen, nothing else.
     if (event.pointerType === 'mouse' && event.detail > 1) return;
+    if (this.followLink()) return;
     if (!Module.calledRun || !this.layout) return;
     const point = this.screenPoint(event);
     if (this.screen === 'device') {
@@ -191,6 +213,10 @@ const xmasPage = {
   onKeyDown(event) {
     // Browsers start audio only after a gesture: a key press is one.
     xmasMusic.wake();
+    if (!event.repeat && this.followLink()) {
+      event.preventDefault();
+      return;
+    }
     if (!Module.calledRun) return;
     const modifiers = (event.shiftKey ? MODIFIER_SHIFT : 0) | (event.ctrlKey ? MODIFIER_CONTROL : 0) |
                       (event.altKey ? MODIFIER_ALT : 0) | (event.metaKey ? MODIFIER_META : 0);
@@ -360,6 +386,7 @@ const xmasMusic = {
 const xmasPanel = {
   message: document.getElementById('message'),
   back: document.getElementById('back'),
+  copyLink: document.getElementById('copy-link'),
 
   bar: document.getElementById('progress'),
   waiting: [],  // the music files a key waits for
@@ -367,7 +394,7 @@ const xmasPanel = {
   show() {
     if (xmasPage.failed) return;
     const screen = xmasPage.screen;
-    this.back.hidden = screen !== 'carol';
+    this.back.hidden = this.copyLink.hidden = screen !== 'carol';
     if (this.waiting.length) {
       this.message.textContent = `Loading the music… ${Math.floor(100 * xmasSite.fraction(this.waiting))}%`;
       this.bar.value = xmasSite.fraction(this.waiting);
@@ -387,6 +414,16 @@ const xmasPanel = {
     this.waiting = paths;
     xmasSite.onProgress = () => this.show();
     this.show();
+  },
+  // The address of the carol playing, to the clipboard; where the browser
+  // will not, shown to copy by hand.
+  copyCarolLink() {
+    const link = `${location.origin}${location.pathname}#${xmasPage.carol}`;
+    const said = this.copyLink.textContent;
+    navigator.clipboard.writeText(link).then(() => {
+      this.copyLink.textContent = 'Link copied';
+      setTimeout(() => { this.copyLink.textContent = said; }, 2000);
+    }, () => { this.message.textContent = `The link to this carol: ${link}`; });
   },
   fail(text) {
     this.message.textContent = text;
@@ -429,7 +466,10 @@ var Module = {
       Module.removeRunDependency('data files');
     });
   }],
-  onRuntimeInitialized() { xmasPage.setScreen('starting'); },
+  onRuntimeInitialized() {
+    xmasPage.setScreen('starting');
+    if (xmasPage.linkPending) xmasPage.pushLinkKeys();
+  },
   onAbort(what) {
     if (Module.calledRun) xmasPanel.fail(`the demo stopped: ${what}`);
     else xmasPage.fail(String(what));
@@ -480,4 +520,5 @@ xmasPage.canvas.addEventListener('dblclick', () => xmasPage.toggleFullscreen());
 for (const button of document.querySelectorAll('#panel button'))
   button.addEventListener('pointerdown', event => event.preventDefault());
 xmasPanel.back.addEventListener('click', () => xmasPage.pushKey('Escape'));
+xmasPanel.copyLink.addEventListener('click', () => xmasPanel.copyCarolLink());
 start();

@@ -1,6 +1,7 @@
 // The page as a first-time visitor meets it, on a desktop with a mouse and
 // on an emulated phone with touch: what the panel beside the picture says,
-// clicks and taps on the device lines and menu entries, the back button.
+// clicks and taps on the device lines and menu entries, the back button,
+// links to a carol.
 // The places to click are where the picture tool reports it lettered the
 // lines (its layout.txt), so a page that maps them wrongly is caught.
 import fs from 'node:fs';
@@ -102,8 +103,40 @@ async function visit(env, viewport, touch) {
   return session;
 }
 
+// A link to a carol: the first key (a space, which the device screen would
+// refuse) takes the visitor to the second carol, whose link the page then
+// copies; a tap on a phone follows a link to the credits.
+async function followLinks(env) {
+  const {browser, url, references, Session, expect} = env;
+  const origin = new URL(url).origin;
+  await browser.defaultBrowserContext().overridePermissions(origin, ['clipboard-read', 'clipboard-write',
+                                                                     'clipboard-sanitized-write']);
+  const desktop = await Session.open(browser, url + '#hark', references, page => page.setViewport(DESKTOP));
+  await desktop.seen('device choice', 30);
+  await desktop.press(' ');
+  await waitForCarol(desktop);
+  expect(JSON.stringify(await keysTaken(desktop)) === JSON.stringify([0x35, KEY.down, KEY.enter]),
+         `the link #hark gave the keys ${await keysTaken(desktop)}`);
+  await desktop.page.click('#copy-link');
+  await pause(300);
+  const copied = await desktop.evaluate(() => navigator.clipboard.readText());
+  expect(copied === url + '#hark', `the page copied "${copied}" as the link to the carol playing`);
+  await desktop.page.close();
+
+  const phone = await Session.open(browser, url + '#credits', references, page => page.setViewport(PHONE));
+  await phone.seen('device choice', 30);
+  await touchScreenAt(phone, {x: 160, y: 20}, true);
+  await phone.seen('first credit', 60);
+  expect(JSON.stringify(await keysTaken(phone)) ===
+         JSON.stringify([0x35, KEY.down, KEY.down, KEY.down, KEY.enter]),
+         `the link #credits gave the keys ${await keysTaken(phone)}`);
+  await phone.page.close();
+  return [desktop, phone];
+}
+
 export async function checkTheVisitorsPage(env) {
   const sessions = [];
   for (const [viewport, touch] of [[DESKTOP, false], [PHONE, true]]) sessions.push(await visit(env, viewport, touch));
+  sessions.push(...await followLinks(env));
   return sessions;
 }

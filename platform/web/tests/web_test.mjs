@@ -193,8 +193,8 @@ function watchTheShow(references) {
   watch.keysTaken = [];
   const followKeys = () => {
     const take = xmasPage.takeKey.bind(xmasPage);
-    xmasPage.takeKey = () => {
-      const key = take();
+    xmasPage.takeKey = (...args) => {
+      const key = take(...args);
       if (key >= 0) watch.keysTaken.push(key);
       return key;
     };
