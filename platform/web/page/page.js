@@ -26,6 +26,7 @@ const SCREEN_FILES = [
   [/^(deck|hark|jingle)\.gdm$/, 'carol'], [/^(idea|music|code|art)\.bsv$/, 'credits'],
 ];
 const HINTS = {
+  ended: 'Press a key or tap to watch again',
   starting: 'Press 1–6, or click / tap a choice',
   device: 'Press 1–6, or click / tap a choice',
   menu: 'Up and Down choose, Enter starts. Or tap a carol, then tap it again to start it.',
@@ -41,7 +42,7 @@ const xmasPage = {
   firstFrameAt: 0,
   framesShown: 0,
   exitCode: null,
-  screen: 'loading',  // loading, starting, device, titles, menu, carol, credits
+  screen: 'loading',  // loading, starting, device, titles, menu, carol, credits, ended
   menuEntry: 1,
   carol: '',          // the name of the carol playing
   failed: false,
@@ -172,9 +173,13 @@ const xmasPage = {
   // A click or tap on a device line gives its key; on a menu entry it moves
   // the highlight there with Up and Down, and on the lit entry gives Enter.
   onCanvasClick(event) {
-    xmasMusic.wake();
     // The clicks of a mouse's double click toggle fullscreen, nothing else.
     if (event.pointerType === 'mouse' && event.detail > 1) return;
+    if (this.screen === 'ended') {
+      this.watchAgain();
+      return;
+    }
+    xmasMusic.wake();
     if (this.followLink()) return;
     if (!Module.calledRun || !this.layout) return;
     const point = this.screenPoint(event);
@@ -193,6 +198,22 @@ const xmasPage = {
   programEnded(exitCode) {
     this.exitCode = exitCode;
     document.body.dataset.exitCode = String(exitCode);
+    this.setScreen('ended');
+  },
+
+  // After the end, a key or tap starts the program afresh, in this page:
+  // the demo's state as at a first start, and a new AudioContext made in
+  // this gesture. The canvas keeps the last screen until the first frame.
+  watchAgain() {
+    this.keys = [];
+    this.exitCode = null;
+    delete document.body.dataset.exitCode;
+    this.menuEntry = 1;
+    this.carol = '';
+    xmasMusic.close();
+    xmasMusic.wake();
+    this.setScreen('starting');
+    Module.callMain([]);
   },
 
   // The key text of a key press, as the host maps it (0: none), and whether
@@ -212,7 +233,7 @@ const xmasPage = {
 
   onKeyDown(event) {
     // Browsers start audio only after a gesture: a key press is one.
-    xmasMusic.wake();
+    if (this.screen !== 'ended') xmasMusic.wake();
     if (!event.repeat && this.followLink()) {
       event.preventDefault();
       return;
@@ -227,6 +248,11 @@ const xmasPage = {
     }
     const code = this.keyCode(event.key, modifiers);
     if (code === 0) return;
+    if (this.screen === 'ended') {
+      event.preventDefault();
+      if (!event.repeat) this.watchAgain();
+      return;
+    }
     // The demo's keys must not scroll the page; the function keys keep
     // their meaning to the browser.
     if (!/^F\d+$/.test(event.key)) event.preventDefault();
@@ -278,6 +304,8 @@ const xmasMusic = {
       this.workletState = -1;
       return;
     }
+    this.workletState = 0;
+    this.loadResult = 0;
     try {
       // Playback latency: larger output buffers, so the audio threads wake
       // less often; the position heard takes the latency off as it is.

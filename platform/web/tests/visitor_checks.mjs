@@ -1,7 +1,7 @@
 // The page as a first-time visitor meets it, on a desktop with a mouse and
 // on an emulated phone with touch: what the panel beside the picture says,
 // clicks and taps on the device lines and menu entries, the back button,
-// links to a carol.
+// links to a carol, watching again after the end.
 // The places to click are where the picture tool reports it lettered the
 // lines (its layout.txt), so a page that maps them wrongly is caught.
 import fs from 'node:fs';
@@ -99,6 +99,11 @@ async function visit(env, viewport, touch) {
     expect(JSON.stringify((await keysTaken(session)).slice(1)) ===
            JSON.stringify([KEY.down, KEY.down, KEY.down, KEY.enter]),
            `two taps on the exit entry gave ${await keysTaken(session)}`);
+    // After the greeting a tap starts the show again.
+    await session.until('the end of the show', () => xmasPage.exitCode === 0, 60);
+    const since = await session.now();
+    await touchScreenAt(session, {x: 160, y: 100}, touch);
+    await session.seen('device choice', 30, since);
   }
   return session;
 }
@@ -134,9 +139,40 @@ async function followLinks(env) {
   return [desktop, phone];
 }
 
+// After a refusal the page offers to watch again; a key starts the program
+// afresh in the same page, with a new AudioContext, and it plays a carol.
+async function watchAgain(env) {
+  const {browser, url, references, Session, expect} = env;
+  const session = await Session.open(browser, url, references, page => page.setViewport(DESKTOP));
+  await session.seen('device choice', 30);
+  await session.press('x');
+  await session.until('the end after a refusal', () => xmasPage.exitCode === 1, 10);
+  await pause(300);
+  const offer = await panelText(session);
+  expect(offer.includes('Press a key or tap to watch again'), `after the refusal the panel says "${offer}"`);
+  await session.evaluate(() => { window.firstContext = xmasMusic.context; });
+  const since = await session.now();
+  await session.press(' ');
+  await session.seen('opening text', 10, since);
+  await session.seen('device choice', 30, since);
+  await session.press('5');
+  await session.seen('menu', 30, since);
+  const words = await session.evaluate(() => xmasTest.words.length);
+  await session.press('Enter');
+  await session.until('the words of a carol after watching again',
+                      new Function(`return xmasTest.words.length >= ${words + 2};`), 40);
+  const audio = await session.evaluate(() => ({fresh: xmasMusic.context !== window.firstContext,
+                                               state: xmasMusic.context && xmasMusic.context.state}));
+  expect(audio.fresh && audio.state === 'running', `watching again the music's context is ${JSON.stringify(audio)}`);
+  expect(JSON.stringify(await keysTaken(session)) === JSON.stringify([0x78, 0x35, KEY.enter]),
+         `a refusal, watching again and a carol gave the demo the keys ${await keysTaken(session)}`);
+  await session.page.close();
+  return session;
+}
+
 export async function checkTheVisitorsPage(env) {
   const sessions = [];
   for (const [viewport, touch] of [[DESKTOP, false], [PHONE, true]]) sessions.push(await visit(env, viewport, touch));
-  sessions.push(...await followLinks(env));
+  sessions.push(...await followLinks(env), await watchAgain(env));
   return sessions;
 }
