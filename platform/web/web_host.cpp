@@ -18,6 +18,8 @@ EM_JS(void, web_show_frame, (const std::uint8_t* rgba, int width, int height, in
 // the demo still has to act on those, when the key may need a file that is
 // still on its way.
 EM_JS(int, web_take_key, (int queued), { return xmasPage.takeKey(queued); });
+// 1 while the page is paused (its pause button, or its tab hidden).
+EM_JS(int, web_paused, (), { return xmasPage.paused ? 1 : 0; });
 
 namespace pc {
 namespace {
@@ -25,13 +27,16 @@ namespace {
 Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrace; }
 
 constexpr double kTicksPerMilli = static_cast<double>(kTicksPerSecond) / 1000.0;
+// How often a paused demo looks whether the page goes on.
+constexpr unsigned kPausedPollMs = 20;
 
 }  // namespace
 
 PageClock::PageClock() : origin_ms_(emscripten_get_now()) {}
 
 Ticks PageClock::Raw() const {
-  return static_cast<Ticks>((emscripten_get_now() - origin_ms_) * kTicksPerMilli);
+  const double now = paused_at_ms_ >= 0 ? paused_at_ms_ : emscripten_get_now();
+  return static_cast<Ticks>((now - origin_ms_) * kTicksPerMilli);
 }
 
 void PageClock::SleepUntil(Ticks t) {
@@ -41,6 +46,14 @@ void PageClock::SleepUntil(Ticks t) {
   // the retrace pulse's end (64 microseconds) returns a few milliseconds into
   // the frame, which the demo's frame work easily fits in after.
   emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(ms))));
+}
+
+void PageClock::WaitWhilePaused() {
+  if (!web_paused()) return;
+  paused_at_ms_ = emscripten_get_now();
+  while (web_paused()) emscripten_sleep(kPausedPollMs);
+  origin_ms_ += emscripten_get_now() - paused_at_ms_;
+  paused_at_ms_ = -1;
 }
 
 CanvasPixels::CanvasPixels() : rgba_(static_cast<std::size_t>(kTextPixelWidth * kTextPixelHeight * 4)) {}
@@ -132,6 +145,7 @@ void WebHost::MovePendingKeys(KeyQueue& queue) {
 void WebHost::SleepUntil(Ticks t) {
   spinning_.Waited();
   for (;;) {
+    clock_.WaitWhilePaused();
     const Ticks now = clock_.Peek();
     ShowPassedRetrace(now);
     if (now >= t) {
@@ -155,6 +169,7 @@ void WebHost::PollKeys(KeyQueue& queue) {
 void WebHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
   spinning_.Waited();
   for (;;) {
+    clock_.WaitWhilePaused();
     PumpKeys(queue);
     const Ticks now = clock_.Peek();
     ShowPassedRetrace(now);

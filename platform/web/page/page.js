@@ -18,6 +18,7 @@ const MUSIC_FILES = [WORKLET_FILE, MENU_MUSIC, ...CAROL_FILES];
 // A link to a carol (#deck, #hark, #jingle) or to the credits, by its menu entry.
 const LINKS = {deck: 1, hark: 2, jingle: 3, credits: 4};
 const LINK_DEVICE = '5';
+const VOLUME_KEY = 'xmasdemo.volume', MUTED_KEY = 'xmasdemo.muted';
 
 // Which of the demo's screens is up, told by the picture or music file it
 // has just opened; any other file leaves the screen as it was.
@@ -47,6 +48,8 @@ const xmasPage = {
   carol: '',          // the name of the carol playing
   failed: false,
   gestured: false,    // the visitor has pressed a key, clicked or tapped
+  paused: false,      // read by the host: the demo waits, its clock stands still
+  pausedByVisitor: false,
   linkPending: false, // the link's keys wait for the demo to start
   layout: null,       // layout.json: the device lines' and menu entries' boxes on the screen
 
@@ -201,6 +204,16 @@ const xmasPage = {
     this.setScreen('ended');
   },
 
+  // The pause button, or the tab hidden: the music and the demo's clock
+  // stop together and go on where they stopped.
+  updatePause() {
+    const paused = this.pausedByVisitor || document.visibilityState === 'hidden';
+    if (paused === this.paused) return;
+    this.paused = paused;
+    xmasMusic.pause(paused);
+    xmasPanel.show();
+  },
+
   // After the end, a key or tap starts the program afresh, in this page:
   // the demo's state as at a first start, and a new AudioContext made in
   // this gesture. The canvas keeps the last screen until the first frame.
@@ -290,9 +303,25 @@ const xmasMusic = {
   heard: 0,         // order * 256 + row
   MAX_MARKS: 4096,
 
+  output: null,     // the page's volume and mute, after the worklet
+  volume: 1,
+  muted: false,
+
   wake() {
     if (!this.context) this.create();
-    else if (this.context.state === 'suspended') this.context.resume().catch(() => {});
+    else if (this.context.state === 'suspended' && !xmasPage.paused) this.context.resume().catch(() => {});
+  },
+
+  pause(paused) {
+    if (!this.context) return;
+    if (paused) this.context.suspend().catch(() => {});
+    else this.context.resume().catch(() => {});
+  },
+
+  setVolume(volume, muted) {
+    this.volume = volume;
+    this.muted = muted;
+    if (this.output) this.output.gain.value = muted ? 0 : volume;
   },
 
   create() {
@@ -322,7 +351,9 @@ const xmasMusic = {
       this.node = new AudioWorkletNode(this.context, 'xmas-music',
                                        {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
       this.node.port.onmessage = event => this.receive(event.data);
-      this.node.connect(this.context.destination);
+      this.output = new GainNode(this.context, {gain: this.muted ? 0 : this.volume});
+      this.node.connect(this.output).connect(this.context.destination);
+      if (xmasPage.paused) this.context.suspend().catch(() => {});
     }).catch(() => { this.workletState = -1; });
   },
 
@@ -359,7 +390,7 @@ const xmasMusic = {
     this.post({type: 'close'});
     this.device = this.wanted = null;
     if (this.context) this.context.close().catch(() => {});
-    this.context = this.node = null;
+    this.context = this.node = this.output = null;
     this.workletState = -1;
   },
 
@@ -415,6 +446,9 @@ const xmasPanel = {
   message: document.getElementById('message'),
   back: document.getElementById('back'),
   copyLink: document.getElementById('copy-link'),
+  pause: document.getElementById('pause'),
+  mute: document.getElementById('mute'),
+  volume: document.getElementById('volume'),
 
   bar: document.getElementById('progress'),
   waiting: [],  // the music files a key waits for
@@ -423,6 +457,13 @@ const xmasPanel = {
     if (xmasPage.failed) return;
     const screen = xmasPage.screen;
     this.back.hidden = this.copyLink.hidden = screen !== 'carol';
+    this.pause.hidden = ['loading', 'ended'].includes(screen);
+    this.pause.textContent = xmasPage.pausedByVisitor ? 'Play' : 'Pause';
+    this.pause.setAttribute('aria-pressed', String(xmasPage.pausedByVisitor));
+    if (xmasPage.pausedByVisitor) {
+      this.message.textContent = 'Paused: “Play” goes on where it stopped.';
+      return;
+    }
     if (this.waiting.length) {
       this.message.textContent = `Loading the music… ${Math.floor(100 * xmasSite.fraction(this.waiting))}%`;
       this.bar.value = xmasSite.fraction(this.waiting);
@@ -443,6 +484,30 @@ const xmasPanel = {
     xmasSite.onProgress = () => this.show();
     this.show();
   },
+  // The volume and mute as the visitor left them last time.
+  restoreSound() {
+    let volume = 100, muted = false;
+    try {
+      volume = Number(localStorage.getItem(VOLUME_KEY) ?? 100);
+      muted = localStorage.getItem(MUTED_KEY) === '1';
+    } catch {
+      // storage refused (a private window): the defaults then
+    }
+    this.volume.value = Number.isFinite(volume) ? volume : 100;
+    this.setSound(muted);
+  },
+  setSound(muted) {
+    this.mute.setAttribute('aria-pressed', String(muted));
+    this.mute.textContent = muted ? 'Unmute' : 'Mute';
+    xmasMusic.setVolume(this.volume.value / 100, muted);
+    try {
+      localStorage.setItem(VOLUME_KEY, this.volume.value);
+      localStorage.setItem(MUTED_KEY, muted ? '1' : '0');
+    } catch {
+      // kept for this visit only
+    }
+  },
+
   // The address of the carol playing, to the clipboard; where the browser
   // will not, shown to copy by hand.
   copyCarolLink() {
@@ -549,4 +614,15 @@ for (const button of document.querySelectorAll('#panel button'))
   button.addEventListener('pointerdown', event => event.preventDefault());
 xmasPanel.back.addEventListener('click', () => xmasPage.pushKey('Escape'));
 xmasPanel.copyLink.addEventListener('click', () => xmasPanel.copyCarolLink());
+xmasPanel.pause.addEventListener('click', () => {
+  xmasPage.pausedByVisitor = !xmasPage.pausedByVisitor;
+  xmasPage.updatePause();
+  xmasPanel.show();
+});
+xmasPanel.mute.addEventListener('click', () => xmasPanel.setSound(!xmasMusic.muted));
+xmasPanel.volume.addEventListener('input', () => xmasPanel.setSound(xmasMusic.muted));
+// The slider lets go of the focus once moved, so the arrow keys stay the demo's.
+xmasPanel.volume.addEventListener('change', () => xmasPanel.volume.blur());
+document.addEventListener('visibilitychange', () => xmasPage.updatePause());
+xmasPanel.restoreSound();
 start();

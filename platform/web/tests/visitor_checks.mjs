@@ -1,7 +1,7 @@
 // The page as a first-time visitor meets it, on a desktop with a mouse and
 // on an emulated phone with touch: what the panel beside the picture says,
 // clicks and taps on the device lines and menu entries, the back button,
-// links to a carol, watching again after the end.
+// links to a carol, watching again after the end, the volume, mute and pause.
 // The places to click are where the picture tool reports it lettered the
 // lines (its layout.txt), so a page that maps them wrongly is caught.
 import fs from 'node:fs';
@@ -170,9 +170,107 @@ async function watchAgain(env) {
   return session;
 }
 
+// The sound as it leaves the page against the worklet's own output, both
+// read by analysers over the same frames: their ratio is the gain a
+// listener hears, whatever the music does meanwhile. The analysers' windows
+// first fill with what follows the change.
+async function heardGain(session) {
+  await pause(300);
+  return session.evaluate(async () => {
+    if (!window.soundTaps) {
+      const context = xmasMusic.context;
+      window.soundTaps = {before: new AnalyserNode(context, {fftSize: 2048}),
+                          after: new AnalyserNode(context, {fftSize: 2048})};
+      xmasMusic.node.connect(soundTaps.before);
+      xmasMusic.output.connect(soundTaps.after);
+    }
+    const energy = analyser => {
+      const samples = new Float32Array(analyser.fftSize);
+      analyser.getFloatTimeDomainData(samples);
+      return samples.reduce((sum, v) => sum + v * v, 0);
+    };
+    let before = 0, after = 0;
+    for (let i = 0; i < 10; ++i) {
+      before += energy(soundTaps.before);
+      after += energy(soundTaps.after);
+      await new Promise(resolve => setTimeout(resolve, 50));
+    }
+    return before > 0 ? Math.sqrt(after / before) : NaN;
+  });
+}
+
+const demoClock = session => session.evaluate(() => ({
+  page: performance.now() / 1000, demo: Module._xmas_web_clock_seconds(), frames: xmasTest.frames,
+  audio: xmasMusic.context.currentTime, state: xmasMusic.context.state, words: xmasTest.words.length}));
+
+// A pause (by its button, then by the tab going to the background) stops the
+// music and the demo's clock together; going on, the time paused is cut out
+// of the demo's clock and the words go on.
+async function checkAPause(session, expect, pauseIt, goOn, name) {
+  await pauseIt();
+  await pause(200);
+  const paused = await demoClock(session);
+  await pause(1500);
+  const still = await demoClock(session);
+  expect(still.demo - paused.demo < 0.02 && still.frames === paused.frames && still.audio === paused.audio &&
+         still.state === 'suspended', `${name}: over 1.5 s the page went ${JSON.stringify([paused, still])}`);
+  await goOn();
+  await session.until(`two more words after ${name}`,
+                      new Function(`return xmasTest.words.length >= ${still.words + 2};`), 30);
+  const after = await demoClock(session);
+  const cut = (after.page - paused.page) - (after.demo - paused.demo);
+  expect(after.state === 'running' && cut > still.page - paused.page && cut < still.page - paused.page + 0.5,
+         `${name}: ${cut.toFixed(3)} s were cut out of the demo's clock`);
+}
+
+async function checkTheSound(env) {
+  const {browser, url, references, Session, expect} = env;
+  const session = await Session.open(browser, url, references, page => page.setViewport(DESKTOP));
+  await session.seen('device choice', 30);
+  await session.press('5');
+  await session.seen('menu', 30);
+  await session.press('Enter');
+  await session.until('words of the carol', () => xmasTest.words.length >= 2, 40);
+  const full = await heardGain(session);
+  expect(Math.abs(full - 1) < 0.01, `at full volume the page passes on ${full} of the music`);
+
+  const slider = await box(session, '#volume');
+  await session.page.mouse.click(slider.left + 0.3 * slider.width, slider.top + slider.height / 2);
+  const volume = Number(await session.evaluate(() => document.getElementById('volume').value));
+  const gain = await heardGain(session);
+  expect(volume > 15 && volume < 45 && Math.abs(gain - volume / 100) < 0.01,
+         `the slider at ${volume} passes on ${gain} of the music`);
+  const taken = (await keysTaken(session)).length;
+  await session.press('ArrowUp');
+  expect(Number(await session.evaluate(() => document.getElementById('volume').value)) === volume &&
+         (await keysTaken(session)).length === taken + 1, 'the slider took the demo\'s Up key');
+
+  await session.page.click('#mute');
+  const muted = await heardGain(session);
+  expect(muted === 0, `muted the page passes on ${muted} of the music`);
+  await session.page.click('#mute');
+
+  await checkAPause(session, expect, () => session.page.click('#pause'), () => session.page.click('#pause'),
+                    'the pause button');
+  const other = await browser.newPage();
+  await checkAPause(session, expect, () => other.bringToFront(), () => session.page.bringToFront(),
+                    'a hidden tab');
+  await other.close();
+
+  await session.page.click('#mute');
+  await session.page.reload();
+  await session.seen('device choice', 30);
+  const kept = await session.evaluate(() => ({volume: Number(document.getElementById('volume').value),
+                                              muted: document.getElementById('mute').getAttribute('aria-pressed')}));
+  expect(kept.volume === volume && kept.muted === 'true', `after a reload the sound is ${JSON.stringify(kept)}`);
+  await session.evaluate(() => localStorage.clear());
+  await session.page.close();
+  return session;
+}
+
 export async function checkTheVisitorsPage(env) {
   const sessions = [];
   for (const [viewport, touch] of [[DESKTOP, false], [PHONE, true]]) sessions.push(await visit(env, viewport, touch));
-  sessions.push(...await followLinks(env), await watchAgain(env));
+  sessions.push(...await followLinks(env), await watchAgain(env), await checkTheSound(env));
   return sessions;
 }
