@@ -272,9 +272,15 @@ const xmasPage = {
     this.keys.push(code);
   },
 
+  // In full screen a phone turns to landscape where the browser allows it.
   toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    else document.documentElement.requestFullscreen().catch(() => {});
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+      return;
+    }
+    document.documentElement.requestFullscreen()
+      .then(() => screen.orientation && screen.orientation.lock && screen.orientation.lock('landscape'))
+      .catch(() => {});
   },
 
   // The demo cannot start: the canvas stays as it is and the panel says why.
@@ -620,6 +626,7 @@ xmasPanel.pause.addEventListener('click', () => {
   xmasPanel.show();
 });
 xmasPanel.mute.addEventListener('click', () => xmasPanel.setSound(!xmasMusic.muted));
+document.getElementById('fullscreen').addEventListener('click', () => xmasPage.toggleFullscreen());
 xmasPanel.volume.addEventListener('input', () => xmasPanel.setSound(xmasMusic.muted));
 // The slider lets go of the focus once moved, so the arrow keys stay the demo's.
 xmasPanel.volume.addEventListener('change', () => xmasPanel.volume.blur());

@@ -1,7 +1,8 @@
 // The page as a first-time visitor meets it, on a desktop with a mouse and
 // on an emulated phone with touch: what the panel beside the picture says,
 // clicks and taps on the device lines and menu entries, the back button,
-// links to a carol, watching again after the end, the volume, mute and pause.
+// links to a carol, watching again after the end, the volume, mute and
+// pause, the phone's layout.
 // The places to click are where the picture tool reports it lettered the
 // lines (its layout.txt), so a page that maps them wrongly is caught.
 import fs from 'node:fs';
@@ -268,9 +269,55 @@ async function checkTheSound(env) {
   return session;
 }
 
+// Installed before the page's scripts: the orientations asked for.
+function watchTheOrientation() {
+  window.orientationsAsked = [];
+  if (screen.orientation)
+    screen.orientation.lock = orientation => {
+      orientationsAsked.push(orientation);
+      return Promise.resolve();
+    };
+}
+
+// On a phone upright the picture takes the whole width with the panel below
+// it; on its side the picture takes the whole height, the panel beside it.
+// Every control is big enough for a finger, and full screen asks for
+// landscape.
+async function checkThePhoneLayout(env) {
+  const {browser, url, references, Session, expect} = env;
+  const session = await Session.open(browser, url, references, async page => {
+    await page.setViewport(PHONE);
+    await page.evaluateOnNewDocument(watchTheOrientation);
+  });
+  await session.seen('device choice', 30);
+  for (const [viewport, name] of [[PHONE, 'upright'], [{...PHONE, width: PHONE.height, height: PHONE.width,
+                                                       isLandscape: true}, 'on its side']]) {
+    await session.page.setViewport(viewport);
+    await pause(300);
+    const picture = await box(session, '#screen'), panel = await box(session, '#panel');
+    const fills = name === 'upright' ? Math.abs(picture.width - viewport.width) <= 1 && panel.top >= picture.bottom - 1
+                                     : Math.abs(picture.height - viewport.height) <= 1;
+    expect(fills && !overlaps(picture, panel) && Math.abs(picture.width / picture.height - 4 / 3) < 0.01,
+           `a phone ${name} shows the picture at ${JSON.stringify(picture)} and the panel at ${JSON.stringify(panel)}`);
+    const small = await session.evaluate(() => [...document.querySelectorAll('#panel button, #panel input')]
+      .filter(e => !e.hidden).map(e => [e.id, e.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 44 || r.height < 44).map(([id, r]) => `${id} ${r.width}x${r.height}`));
+    expect(small.length === 0, `on a phone ${name} these controls are too small for a finger: ${small}`);
+  }
+  const button = await box(session, '#fullscreen');
+  await session.page.touchscreen.tap(button.left + button.width / 2, button.top + button.height / 2);
+  await pause(500);
+  const full = await session.evaluate(() => ({fullscreen: document.fullscreenElement !== null,
+                                              asked: orientationsAsked}));
+  expect(full.fullscreen && full.asked.join() === 'landscape', `the full screen button gave ${JSON.stringify(full)}`);
+  await session.page.close();
+  return session;
+}
+
 export async function checkTheVisitorsPage(env) {
   const sessions = [];
   for (const [viewport, touch] of [[DESKTOP, false], [PHONE, true]]) sessions.push(await visit(env, viewport, touch));
-  sessions.push(...await followLinks(env), await watchAgain(env), await checkTheSound(env));
+  sessions.push(...await followLinks(env), await watchAgain(env), await checkTheSound(env),
+                await checkThePhoneLayout(env));
   return sessions;
 }
