@@ -579,9 +579,9 @@ var Module = {
 // demo's script and the data files the device screen needs, on the bar.
 async function start() {
   if (location.protocol === 'file:') {
-    xmasPanel.fail('the page was opened as a file, and a browser runs WebAssembly and the music only from a ' +
-                   'web server. Serve this folder over http, for example with “python3 -m http.server” in it, ' +
-                   'and open http://localhost:8000/');
+    xmasPage.fail('the page was opened as a file, and a browser runs WebAssembly and the music only from a ' +
+                   'web server. Serve this folder over http, for example by running ' +
+                   '“python3 -m http.server 8000 --bind 127.0.0.1” in it, and open http://127.0.0.1:8000/');
     return;
   }
   try {
@@ -604,7 +604,8 @@ async function start() {
   });
   // Once the whole site is here, the offline cache takes it from the
   // browser's cache, not the network.
-  Promise.all(MUSIC_FILES.map(path => xmasSite.whenFetched(path))).then(() => {
+  const listedMusic = MUSIC_FILES.filter(path => xmasSite.sizes.has(path));
+  Promise.all(listedMusic.map(path => xmasSite.whenFetched(path))).then(() => {
     if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
   });
   const script = document.createElement('script');

@@ -49,7 +49,8 @@ const xmasSite = {
     return required ? fetched : fetched.catch(() => null);
   },
 
-  has(path) { return this.done.has(path); },
+  // A file the site does not list is none to wait for.
+  has(path) { return this.done.has(path) || !this.sizes.has(path); },
 
   // The file's bytes once whoever fetches it has them (null when it could
   // not be had), without starting its fetch.
@@ -101,7 +102,7 @@ const xmasSite = {
   startBackground(paths) {
     if (this.backgroundStarted) return;
     this.backgroundStarted = true;
-    this.later = paths.filter(path => !this.fetches.has(path));
+    this.later = paths.filter(path => this.sizes.has(path) && !this.fetches.has(path));
     this.fetchNext();
   },
   fetchNext() {
