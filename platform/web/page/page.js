@@ -24,7 +24,7 @@ const VOLUME_KEY = 'xmasdemo.volume', MUTED_KEY = 'xmasdemo.muted';
 // has just opened; any other file leaves the screen as it was.
 const SCREEN_FILES = [
   [/^sndcard\.bsv$/, 'device'], [/^(present2|glim)\.bsv$/, 'titles'], [/^menu00([1-4])\.bsv$/, 'menu'],
-  [/^(deck|hark|jingle)\.gdm$/, 'carol'], [/^(idea|music|code|art)\.bsv$/, 'credits'],
+  [new RegExp(`^(${CAROLS.join('|')})\\.gdm$`), 'carol'], [/^(idea|music|code|art)\.bsv$/, 'credits'],
 ];
 const HINTS = {
   ended: 'Press a key or tap to watch again',
@@ -297,8 +297,6 @@ const xmasPage = {
 // output has reached, after the latency the context reports.
 const xmasMusic = {
   context: null,
-  image: null,  // an ImageData over the host's frame
-  imageAddress: 0,
   node: null,
   workletState: 0,  // 0 starting, 1 ready, -1 failed
   wanted: null,     // the settings the engine asked for
