@@ -8,7 +8,8 @@ import {after, before, test} from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 
-import {launch, loadPuppeteer, serve} from './browser.mjs';
+import {launch, loadPuppeteer} from './browser.mjs';
+import {serve} from '../serve.mjs';
 
 function parseArguments(argv) {
   const options = {chromium: 'chromium'};
