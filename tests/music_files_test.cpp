@@ -248,6 +248,40 @@ TEST(MusicFiles, TheMenuMusicLoopsWithoutAGap) {
   }
 }
 
+// A sustained sample's loop joins without a step in level: the player comes
+// to the loop's beginning from its end as it did the first time from the
+// frames before it, so over 20 ms the loop's end must sound as loud as those
+// frames. (What follows the seam may change level as the sound beats; it does
+// so on the first pass too.)
+TEST(MusicFiles, SustainedSamplesKeepTheirLevelAcrossTheLoopSeam) {
+  for (const auto& p : kPieces) {
+    const std::string file = ModuleBytes(p);
+    const std::vector<std::uint8_t> bytes(file.begin(), file.end());
+    std::size_t header = gdm::ReadU32(bytes, gdm::field::kSampleHeaderOffset);
+    std::size_t data = gdm::ReadU32(bytes, gdm::field::kSampleDataOffset);
+    for (int n = 0; n <= bytes[gdm::field::kLastSample]; ++n, header += gdm::kSampleHeaderSize) {
+      const std::size_t start = data;
+      data += gdm::ReadU32(bytes, header + gdm::field::kSampleLength);
+      if (!(bytes[header + gdm::field::kSampleFlags] & gdm::sample_flag::kLoop)) continue;
+      const std::size_t loop_begin = gdm::ReadU32(bytes, header + gdm::field::kSampleLoopBegin);
+      const std::size_t loop_end = gdm::ReadU32(bytes, header + gdm::field::kSampleLoopEnd) - 1;  // before the guard frame
+      const std::size_t window = gdm::ReadU16(bytes, header + gdm::field::kSampleC4Rate) / 50;
+      ASSERT_LE(window, loop_begin);
+      const auto level = [&](std::size_t from) {
+        double sum = 0;
+        for (std::size_t i = start + from; i < start + from + window; ++i) sum += (bytes[i] - 128.0) * (bytes[i] - 128.0);
+        return 10 * std::log10(sum / static_cast<double>(window));
+      };
+      const double step = level(loop_end - window) - level(loop_begin - window);
+      const std::string name(reinterpret_cast<const char*>(&bytes[header]), 32);
+      const std::string shown = name.substr(0, name.find('\0'));
+      std::printf("%-13s %-8s the loop's end against the frames before its beginning %+.2f dB\n", p.module,
+                  shown.c_str(), step);
+      EXPECT_LE(std::abs(step), 0.25) << p.module << " " << shown;
+    }
+  }
+}
+
 class LyricFiles : public TestMachine {};
 
 TEST_F(LyricFiles, TheDemosReaderFindsTheScoresWordsWhereTheyAreSung) {

@@ -2,6 +2,8 @@
 
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
+#include <gtest/gtest.h>
+#include <xmp.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/sound_engine/channel_pans.h"
 #include "tools/gdm/gdm_writer.h"
 
 namespace music_measure {
@@ -76,10 +79,51 @@ score::Compiled Arranged(const Piece& p) {
   return score::Arrange(ParsedScore(p), font);
 }
 
+namespace {
+
+// libxmp renders by ticks, each tick a whole buffer; it loads from writable bytes.
+Render RenderInLibxmp(std::string bytes, const RenderOptions& o, int last) {
+  xmp_context xmp = xmp_create_context();
+  EXPECT_EQ(xmp_load_module_from_memory(xmp, bytes.data(), static_cast<long>(bytes.size())), 0);
+  xmp_start_player(xmp, o.rate, 0);
+  xmp_set_player(xmp, XMP_PLAYER_INTERP, XMP_INTERP_SPLINE);
+  if (!o.solo.empty()) {
+    for (int ch = 0; ch < XMP_MAX_CHANNELS; ++ch) xmp_channel_mute(xmp, ch, o.solo.count(ch) ? 0 : 1);
+  }
+  Render r;
+  r.rate = o.rate;
+  xmp_frame_info info;
+  int order = -1, row = -1;
+  while (xmp_play_frame(xmp) == 0) {
+    xmp_get_frame_info(xmp, &info);
+    if (info.loop_count > 0 || (last >= 0 && info.pos > last)) break;
+    if (info.pos != order || info.row != row) {
+      order = info.pos;
+      row = info.row;
+      r.row_starts.push_back(r.left.size());
+    }
+    const auto* pcm = static_cast<const std::int16_t*>(info.buffer);
+    for (int i = 0; i < info.buffer_size / 4; ++i) {
+      r.left.push_back(pcm[2 * i] / 32768.0f);
+      r.right.push_back(pcm[2 * i + 1] / 32768.0f);
+    }
+  }
+  xmp_end_player(xmp);
+  xmp_release_module(xmp);
+  xmp_free_context(xmp);
+  return r;
+}
+
+}  // namespace
+
 Render RenderPiece(const Piece& p, const RenderOptions& o) {
   std::string bytes = ModuleBytes(p);
   if (o.full_master_volume) bytes[gdm::field::kMasterVolume] = 64;
+  const int last = Arranged(p).last_lyric_position;
+  if (o.libxmp) return RenderInLibxmp(bytes, o, last);
   openmpt::module_ext mod(bytes.data(), bytes.size());
+  engine::CentreChannels(
+      mod, engine::MiddleChannels({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
   mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, o.interpolation_taps);
   if (!o.solo.empty()) {
     auto* interactive = static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
@@ -89,7 +133,6 @@ Render RenderPiece(const Piece& p, const RenderOptions& o) {
       if (!o.solo.count(ch)) interactive->set_channel_volume(ch, 0.0);
     }
   }
-  const int last = Arranged(p).last_lyric_position;
   Render r;
   r.rate = o.rate;
   // Small blocks, so that every row's start is known to a third of a millisecond.
@@ -119,6 +162,10 @@ double KWeightedLoudness(const Render& r) {
     sum += MeanSquare(x);
   }
   return -0.691 + 10 * std::log10(sum);
+}
+
+double RightToLeft(const Render& r) {
+  return 10 * std::log10(MeanSquare(Channel(r.right)) / MeanSquare(Channel(r.left)));
 }
 
 double PeakDbfs(const Render& r) {

@@ -1,6 +1,6 @@
 #pragma once
-// Measures of the built music as a listener hears it, from libopenmpt renders
-// of the modules in the run directory: loudness, peak, width, top end, the
+// Measures of the built music as a listener hears it, from libopenmpt (or
+// libxmp) renders of the modules in the run directory: loudness, peak, width, top end, the
 // level of one voice row by row, and where each of its notes begins.
 #include <cstdint>
 #include <set>
@@ -39,10 +39,12 @@ struct RenderOptions {
   std::set<int> solo;               // channels to hear; empty: all
   bool full_master_volume = false;  // play as a reader that ignores the master volume byte
   int interpolation_taps = 8;       // the engine's "high quality" device
+  bool libxmp = false;              // the second player, with spline interpolation
 };
 
 // The piece as the viewer hears it: a carol up to the end of its last
-// pattern with words, where the song scene leaves; the menu music once.
+// pattern with words, where the song scene leaves; the menu music once. In
+// libopenmpt with the channels the engine centres centred, as it plays them.
 Render RenderPiece(const Piece& p, const RenderOptions& options);
 
 // Loudness: the BS.1770 K-weighting (high shelf and high-pass), mean square
@@ -51,6 +53,8 @@ double KWeightedLoudness(const Render& r);
 double PeakDbfs(const Render& r);
 // Energy of (L-R)/2 against (L+R)/2, dB.
 double SideToMid(const Render& r);
+// Energy of the right channel against the left, dB: 0 for a voice in the middle.
+double RightToLeft(const Render& r);
 // Energy of the mono sum against that of the stereo channels, dB: -3 for
 // voices hard left and right, less where a voice cancels itself in mono.
 double MonoToStereo(const Render& r);

@@ -56,6 +56,26 @@ TEST(MusicMix, EvenLoudnessHeadroomWidthAndTopEnd) {
   }
 }
 
+// Every voice the score pans to the middle (the tune, the bass, the kick) is
+// heard there in both players: the same energy on each side.
+TEST(MusicMix, VoicesPannedToTheMiddleAreHeardInTheMiddleInBothPlayers) {
+  for (const auto& p : kPieces) {
+    for (const auto& voice : ParsedScore(p).voices) {
+      if (voice.pan != 8) continue;
+      for (const bool libxmp : {false, true}) {
+        RenderOptions solo;
+        solo.rate = 16000;
+        solo.libxmp = libxmp;
+        for (int ch = 0; ch < voice.channels; ++ch) solo.solo.insert(voice.first_channel + ch);
+        const double balance = RightToLeft(RenderPiece(p, solo));
+        const char* player = libxmp ? "libxmp" : "libopenmpt";
+        std::printf("%-13s %-8s %-10s right against left %+.3f dB\n", p.module, voice.name.c_str(), player, balance);
+        EXPECT_LE(std::abs(balance), 0.05) << p.module << " " << voice.name << " in " << player;
+      }
+    }
+  }
+}
+
 // The sustained voices that hold chords under each piece.
 const std::map<std::string, std::vector<std::string>> kHeldVoices = {
     {"Mainmenu.gdm", {"pad"}}, {"deck.gdm", {"strings"}}, {"hark.gdm", {"organ", "choir", "pedal"}},

@@ -343,6 +343,32 @@ TEST_F(SoundEngine, VolumeChangesRampWithoutSteps) {
   EXPECT_NEAR(heard_.back(), level / 3, 2);
 }
 
+// The library reads pan 8 a little right of the middle; the engine centres
+// it, from the load and again after the rewind of a second start, and leaves
+// a side pan where the file puts it.
+TEST_F(SoundEngine, AChannelPannedToTheMiddleIsHeardInTheMiddle) {
+  for (const std::uint8_t pan : {8, 4}) {
+    auto steady = sound_fixtures::SteadyModule();
+    steady.channel_pans = {pan};
+    Play(steady, '2');  // stereo, no interpolation: a flat level on each side
+    for (const char* start : {"after the load", "after a rewind"}) {
+      RunRetraces(20);
+      const int left = heard_[heard_.size() - 2], right = heard_.back();
+      ASSERT_GT(left, 1000) << start;
+      if (pan == 8) {
+        EXPECT_EQ(left, right) << start;
+      } else {
+        EXPECT_GT(left, 2 * right) << start;
+      }
+      StopMusic();
+      StartMusic();
+      heard_.clear();
+    }
+    StopOutput();
+    FreeModule();
+  }
+}
+
 TEST_F(SoundEngine, TheEightBitCardPlaysOnly256Levels) {
   Play(sound_fixtures::TimingModule(), '4');
   RunRetraces(30);

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 
 #include "platform/audio_output.h"
 #include "platform/clock.h"
@@ -68,7 +68,8 @@ struct Mark {
 
 struct Player {
   std::mutex mutex;
-  std::unique_ptr<openmpt::module> module;
+  std::unique_ptr<openmpt::module_ext> module;
+  std::vector<std::int32_t> middle_channels;  // see channel_pans.h
   bool module_played = false;
   bool output_on = false;
   bool music_on = false;

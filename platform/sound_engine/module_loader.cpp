@@ -4,6 +4,7 @@
 #include <ostream>
 #include <streambuf>
 
+#include "platform/sound_engine/channel_pans.h"
 #include "platform/sound_engine/engine_state.h"
 #include "platform/sound_engine/module_file.h"
 #include "sound/engine.h"
@@ -27,11 +28,14 @@ LoadCode Load(pc::DosHandle handle, std::int32_t offset, ModuleHeaderRecord& hea
   std::vector<std::uint8_t> bytes;
   if (const LoadCode code = ReadModuleFile(handle, offset, header, bytes); code != kLoaded) return code;
 
-  auto module = std::make_unique<openmpt::module>(bytes, NullLog());
+  auto module = std::make_unique<openmpt::module_ext>(bytes, NullLog());
   module->set_repeat_count(-1);  // the music starts again at its end
+  std::vector<std::int32_t> middle = MiddleChannels(bytes);
+  CentreChannels(*module, middle);
   Player& p = Engine().player;
   std::lock_guard lock(p.mutex);
   p.module = std::move(module);
+  p.middle_channels = std::move(middle);
   p.module_played = false;
   p.music_on = false;
   p.marks.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/sound_engine/channel_pans.h"
 #include "platform/sound_engine/engine_state.h"
 #include "sound/engine.h"
 
@@ -130,7 +131,10 @@ void StartMusic() {
   Player& p = Engine().player;
   std::lock_guard lock(p.mutex);
   if (!p.module) return;
-  if (p.module_played) p.module->set_position_seconds(0.0);
+  if (p.module_played) {
+    p.module->set_position_seconds(0.0);
+    CentreChannels(*p.module, p.middle_channels);
+  }
   p.module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, p.interpolation_taps);
   p.module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, p.separation);
   p.music_on = true;
