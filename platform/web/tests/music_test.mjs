@@ -73,8 +73,19 @@ function steadyModule() {
   return bytes;
 }
 
+// The site's own page, waiting at the device screen: no key has been pressed,
+// so its music object has not started anything yet.
+async function pageAtDeviceScreen() {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', error => errors.push(error.message));
+  await page.goto(`${origin}/`);
+  await page.waitForFunction(() => document.body.dataset.screen === 'device');
+  return {page, errors};
+}
+
 test("the page's music object reads only the new module's positions after a start", async () => {
-  const {page, errors} = await pageWith('<canvas id="screen"></canvas><script src="page.js"></script>');
+  const {page, errors} = await pageAtDeviceScreen();
   // The audio clock is the test's: heardFrame() is the frame set here. The
   // menu music's positions are queued ahead of what is heard when a carol
   // starts, and one more of them arrives late, after the start.
