@@ -1,5 +1,6 @@
 #pragma once
-// The size of what a window shows, asked of the window system itself.
+// What is asked of the window system itself, where SDL's answer is not the
+// one that matters.
 #include <SDL.h>
 
 namespace pc {
