@@ -101,7 +101,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
   // No vsync: presenting must never hold the retrace clock, which runs at
   // 70.086 Hz whatever the monitor's rate.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  // Making an OpenGL renderer loads the whole OpenGL stack, and with a
+  // software rasteriser behind it that stays in memory after the renderer is
+  // gone; where the X server offers no direct rendering none is made.
+  SDL_Renderer* renderer = MayRenderOnGpu(window) ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   if (!renderer || RendersOnTheCpu(renderer)) {
     // Scaling on the CPU anyway: drawing straight into the window's own
     // pixels saves the renderer's copy of every frame.

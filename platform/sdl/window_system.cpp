@@ -33,4 +33,17 @@ SDL_Point ShownWindowSize(SDL_Window* window, SDL_Point assumed) {
 #endif
 }
 
+bool MayRenderOnGpu(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = X11Display(window, nullptr);
+  if (!display) return true;
+  int opcode = 0, event = 0, error = 0;
+  return XQueryExtension(display, "DRI3", &opcode, &event, &error) ||
+         XQueryExtension(display, "DRI2", &opcode, &event, &error);
+#else
+  (void)window;
+  return true;
+#endif
+}
+
 }  // namespace pc

@@ -11,4 +11,10 @@ namespace pc {
 // SDL reports the screen's.
 SDL_Point ShownWindowSize(SDL_Window* window, SDL_Point assumed);
 
+// False when the window's X server offers no direct rendering (neither DRI3
+// nor DRI2), as a virtual or a remote server does: OpenGL there can only
+// rasterise in software. True where it cannot be asked (not X11), so that an
+// OpenGL renderer is tried and looked at.
+bool MayRenderOnGpu(SDL_Window* window);
+
 }  // namespace pc
