@@ -9,8 +9,10 @@
 // MUSIC_FOLDER by their titles. The first picture is told on standard output.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -35,30 +37,39 @@ struct Event {
   std::string title;  // M; "-" stops the music
 };
 
-std::vector<Event> ReadLog(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<Event> events;
-  std::string line;
-  while (std::getline(in, line)) {
+// The log, read as it is replayed, so that it takes no memory of note.
+class LogReader {
+ public:
+  explicit LogReader(const std::string& path) : in_(path) {
+    if (!in_) throw std::runtime_error("cannot read " + path);
+  }
+  bool Next(Event& e) {
+    std::string line;
+    if (!std::getline(in_, line)) return false;
     std::istringstream fields(line);
-    Event e;
+    e = Event{};
     fields >> e.kind >> e.us;
     if (e.kind == 'P') {
       int count = 0;
       fields >> count;
-      e.areas.resize(static_cast<std::size_t>(count));
+      e.areas.resize(static_cast<std::size_t>(std::max(0, count)));
       for (SDL_Rect& r : e.areas) fields >> r.x >> r.y >> r.w >> r.h;
+      if (count < 1) fields.setstate(std::ios::failbit);
     } else if (e.kind == 'A') {
       fields >> e.rate >> e.channels >> e.taps >> e.separation;
     } else if (e.kind == 'M') {
       fields >> std::ws;
       std::getline(fields, e.title);
+    } else {
+      fields.setstate(std::ios::failbit);
     }
     if (fields.fail()) throw std::runtime_error("a line it cannot read: " + line);
-    events.push_back(std::move(e));
+    return true;
   }
-  return events;
-}
+
+ private:
+  std::ifstream in_;
+};
 
 // The module file in `folder` whose header holds `title` (a GDM file's
 // title is the 32 bytes after its four-byte signature).
@@ -94,16 +105,16 @@ struct Music {
   }
 };
 
-int Run(std::vector<Event> events, const std::string& folder) {
-  if (events.empty()) throw std::runtime_error("an empty log");
-  // The window's size: the first picture puts the whole of it.
-  SDL_Point size{640, 480};
-  for (const Event& e : events)
-    if (e.kind == 'P') {
-      size = {e.areas.at(0).w, e.areas.at(0).h};
-      break;
-    }
+int Run(const std::string& log_path, const std::string& folder) {
   const Clock::time_point start = Clock::now();
+  // The window's size: the first picture puts the whole of it.
+  LogReader log(log_path);
+  std::deque<Event> ahead;  // read, not yet replayed
+  for (Event e; ahead.empty() || ahead.back().kind != 'P';) {
+    if (!log.Next(e)) throw std::runtime_error("no picture in the log");
+    ahead.push_back(std::move(e));
+  }
+  const SDL_Point size{ahead.back().areas[0].w, ahead.back().areas[0].h};
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
   SDL_Window* window = SDL_CreateWindow("window yardstick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -116,7 +127,6 @@ int Run(std::vector<Event> events, const std::string& folder) {
   SDL_AudioDeviceID device = 0;
   Uint32 fill = 0;
   constexpr double kRetraceUs = 1e6 / 70.086;
-  std::size_t next = 0;
   auto put = [&](const std::vector<SDL_Rect>& areas) {
     fill = fill * 1664525u + 1013904223u;
     for (const SDL_Rect& r : areas) SDL_FillRect(surface, &r, fill);
@@ -124,23 +134,26 @@ int Run(std::vector<Event> events, const std::string& folder) {
   };
   // The first picture goes up as soon as the window is there, the launch's
   // floor; the rest follow at the window's times.
-  for (auto e = events.begin(); e != events.end(); ++e)
-    if (e->kind == 'P') {
-      put(e->areas);
-      std::printf("first picture\n");
-      std::fflush(stdout);
-      events.erase(e);
-      break;
-    }
-  for (std::int64_t retrace = 0; next < events.size(); ++retrace) {
+  put(ahead.back().areas);
+  std::printf("first picture\n");
+  std::fflush(stdout);
+  ahead.pop_back();
+  auto next = [&](Event& e) {
+    if (ahead.empty()) return log.Next(e);
+    e = std::move(ahead.front());
+    ahead.pop_front();
+    return true;
+  };
+  Event e;
+  bool more = next(e);
+  for (std::int64_t retrace = 0; more; ++retrace) {
     const double now_us = static_cast<double>(retrace) * kRetraceUs;
     std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
                                               std::chrono::duration<double, std::micro>(now_us)));
     SDL_Event ignored;
     while (SDL_PollEvent(&ignored)) {
     }
-    for (; next < events.size() && events[next].us <= now_us; ++next) {
-      const Event& e = events[next];
+    for (; more && e.us <= now_us; more = next(e)) {
       if (e.kind == 'P') {
         put(e.areas);
       } else if (e.kind == 'A') {
@@ -187,7 +200,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    return Run(ReadLog(argv[1]), argv[2]);
+    return Run(argv[1], argv[2]);
   } catch (const std::exception& e) {
     std::cerr << "window_yardstick: " << e.what() << "\n";
     return 1;
