@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Event {
   char kind = 0;  // P, A or M, as in the log
-  double us = 0;
+  std::int64_t us = 0;
   std::vector<SDL_Rect> areas;  // P
   int rate = 0, channels = 0, taps = 0, separation = 0;  // A
   std::string title;  // M; "-" stops the music
@@ -153,7 +153,7 @@ int Run(const std::string& log_path, const std::string& folder) {
     SDL_Event ignored;
     while (SDL_PollEvent(&ignored)) {
     }
-    for (; more && e.us <= now_us; more = next(e)) {
+    for (; more && static_cast<double>(e.us) <= now_us; more = next(e)) {
       if (e.kind == 'P') {
         put(e.areas);
       } else if (e.kind == 'A') {

@@ -249,8 +249,10 @@ bool PushKey(const std::string& key) {
   return false;
 }
 
-double MicrosSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+// Whole microseconds: the log is written as the show plays, and numbers
+// with a fraction cost the window several times more to print.
+std::int64_t MicrosSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
 }
 
 // The show from its start, each key of the script pushed at its retrace, up
