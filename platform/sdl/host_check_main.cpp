@@ -358,11 +358,15 @@ int Compare(const std::string& keys_path, const std::string& seconds) {
   const std::string log = std::string(folder) + "/puts.txt";
   const std::string self_path = std::filesystem::canonical("/proc/self/exe").string();
   const ChildFigures window = RunChild({self_path, "play", keys_path, log, seconds});
+  if (window.exit_code != 0) {
+    std::filesystem::remove_all(folder);
+    std::cerr << "sdl_host_check: the window's run ended with " << window.exit_code << "\n";
+    return 1;
+  }
   const ChildFigures yardstick = RunChild({XMAS_WINDOW_YARDSTICK, log, std::filesystem::current_path().string()});
   std::filesystem::remove_all(folder);
-  if (window.exit_code != 0 || yardstick.exit_code != 0) {
-    std::cerr << "sdl_host_check: the window ended with " << window.exit_code << ", the yardstick with "
-              << yardstick.exit_code << "\n";
+  if (yardstick.exit_code != 0) {
+    std::cerr << "sdl_host_check: the yardstick's run ended with " << yardstick.exit_code << "\n";
     return 1;
   }
   std::printf("%-30s %10s %10s %8s\n", "", "window", "yardstick", "ratio");
