@@ -1,12 +1,14 @@
-// The windowed host's pace and its drawing of changes, on a virtual X
-// server: the song scene's effects show a frame at every retrace (every
-// second one in the snowfall) however the frame loop waits and polls, and
-// the changed bands reach the window where the picture is, whatever bars
-// surround it.
+// The windowed host's pace and its drawing, on a virtual X server: no
+// OpenGL loaded where it could only rasterise in software; the song scene's
+// effects show a frame at every retrace (every second one in the snowfall)
+// however the frame loop waits and polls; and the changed bands reach the
+// window where the picture is, whatever bars surround it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 
 #include "platform/capture.h"
@@ -25,7 +27,7 @@ namespace {
 // Room for a 1280x1024 window.
 constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
 
-class Pacing : public ::testing::Test {
+class WindowHost : public ::testing::Test {
  protected:
   void SetUp() override {
     const std::string missing = xtest::MissingTools();
@@ -51,6 +53,21 @@ class Pacing : public ::testing::Test {
   ::Window window_ = 0;
   std::ostringstream out_, err_;
 };
+
+// Xvfb offers no direct rendering, so the window draws on the CPU without
+// loading OpenGL: its software rasteriser would stay in memory, several
+// times what the rest of the program takes.
+TEST_F(WindowHost, OnAServerWithoutDirectRenderingLoadsNoOpenGl) {
+  LetRetracesPass(2);
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> loaded;  // each library maps several areas
+  for (std::string line; std::getline(maps, line);) {
+    const std::string file = line.substr(line.rfind(' ') + 1);
+    for (const char* library : {"libGL", "_dri.so", "libLLVM"})
+      if (file.find(library) != std::string::npos) loaded.insert(file);
+  }
+  EXPECT_TRUE(loaded.empty()) << ::testing::PrintToString(loaded);
+}
 
 // The song scene with no words to show runs effect frames only: per frame
 // the effect, its retrace waits and one key poll. Of the retraces the host
@@ -78,7 +95,7 @@ double PicturesPerRetrace(pc::SdlHost& host, std::int16_t mode, int settle, int 
 // A frame that takes a third of a retrace longer shows as 0.75 here; a
 // retrace missed now and then under load, as a few hundredths. The effects
 // run in the show's order, which sets up the tables that the later ones read.
-TEST_F(Pacing, EveryEffectShowsAFrameAtEachRetraceAndTheSnowfallAtEverySecond) {
+TEST_F(WindowHost, EveryEffectShowsAFrameAtEachRetraceAndTheSnowfallAtEverySecond) {
   pc::RunProgram([&] {
     ResetShowState();
     FillIntroTables();
@@ -157,7 +174,7 @@ void SetDacEntry(int entry, int r, int g, int b) {
 // Changes drawn as bands after a whole picture, in windows with bars above
 // and below, beside, and none, reach the window where a whole new picture
 // would have drawn them.
-TEST_F(Pacing, ChangedBandsReachTheWindowWhereThePictureIs) {
+TEST_F(WindowHost, ChangedBandsReachTheWindowWhereThePictureIs) {
   pc::SetVideoMode(pc::VideoMode::Graphics);
   for (int e = 0; e < 256; ++e) SetDacEntry(e, e & 63, (e * 7) & 63, 63 - (e & 63));
   pc::Address video = pc::VideoMemory();
