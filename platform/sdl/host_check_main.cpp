@@ -6,21 +6,36 @@
 //   sdl_host_check show FROM SECONDS
 //                                 the show itself (keys come from the window),
 //                                 measured from FROM seconds after the start
+//   sdl_host_check compare KEYS [SECONDS]
+//                                 the show with the keys of a key script, then
+//                                 the window's yardstick replaying what it put
+//                                 on screen and played, each in a process of
+//                                 its own: peak memory, launch to first picture
+//                                 and CPU of each, and the window's ratios
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <numeric>
+#include <sstream>
 #include <thread>
 #include <vector>
 
+#include "platform/headless/headless_host.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/sound_engine/engine_state.h"
 #include "platform/vga.h"
 #include "sequence/demo_main.h"
 #include "tables/shared_state.h"
@@ -212,11 +227,194 @@ double NumberArgument(int argc, char** argv, int i, double fallback) {
   return i < argc ? std::atof(argv[i]) : fallback;
 }
 
+// A scripted key as the window's own event: text for a character, a key
+// press for the named keys.
+bool PushKey(const std::string& key) {
+  SDL_Event e{};
+  if (key.size() == 1 && key[0] >= ' ' && key[0] < 127) {
+    e.type = SDL_TEXTINPUT;
+    e.text.text[0] = key[0];
+    return SDL_PushEvent(&e) == 1;
+  }
+  static const std::vector<std::pair<std::string, SDL_Keycode>> named = {
+      {"\r", SDLK_RETURN}, {"\x1b", SDLK_ESCAPE}, {pc::ExtendedKey(pc::scan::kUp), SDLK_UP},
+      {pc::ExtendedKey(pc::scan::kDown), SDLK_DOWN}, {pc::ExtendedKey(pc::scan::kLeft), SDLK_LEFT},
+      {pc::ExtendedKey(pc::scan::kRight), SDLK_RIGHT}};
+  for (const auto& [text, sym] : named) {
+    if (text != key) continue;
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    return SDL_PushEvent(&e) == 1;
+  }
+  return false;
+}
+
+// Whole microseconds: the log is written as the show plays, and numbers
+// with a fraction cost the window several times more to print.
+std::int64_t MicrosSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+// The show from its start, each key of the script pushed at its retrace, up
+// to the program's end or `seconds`. Written to `log`, with microseconds
+// since the start, for the yardstick to replay:
+//   P us n x y w h ...   the window's areas a picture put on screen
+//   A us rate channels taps separation   the audio device opened
+//   M us title           the music started ("-": stopped)
+// The first picture is also told on standard output, for the launch time.
+int PlayShow(pc::SdlHost& host, const std::vector<pc::ScriptedKey>& keys, const std::string& log_path,
+             double seconds, Clock::time_point start) {
+  std::ofstream log(log_path);
+  std::size_t next_key = 0;
+  bool audio_told = false, first_told = false;
+  const openmpt::module* playing = nullptr;
+  host.on_retrace = [&](std::int64_t retrace) {
+    const pc::Ticks now = retrace * pc::kTicksPerRetrace;
+    for (; next_key < keys.size() && keys[next_key].at <= now; ++next_key)
+      if (!PushKey(keys[next_key].key)) std::cerr << "sdl_host_check: a key it cannot type\n";
+    engine::Player& p = engine::Engine().player;
+    std::lock_guard lock(p.mutex);
+    if (!audio_told && host.Audio().IsOpen()) {
+      log << "A " << MicrosSince(start) << ' ' << p.format.rate << ' ' << p.format.channels << ' '
+          << p.interpolation_taps << ' ' << p.separation << '\n';
+      audio_told = true;
+    }
+    const openmpt::module* now_playing = p.music_on ? p.module.get() : nullptr;
+    if (now_playing != playing)
+      log << "M " << MicrosSince(start) << ' ' << (now_playing ? now_playing->get_metadata("title") : "-") << '\n';
+    playing = now_playing;
+    if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds) pc::EndProgram(0);
+  };
+  host.Display().on_put = [&](const SDL_Rect* areas, int count) {
+    log << "P " << MicrosSince(start) << ' ' << count;
+    for (int i = 0; i < count; ++i) log << ' ' << areas[i].x << ' ' << areas[i].y << ' ' << areas[i].w << ' ' << areas[i].h;
+    log << '\n';
+    if (!first_told) std::printf("first picture\n"), std::fflush(stdout);
+    first_told = true;
+  };
+  const int code = pc::RunProgram(DemoMain);
+  host.on_retrace = nullptr;
+  host.Display().on_put = nullptr;
+  return code;
+}
+
+// What a child process took: its peak memory, the time from its launch to
+// the first picture it told of, and its CPU over its whole run.
+struct ChildFigures {
+  double peak_mb = 0, first_picture_ms = -1, cpu_percent = 0;
+  int exit_code = -1;
+};
+
+ChildFigures RunChild(const std::vector<std::string>& argv) {
+  ChildFigures figures;
+  int out[2];
+  if (pipe(out) != 0) return figures;
+  const Clock::time_point launched = Clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], STDOUT_FILENO);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string line;
+  char c;
+  while (read(out[0], &c, 1) == 1) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    if (line == "first picture" && figures.first_picture_ms < 0) figures.first_picture_ms = Millis(Clock::now() - launched);
+    else std::printf("%s\n", line.c_str());
+    line.clear();
+  }
+  close(out[0]);
+  int status = 0;
+  rusage used{};
+  wait4(pid, &status, 0, &used);
+  const double wall = std::chrono::duration<double>(Clock::now() - launched).count();
+  const double cpu = static_cast<double>(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                     static_cast<double>(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+  figures.peak_mb = static_cast<double>(used.ru_maxrss) / 1024.0;
+  figures.cpu_percent = 100 * cpu / wall;
+  figures.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return figures;
+}
+
+// The window playing the show, then its yardstick replaying that run, one
+// after the other on the same display.
+int Compare(const std::string& keys_path, const std::string& seconds) {
+#if defined(XMAS_WINDOW_YARDSTICK)
+  char folder[] = "/tmp/sdl_host_check.XXXXXX";
+  if (!mkdtemp(folder)) {
+    std::cerr << "sdl_host_check: no scratch folder\n";
+    return 1;
+  }
+  const std::string log = std::string(folder) + "/puts.txt";
+  const std::string self_path = std::filesystem::canonical("/proc/self/exe").string();
+  const ChildFigures window = RunChild({self_path, "play", keys_path, log, seconds});
+  if (window.exit_code != 0) {
+    std::filesystem::remove_all(folder);
+    std::cerr << "sdl_host_check: the window's run ended with " << window.exit_code << "\n";
+    return 1;
+  }
+  const ChildFigures yardstick = RunChild({XMAS_WINDOW_YARDSTICK, log, std::filesystem::current_path().string()});
+  std::filesystem::remove_all(folder);
+  if (yardstick.exit_code != 0) {
+    std::cerr << "sdl_host_check: the yardstick's run ended with " << yardstick.exit_code << "\n";
+    return 1;
+  }
+  std::printf("%-30s %10s %10s %8s\n", "", "window", "yardstick", "ratio");
+  auto row = [](const char* what, double a, double b) { std::printf("%-30s %10.2f %10.2f %7.2fx\n", what, a, b, a / b); };
+  row("peak RSS, MB", window.peak_mb, yardstick.peak_mb);
+  row("launch to first picture, ms", window.first_picture_ms, yardstick.first_picture_ms);
+  row("CPU, % of a core", window.cpu_percent, yardstick.cpu_percent);
+  return 0;
+#else
+  (void)keys_path, (void)seconds;
+  std::cerr << "sdl_host_check: built without the window's yardstick (bench/)\n";
+  return 1;
+#endif
+}
+
+std::vector<pc::ScriptedKey> ReadKeyScript(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::invalid_argument("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return pc::ParseKeyScript(text.str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool show = argc > 1 && std::string(argv[1]) == "show";
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "compare") {
+    if (argc < 3) {
+      std::cerr << "usage: sdl_host_check compare KEYS [SECONDS]\n";
+      return 2;
+    }
+    return Compare(argv[2], argc > 3 ? argv[3] : "1e9");
+  }
+  if (mode == "play" && argc < 5) {
+    std::cerr << "usage: sdl_host_check play KEYS LOG SECONDS\n";
+    return 2;
+  }
+  const bool show = mode == "show";
   const double seconds = NumberArgument(argc, argv, show ? 3 : 1, 30.0);
+  const Clock::time_point launched = Clock::now();
+  std::vector<pc::ScriptedKey> keys;
+  try {
+    if (mode == "play") keys = ReadKeyScript(argv[2]);
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "sdl_host_check: " << e.what() << "\n";
+    return 2;
+  }
   pc::SdlHost::CatchStopSignals();
   std::string error;
   auto host = pc::SdlHost::Create(error);
@@ -225,6 +423,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   pc::BootMachine(*host, std::filesystem::current_path(), std::cout, std::cerr);
+  if (mode == "play") return PlayShow(*host, keys, argv[3], std::atof(argv[4]), launched);
   if (show) return MeasureShow(*host, NumberArgument(argc, argv, 2, 20.0), seconds);
   Tone tone;
   Timeline timeline;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "platform/sdl/display_loss.h"
-#include "platform/sdl/shown_size.h"
+#include "platform/sdl/window_system.h"
 
 namespace pc {
 namespace {
@@ -101,7 +101,10 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
   // No vsync: presenting must never hold the retrace clock, which runs at
   // 70.086 Hz whatever the monitor's rate.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+  // Making an OpenGL renderer loads the whole OpenGL stack, and with a
+  // software rasteriser behind it that stays in memory after the renderer is
+  // gone; where the X server offers no direct rendering none is made.
+  SDL_Renderer* renderer = MayRenderOnGpu(window) ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   if (!renderer || RendersOnTheCpu(renderer)) {
     // Scaling on the CPU anyway: drawing straight into the window's own
     // pixels saves the renderer's copy of every frame.
@@ -249,6 +252,10 @@ bool SdlDisplay::ShowOnGpu() {
   where.y += assumed_.y - output_.y;
   SDL_RenderCopy(renderer_, picture, nullptr, &where);
   SDL_RenderPresent(renderer_);
+  if (on_put) {
+    const SDL_Rect all{0, 0, assumed_.x, assumed_.y};
+    on_put(&all, 1);
+  }
   return true;
 }
 
@@ -310,9 +317,18 @@ bool SdlDisplay::ShowOnCpu() {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   // After a resize or an expose the bars are new too; otherwise only the
   // bands of the picture that changed.
-  if (dirty_) return SDL_UpdateWindowSurface(window_) == 0;
+  if (dirty_) {
+    if (SDL_UpdateWindowSurface(window_) != 0) return false;
+    if (on_put) {
+      const SDL_Rect all{0, 0, surface->w, surface->h};
+      on_put(&all, 1);
+    }
+    return true;
+  }
   for (SDL_Rect& b : bands) b.x += layout.picture.x, b.y += layout.picture.y;
-  return SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size())) == 0;
+  if (SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size())) != 0) return false;
+  if (on_put) on_put(bands.data(), static_cast<int>(bands.size()));
+  return true;
 }
 
 // A new size of the picture or the source draws everything afresh.

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,10 @@ class SdlDisplay {
   void ToggleFullscreen();
   bool Fullscreen() const;
   void SetTitle(const std::string& title);
+
+  // Called with the window's areas that each picture put on screen, for a
+  // measurement to replay.
+  std::function<void(const SDL_Rect* areas, int count)> on_put;
 
  private:
   SdlDisplay(SDL_Window* window, SDL_Renderer* renderer);

@@ -55,6 +55,7 @@ class SdlHost : public Host {
   void WaitForKey(KeyQueue& queue, Ticks deadline) override;
   bool WaitForAnyKey(KeyQueue& queue) override;
   AudioOutput& Audio() override { return audio_; }
+  SdlDisplay& Display() { return *display_; }
 
   // After the program has ended: the window keeps the text screen it ended
   // on, as a DOS prompt would have kept its last words, until a key, a click,

@@ -1,0 +1,198 @@
+// The windowed host's pace and its drawing, on a virtual X server: no
+// OpenGL loaded where it could only rasterise in software; the song scene's
+// effects show a frame at every retrace (every second one in the snowfall)
+// however the frame loop waits and polls; and the changed bands reach the
+// window where the picture is, whatever bars surround it.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/capture.h"
+#include "platform/machine.h"
+#include "platform/ports.h"
+#include "platform/program.h"
+#include "platform/sdl/sdl_host.h"
+#include "platform/vga.h"
+#include "scenes/effects/effects.h"
+#include "scenes/scenes.h"
+#include "sequence/shared_state.h"
+#include "x_session.h"
+
+namespace {
+
+// Room for a 1280x1024 window.
+constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
+
+class WindowHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string missing = xtest::MissingTools();
+    if (!missing.empty()) GTEST_SKIP() << missing << ": the windowed host was not tested";
+    x_ = std::make_unique<xtest::XSession>(kScreenWidth, kScreenHeight);
+    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
+    setenv("DISPLAY", x_->name().c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    std::string error;
+    host_ = pc::SdlHost::Create(error);
+    ASSERT_TRUE(host_) << error;
+    pc::BootMachine(*host_, std::filesystem::temp_directory_path(), out_, err_);
+    const auto window = x_->FindWindow(pc::kWindowTitle, 10);
+    ASSERT_TRUE(window);
+    window_ = *window;
+  }
+  void TearDown() override { host_.reset(); }
+
+  void LetRetracesPass(int n) { host_->SleepUntil(host_->Now() + n * pc::kTicksPerRetrace); }
+
+  std::unique_ptr<xtest::XSession> x_;
+  std::unique_ptr<pc::SdlHost> host_;
+  ::Window window_ = 0;
+  std::ostringstream out_, err_;
+};
+
+// Xvfb offers no direct rendering, so the window draws on the CPU without
+// loading OpenGL: its software rasteriser would stay in memory, several
+// times what the rest of the program takes.
+TEST_F(WindowHost, OnAServerWithoutDirectRenderingLoadsNoOpenGl) {
+  LetRetracesPass(2);
+  std::ifstream maps("/proc/self/maps");
+  std::set<std::string> loaded;  // each library maps several areas
+  for (std::string line; std::getline(maps, line);) {
+    const std::string file = line.substr(line.rfind(' ') + 1);
+    for (const char* library : {"libGL", "_dri.so", "libLLVM"})
+      if (file.find(library) != std::string::npos) loaded.insert(file);
+  }
+  EXPECT_TRUE(loaded.empty()) << ::testing::PrintToString(loaded);
+}
+
+// The song scene with no words to show runs effect frames only: per frame
+// the effect, its retrace waits and one key poll. Of the retraces the host
+// woke for after the first `settle`, the share that put a new picture on
+// screen; Esc ends the scene after `settle + measured` of them.
+double PicturesPerRetrace(pc::SdlHost& host, std::int16_t mode, int settle, int measured) {
+  int woken = 0, shown = 0;
+  host.on_retrace = [&](std::int64_t) {
+    if (++woken != settle + measured) return;
+    SDL_Event esc{};
+    esc.type = SDL_KEYDOWN;
+    esc.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&esc);
+  };
+  host.on_picture = [&] {
+    if (woken > settle && woken <= settle + measured) ++shown;
+  };
+  std::int16_t effect_mode = mode;
+  SongScene(effect_mode, -1);
+  host.on_retrace = nullptr;
+  host.on_picture = nullptr;
+  return static_cast<double>(shown) / measured;
+}
+
+// A frame that takes a third of a retrace longer shows as 0.75 here; a
+// retrace missed now and then under load, as a few hundredths. The effects
+// run in the show's order, which sets up the tables that the later ones read.
+TEST_F(WindowHost, EveryEffectShowsAFrameAtEachRetraceAndTheSnowfallAtEverySecond) {
+  pc::RunProgram([&] {
+    ResetShowState();
+    FillIntroTables();
+    MakeGlowSprites();
+    pc::SetVideoMode(pc::VideoMode::Graphics);
+    for (std::int16_t mode = 0; mode < 8; ++mode) {
+      const double expected = mode == effect::Snowfall ? 0.5 : 1.0;
+      EXPECT_NEAR(PicturesPerRetrace(*host_, mode, 10, 70), expected, 0.06) << "effect " << mode;
+    }
+  });
+}
+
+// What a window of `width` x `height` must show of a 320x200 picture: the
+// picture enlarged by whole numbers with nearest neighbour, then smoothly
+// (each output pixel between its four nearest, first along the row, then
+// down) to the largest 4:3 area that fits, centred on black.
+pc::RgbFrame PlainlyScaled(const pc::RgbFrame& source, int width, int height) {
+  const int picture_w = std::min(width, height * 4 / 3), picture_h = std::min(height, picture_w * 3 / 4);
+  const int left = (width - picture_w) / 2, top = (height - picture_h) / 2;
+  const int sharp_w = source.width * std::max(1, picture_w / source.width);
+  const int sharp_h = source.height * std::max(1, picture_h / source.height);
+  pc::RgbFrame sharp{sharp_w, sharp_h, std::vector<std::uint8_t>(3 * std::size_t(sharp_w) * sharp_h)};
+  for (int y = 0; y < sharp_h; ++y)
+    for (int x = 0; x < sharp_w; ++x)
+      for (int c = 0; c < 3; ++c)
+        sharp.rgb[3 * (std::size_t(y) * sharp_w + x) + c] =
+            source.rgb[3 * (std::size_t(y * source.height / sharp_h) * source.width + x * source.width / sharp_w) + c];
+  // Where output pixel i of n lies between the pixels of a line of `size`.
+  struct Between {
+    int first, second, weight;  // weight of 256 for the second
+  };
+  auto between = [](int i, int n, int size) {
+    const double u = std::clamp((i + 0.5) * size / n - 0.5, 0.0, size - 1.0);
+    const int first = static_cast<int>(u);
+    return Between{first, std::min(first + 1, size - 1), static_cast<int>(std::lround((u - first) * 256))};
+  };
+  auto mix = [](int a, int b, int weight) { return (a * (256 - weight) + b * weight) >> 8; };
+  pc::RgbFrame out{width, height, std::vector<std::uint8_t>(3 * std::size_t(width) * height)};
+  for (int y = 0; y < picture_h; ++y) {
+    const Between r = between(y, picture_h, sharp_h);
+    for (int x = 0; x < picture_w; ++x) {
+      const Between col = between(x, picture_w, sharp_w);
+      for (int c = 0; c < 3; ++c) {
+        auto at = [&](int sx, int sy) { return sharp.rgb[3 * (std::size_t(sy) * sharp_w + sx) + c]; };
+        const int upper = mix(at(col.first, r.first), at(col.second, r.first), col.weight);
+        const int lower = mix(at(col.first, r.second), at(col.second, r.second), col.weight);
+        out.rgb[3 * (std::size_t(top + y) * width + left + x) + c] = static_cast<std::uint8_t>(mix(upper, lower, r.weight));
+      }
+    }
+  }
+  return out;
+}
+
+// The first differing pixel, or "".
+std::string Difference(const pc::RgbFrame& photo, const pc::RgbFrame& expected) {
+  if (photo.width != expected.width || photo.height != expected.height)
+    return "a photograph of " + std::to_string(photo.width) + "x" + std::to_string(photo.height);
+  int wrong = 0;
+  std::string first;
+  for (std::size_t i = 0; i < photo.rgb.size(); ++i) {
+    if (photo.rgb[i] == expected.rgb[i]) continue;
+    if (wrong++ == 0) {
+      const std::size_t pixel = i / 3;
+      first = "pixel " + std::to_string(pixel % std::size_t(photo.width)) + "," +
+              std::to_string(pixel / std::size_t(photo.width)) + " differs";
+    }
+  }
+  return wrong ? first + " (" + std::to_string(wrong) + " bytes)" : "";
+}
+
+void SetDacEntry(int entry, int r, int g, int b) {
+  pc::OutPort(pc::kDacWriteIndex, static_cast<std::uint8_t>(entry));
+  for (int c : {r, g, b}) pc::OutPort(pc::kDacData, static_cast<std::uint8_t>(c));
+}
+
+// Changes drawn as bands after a whole picture, in windows with bars above
+// and below, beside, and none, reach the window where a whole new picture
+// would have drawn them.
+TEST_F(WindowHost, ChangedBandsReachTheWindowWhereThePictureIs) {
+  pc::SetVideoMode(pc::VideoMode::Graphics);
+  for (int e = 0; e < 256; ++e) SetDacEntry(e, e & 63, (e * 7) & 63, 63 - (e & 63));
+  pc::Address video = pc::VideoMemory();
+  for (auto [w, h] : {std::pair{700, 900}, std::pair{1280, 1024}, std::pair{1000, 700}, std::pair{1280, 960}}) {
+    const std::string size = std::to_string(w) + "x" + std::to_string(h);
+    for (int i = 0; i < 64000; ++i) video[i] = 1;
+    x_->Resize(window_, w, h);
+    LetRetracesPass(40);  // the window's new size, drawn whole
+    // Every pixel, each unlike its neighbours; then a span inside one row.
+    for (int i = 0; i < 64000; ++i) video[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
+    LetRetracesPass(2);
+    EXPECT_EQ(Difference(x_->Photograph(window_), PlainlyScaled(pc::CaptureGraphics(), w, h)), "")
+        << size << ", the whole screen changed";
+    for (int x = 100; x < 140; ++x) video[150 * 320 + x] = 7;
+    LetRetracesPass(2);
+    EXPECT_EQ(Difference(x_->Photograph(window_), PlainlyScaled(pc::CaptureGraphics(), w, h)), "")
+        << size << ", a span of a row changed";
+  }
+}
+
+}  // namespace
