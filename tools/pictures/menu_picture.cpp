@@ -25,7 +25,7 @@ constexpr double kPad = 2;
 
 // The entries' rows: 22 units apart, closer when more entries than four
 // share the panel's room above the hint, never so close that a bar is lower
-// than its words.
+// than its words or that two entries' boxes touch.
 struct MenuRows {
   double step, bar_h, panel_h;
   double Top(int n) const { return kFirstRow + (n - 1) * step - 6; }
@@ -33,13 +33,13 @@ struct MenuRows {
 };
 
 MenuRows RowsFor(std::size_t entries) {
-  constexpr double kRoom = 66;     // from the first entry's top to the last's
-  constexpr double kMargins = 32;  // the panel around them
-  const double step = entries < 2 ? 0 : std::min(22.0, kRoom / static_cast<double>(entries - 1));
-  const double bar_h = std::min(17.0, step - 3);
+  constexpr double kSpan = 85;  // from the first entry's top to the last one's foot
+  constexpr double kGap = 5;    // between one bar and the next
+  const double step = entries < 2 ? 0 : std::min(22.0, (kSpan + kGap) / static_cast<double>(entries));
+  const double bar_h = std::min(17.0, step - kGap);
   if (bar_h < kEntrySize)
     throw std::runtime_error("the menu has room for 2 to 5 entries, not " + std::to_string(entries));
-  return {step, bar_h, static_cast<double>(entries - 1) * step + kMargins};
+  return {step, bar_h, static_cast<double>(entries - 1) * step + bar_h + 15};
 }
 
 // Red cloth, lit from above and behind the heading.
