@@ -33,8 +33,8 @@ foreach(line IN LISTS carol_lines)
   list(GET fields 1 score)
   list(GET fields 2 module)
   list(GET fields 3 lyrics)
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/assets/music/${score}.score)
-    message(FATAL_ERROR "${carol_list_file}:${line_number}: no score assets/music/${score}.score")
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/assets/music/${score})
+    message(FATAL_ERROR "${carol_list_file}:${line_number}: no score assets/music/${score}")
   endif()
   list(APPEND XMAS_CAROL_TITLES "${title}")
   list(APPEND XMAS_CAROL_SCORES "${score}")
@@ -64,13 +64,12 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/carol_list.h @ONLY CONTENT [
 // assets/carols.txt, the one list of them.
 #pragma once
 #include <array>
-#include <string_view>
 
 struct Carol {
-  std::string_view title;       // its entry on the menu
-  std::string_view score;       // assets/music/<score>.score
-  std::string_view module;      // the module the score compiles to
-  std::string_view lyric_file;  // the words the song scene shows with it
+  const char* title;       // its entry on the menu
+  const char* score;       // in assets/music/
+  const char* module;      // the module the score compiles to
+  const char* lyric_file;  // the words the song scene shows with it
 };
 
 inline constexpr std::array<Carol, @carol_count@> kCarols{{

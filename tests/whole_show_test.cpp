@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "carol_list.h"
 #include "platform/capture.h"
 #include "platform/machine.h"
 #include "platform/program.h"
@@ -17,13 +18,20 @@
 
 namespace {
 
-const char* const kDataFiles[] = {
-    "SNDCARD.BSV", "SNDCARD.PAL", "DRIVER.MSE",  "Times.bsv",   "Present2.bsv", "present2.pal",
-    "glim.bsv",    "glim.pal",    "Mainmenu.gdm", "Menu001.bsv", "Menu002.bsv",  "Menu003.bsv",
-    "Menu004.bsv", "menu001.pal", "menu002.pal", "menu003.pal", "menu004.pal",  "deck.txt",
-    "deck.gdm",    "hark.txt",    "hark.gdm",    "jingle.txt",  "jingle.gdm",   "idea.bsv",
-    "music.bsv",   "music.pal",   "code.bsv",    "code.pal",    "art.bsv",      "art.pal",
-};
+// Every file the show reads: its pictures, one menu picture and palette an
+// entry, the menu music and each carol's module and words.
+const std::vector<std::string> kDataFiles = [] {
+  std::vector<std::string> files = {"SNDCARD.BSV", "SNDCARD.PAL", "DRIVER.MSE", "Times.bsv",    "Present2.bsv",
+                                    "present2.pal", "glim.bsv",   "glim.pal",   "Mainmenu.gdm", "idea.bsv",
+                                    "music.bsv",    "music.pal",  "code.bsv",   "code.pal",     "art.bsv",
+                                    "art.pal"};
+  for (std::size_t entry = 1; entry <= kCarols.size() + 1; ++entry) {
+    files.push_back("Menu00" + std::to_string(entry) + ".bsv");
+    files.push_back("menu00" + std::to_string(entry) + ".pal");
+  }
+  for (const Carol& carol : kCarols) files.insert(files.end(), {carol.module, carol.lyric_file});
+  return files;
+}();
 
 std::vector<std::uint8_t> ReadRunFile(const std::string& name) {
   std::ifstream in(std::filesystem::path(XMAS_RUN_DIR) / name, std::ios::binary);
@@ -93,14 +101,14 @@ bool WordsBandBlank() {
 class WholeShow : public TestMachine {
  protected:
   static bool DataGenerated() {
-    for (const char* name : kDataFiles)
+    for (const std::string& name : kDataFiles)
       if (!std::filesystem::exists(std::filesystem::path(XMAS_RUN_DIR) / name)) return false;
     return true;
   }
   // Runs the show with the key script on a fresh machine.
   int Run(const std::string& keys, std::function<void(std::int64_t)> on_retrace = nullptr) {
     Boot(keys);
-    for (const char* name : kDataFiles) fixture::CopyRunFile(directory_, name);
+    for (const std::string& name : kDataFiles) fixture::CopyRunFile(directory_, name);
     host_->on_retrace = std::move(on_retrace);
     return pc::RunProgram(DemoMain);
   }
