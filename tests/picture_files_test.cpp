@@ -236,16 +236,20 @@ TEST(PictureFiles, MenuPicturesDifferOnlyInTheirHighlights) {
     }
 }
 
-// A carol more is a row of the list: the menu draws an entry more in the
+// A fourth carol is a row of the list: the menu draws five entries in the
 // same panel, each entry's words inside its box, the boxes in order, apart
 // and clear of the hint, and the pictures still differ only in their
 // highlights. A list longer than the panel holds is refused by name.
-TEST(MenuPicture, ACarolMoreIsOneEntryMore) {
+TEST(MenuPicture, AFourthCarolIsAFifthEntryInThePanel) {
   const art::Texts texts = art::Texts::Load(XMAS_MUSIC_DIR "/../pictures/texts.txt");
   std::vector<std::string> entries = art::MenuEntries(texts);
   ASSERT_EQ(entries.size(), kCarols.size() + 1);
   EXPECT_EQ(entries.back(), texts["menu_exit"]);
-  entries.insert(entries.end() - 1, "O Come, All Ye Faithful");
+  // Four carols, the list's first and more, then the exit.
+  entries.resize(std::min<std::size_t>(kCarols.size(), 4));
+  for (const char* more : {"O Come, All Ye Faithful", "The First Noel", "Silent Night"})
+    if (entries.size() < 4) entries.push_back(more);
+  entries.push_back(texts["menu_exit"]);
   std::vector<art::Drawing> drawings;
   for (int n = 1; n <= static_cast<int>(entries.size()); ++n) drawings.push_back(art::DrawMenu(texts, entries, n));
 
@@ -277,7 +281,7 @@ TEST(MenuPicture, ACarolMoreIsOneEntryMore) {
       EXPECT_EQ(outside, 0) << "entries " << a + 1 << " and " << b + 1;
     }
 
-  entries.insert(entries.end() - 1, {"Silent Night", "Good King Wenceslas"});
+  entries.insert(entries.end() - 1, {"Good King Wenceslas", "We Three Kings"});
   try {
     art::DrawMenu(texts, entries, 1);
     ADD_FAILURE() << "a menu of " << entries.size() << " entries was drawn";

@@ -227,8 +227,8 @@ TEST_F(WholeShow, TheExitEntryAtOnceEndsWithoutACarol) {
   if (!DataGenerated()) GTEST_SKIP() << "the data files have not all been generated";
   std::string keys = Key(0.3, "5");
   const double menu = MenuWaitsAt(keys);
-  keys += Key(menu + 0.5, "Down") + Key(menu + 0.5, "Down") + Key(menu + 0.5, "Down") +
-          Key(menu + 1, "Enter");
+  for (std::size_t carol = 0; carol < kCarols.size(); ++carol) keys += Key(menu + 0.5, "Down");
+  keys += Key(menu + 1, "Enter");
   bool carol = false;
   ASSERT_EQ(Run(keys, [&](std::int64_t) { carol |= EffectRampShown(); }), 0) << err_.str();
   EXPECT_FALSE(carol);
