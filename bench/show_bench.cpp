@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/ratios.h"
+#include "carol_list.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/recorder/frame_writer.h"
 #include "platform/machine.h"
@@ -118,7 +119,9 @@ const std::vector<Stretch>& ShowStretches() {
 
 void ModulesAudioOnly(benchmark::State& state) {
   std::map<std::string, std::vector<char>> by_title;
-  for (const char* name : {"Mainmenu.gdm", "deck.gdm", "hark.gdm", "jingle.gdm"}) {
+  std::vector<std::string> modules = {"Mainmenu.gdm"};
+  for (const Carol& carol : kCarols) modules.emplace_back(carol.module);
+  for (const std::string& name : modules) {
     std::ifstream in(std::filesystem::path(XMAS_RUN_DIR) / name, std::ios::binary);
     std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::ostringstream log;

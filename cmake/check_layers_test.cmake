@@ -42,7 +42,7 @@ set(cases
     "platform/sdl/host_check_main.cpp" "#include \"scenes/scenes.h\""
     "tools/gdm/planted.cpp" "#include \"scenes/scenes.h\""
     "tools/pictures/planted.cpp" "#include \"platform/machine.h\""
-    "tools/icon/planted.cpp" "#include \"tools/pictures/canvas.h\"")
+    "tools/icon/planted.cpp" "#include \"tools/driver_file/driver_file_main.cpp\"")
 list(LENGTH cases count)
 math(EXPR last "${count} - 2")
 set(failures)

@@ -1,8 +1,8 @@
 // The main menu: one picture per entry, Up and Down to move, Enter to start
-// a carol or, on the fourth entry, the end credits.
-#include <array>
+// a carol or, on the last entry, the end credits.
 #include <string>
 
+#include "carol_list.h"
 #include "platform/keyboard.h"
 #include "platform/vga.h"
 #include "scenes/lyric_file.h"
@@ -15,11 +15,10 @@ namespace {
 
 constexpr char kEnter = 13;
 constexpr std::int16_t kFirstEntry = 1;
-constexpr std::int16_t kLastEntry = 4;
+// One entry a carol, then the exit.
+constexpr std::int16_t kLastEntry = static_cast<std::int16_t>(kCarols.size() + 1);
 
 struct MenuState {
-  std::array<std::string, 4> LyricFiles;   // by entry; index 0 stays empty
-  std::array<std::string, 4> ModuleFiles;
   std::int16_t MenuChoice = kFirstEntry;
   std::int16_t EffectMode = 0;
   std::int16_t LastLyricOrder = 0;
@@ -48,12 +47,12 @@ void MoveChoice(MenuState& menu, int step) {
 // menu goes dark and quiet, the carol plays, and the menu comes back with
 // its music from the beginning.
 void PlayCarol(MenuState& menu) {
-  const std::size_t carol = static_cast<std::size_t>(menu.MenuChoice);
-  ReadLyricFile(menu.LyricFiles[carol], menu.LastLyricOrder);
+  const Carol& carol = kCarols[static_cast<std::size_t>(menu.MenuChoice - kFirstEntry)];
+  ReadLyricFile(carol.lyric_file, menu.LastLyricOrder);
   FadeMusicOut();
   FadePalette(2);
   StopSequence();
-  PlayModule(menu.ModuleFiles[carol], 1);
+  PlayModule(carol.module, 1);
   SongScene(menu.EffectMode, menu.LastLyricOrder);
   FadeMusicOut();
   StopSequence();
@@ -67,8 +66,6 @@ std::string IntToText(std::int16_t n) { return std::to_string(n); }
 
 void MainMenu() {
   MenuState menu;
-  menu.LyricFiles = {"", "deck.txt", "hark.txt", "jingle.txt"};
-  menu.ModuleFiles = {"", "deck.gdm", "hark.gdm", "jingle.gdm"};
   ShowMenuEntry(menu.MenuChoice);
   for (;;) {
     // An extended key ends in its scan code, so the plain "H" and "P" move

@@ -3,6 +3,7 @@
 #include <map>
 #include <tuple>
 
+#include "carol_list.h"
 #include "platform/program.h"
 #include "test_machine.h"
 
@@ -122,7 +123,8 @@ TEST_F(LyricFile, ReportNamesTheErrorAndTheFile) {
 }
 
 TEST_F(LyricFile, RealLyricFilesReadWithinTheTable) {
-  for (const char* name : {"deck.txt", "hark.txt", "jingle.txt"}) {
+  for (const Carol& carol : kCarols) {
+    const std::string name = carol.lyric_file;
     const auto path = std::filesystem::path(XMAS_RUN_DIR) / name;
     if (!std::filesystem::exists(path)) GTEST_SKIP() << name << " not generated yet";
     std::filesystem::copy_file(path, directory_ / name);

@@ -2,6 +2,7 @@
 #include <array>
 #include <map>
 
+#include "carol_list.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
 #include "platform/vga.h"
@@ -16,6 +17,16 @@
 namespace {
 
 constexpr std::int64_t kFade = 64;
+// One entry a carol, then the exit.
+constexpr int kMenuEntries = static_cast<int>(kCarols.size()) + 1;
+std::string MenuPicture(int entry) { return "Menu00" + std::to_string(entry) + ".bsv"; }
+
+// Down pressed `times` times at 2 s.
+std::string Downs(int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) keys += "2 Down\n";
+  return keys;
+}
 
 std::int64_t RetraceAfter(double seconds) {
   return pc::SecondsToTicks(seconds) / pc::kTicksPerRetrace + 1;
@@ -23,12 +34,12 @@ std::int64_t RetraceAfter(double seconds) {
 
 class MenuScenes : public TestMachine {
  protected:
-  // Menu pictures of colours 1..4 with palettes of shift 1..4, title
+  // Menu pictures of colours 1, 2, ... with palettes of shift 1, 2, ..., title
   // pictures of colours 5 and 6, a silent menu module, the silent device.
   void Prepare(const std::string& keys) {
     Boot(keys);
-    for (int n = 1; n <= 4; ++n) {
-      WriteFile("Menu00" + std::to_string(n) + ".bsv", fixture::Picture(n));
+    for (int n = 1; n <= kMenuEntries; ++n) {
+      WriteFile(MenuPicture(n), fixture::Picture(n));
       WriteFile("menu00" + std::to_string(n) + ".pal", fixture::Palette(n));
     }
     WriteFile("Present2.bsv", fixture::Picture(5));
@@ -99,14 +110,14 @@ TEST_F(MenuScenes, OnlyANewKeyShortensATitlePause) {
   }
 }
 
-TEST_F(MenuScenes, KeysMoveTheChoiceBetweenTheFourPictures) {
+TEST_F(MenuScenes, KeysMoveTheChoiceBetweenTheMenuPictures) {
   struct Case {
-    const char* keys;
+    std::string keys;
     int picture;
   };
   const Case cases[] = {
       {"2 Down\n", 2},
-      {"2 Down\n2 Down\n2 Down\n2 Down\n2 Down\n", 4},  // stays on entry 4
+      {Downs(kMenuEntries + 1), kMenuEntries},  // stays on the last entry
       {"2 Down\n2 Up\n", 1},
       {"2 P\n", 2},                                      // plain "P" ends in Down's code
       {"2 P\n2 P\n2 H\n", 2},
@@ -130,8 +141,8 @@ TEST_F(MenuScenes, UpOnTheFirstAndDownOnTheLastEntryLoadTheirPictureAgain) {
   Run(MainMenu);
   EXPECT_EQ(pc::VideoMemory()[0], 9);
 
-  Prepare("2 Down\n2 Down\n2 Down\n4 Down\n");
-  RewriteOnRetrace(200, "Menu004.bsv", 8);
+  Prepare(Downs(kMenuEntries - 1) + "4 Down\n");
+  RewriteOnRetrace(200, MenuPicture(kMenuEntries), 8);
   Run(MainMenu);
   EXPECT_EQ(pc::VideoMemory()[0], 8);
 }

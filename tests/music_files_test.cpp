@@ -11,21 +11,16 @@
 #include <map>
 #include <set>
 
+#include "music_measure.h"
 #include "scenes/lyric_file.h"
 #include "test_machine.h"
 #include "tools/score_compiler/compile.h"
 
 namespace {
 
-struct Piece {
-  const char* score;
-  const char* module;
-  const char* lyrics;  // "" for the menu music
-};
-const Piece kPieces[] = {{"mainmenu.score", "Mainmenu.gdm", ""},
-                         {"deck.score", "deck.gdm", "deck.txt"},
-                         {"hark.score", "hark.gdm", "hark.txt"},
-                         {"jingle.score", "jingle.gdm", "jingle.txt"}};
+using music_measure::kPieces;
+using music_measure::ModuleBytes;
+using music_measure::Piece;
 constexpr int kRate = 48000;
 
 std::string ReadAll(const std::filesystem::path& path) {
@@ -38,8 +33,6 @@ score::Compiled Expected(const Piece& p) {
   const auto font = fontmetrics::LoadSheetFile(std::filesystem::path(XMAS_RUN_DIR) / "Times.bsv");
   return score::Arrange(score::ParseScore(ReadAll(std::filesystem::path(XMAS_MUSIC_DIR) / p.score)), font);
 }
-
-std::string ModuleBytes(const Piece& p) { return ReadAll(std::filesystem::path(XMAS_RUN_DIR) / p.module); }
 
 struct Render {
   double peak = 0;

@@ -2,11 +2,13 @@
 // Measures of the built music as a listener hears it, from libopenmpt (or
 // libxmp) renders of the modules in the run directory: loudness, peak, width, top end, the
 // level of one voice row by row, and where each of its notes begins.
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "carol_list.h"
 #include "tools/score_compiler/compile.h"
 
 namespace music_measure {
@@ -16,10 +18,13 @@ struct Piece {
   const char* module;
   const char* lyrics;  // "" for the menu music
 };
-inline constexpr Piece kPieces[] = {{"mainmenu.score", "Mainmenu.gdm", ""},
-                                    {"deck.score", "deck.gdm", "deck.txt"},
-                                    {"hark.score", "hark.gdm", "hark.txt"},
-                                    {"jingle.score", "jingle.gdm", "jingle.txt"}};
+// The menu music, then the carols of the list.
+inline constexpr auto kPieces = [] {
+  std::array<Piece, kCarols.size() + 1> pieces{{{"mainmenu.score", "Mainmenu.gdm", ""}}};
+  for (std::size_t i = 0; i < kCarols.size(); ++i)
+    pieces[i + 1] = {kCarols[i].score, kCarols[i].module, kCarols[i].lyric_file};
+  return pieces;
+}();
 
 std::string ReadAll(const std::string& path);
 std::string ModuleBytes(const Piece& p);

@@ -560,7 +560,7 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
     if (carols.empty() || trace[i].seconds - trace[carols.back().second].seconds > 5.0) carols.push_back({i, i});
     carols.back().second = i;
   }
-  ASSERT_EQ(carols.size(), 3u);
+  ASSERT_EQ(carols.size(), kCarols.size());
   for (std::size_t c = 0; c < carols.size(); ++c) {
     const Piece& p = kPieces[c + 1];
     const auto s = ParsedScore(p);

@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "carol_list.h"
 #include "platform/ports.h"
 #include "platform/sound_engine/device_table.h"
 #include "platform/vga.h"
 #include "scenes/effects/effects.h"
 #include "test_machine.h"
+#include "tools/pictures/drawings.h"
 
 namespace {
 
@@ -36,29 +38,36 @@ Bytes Read(const std::string& path) {
 }
 
 struct Pair {
-  const char* picture;
-  const char* palette;
-  const char* drawing;
-};
-// Each picture with the palette the demo shows it under.
-constexpr Pair kPairs[] = {
-    {"SNDCARD.BSV", "SNDCARD.PAL", "sndcard"}, {"Present2.bsv", "present2.pal", "present2"},
-    {"glim.bsv", "glim.pal", "glim"},          {"Menu001.bsv", "menu001.pal", "menu001"},
-    {"Menu002.bsv", "menu001.pal", "menu002"}, {"Menu003.bsv", "menu001.pal", "menu003"},
-    {"Menu004.bsv", "menu001.pal", "menu004"}, {"idea.bsv", "music.pal", "idea"},
-    {"music.bsv", "music.pal", "music"},       {"code.bsv", "code.pal", "code"},
-    {"art.bsv", "art.pal", "art"},
+  std::string picture;
+  std::string palette;
+  std::string drawing;
 };
 
+// The menu's entries: one a carol of the list, then the exit.
+constexpr int kMenuEntries = static_cast<int>(kCarols.size()) + 1;
+std::string MenuPicture(int entry) { return "Menu00" + std::to_string(entry) + ".bsv"; }
+std::string MenuPalette(int entry) { return "menu00" + std::to_string(entry) + ".pal"; }
+
+// Each picture with the palette the demo shows it under.
+const std::vector<Pair> kPairs = [] {
+  std::vector<Pair> pairs = {
+      {"SNDCARD.BSV", "SNDCARD.PAL", "sndcard"}, {"Present2.bsv", "present2.pal", "present2"}, {"glim.bsv", "glim.pal", "glim"}};
+  for (int n = 1; n <= kMenuEntries; ++n) pairs.push_back({MenuPicture(n), MenuPalette(1), "menu00" + std::to_string(n)});
+  for (const Pair& credit : {Pair{"idea.bsv", "music.pal", "idea"}, Pair{"music.bsv", "music.pal", "music"},
+                             Pair{"code.bsv", "code.pal", "code"}, Pair{"art.bsv", "art.pal", "art"}})
+    pairs.push_back(credit);
+  return pairs;
+}();
+
 // The pixels' palette indices, behind the 7-byte header.
-Bytes Indices(const char* picture) {
+Bytes Indices(const std::string& picture) {
   const Bytes file = Read(kRunDir + "/" + picture);
   if (file.size() < 7) return {};
   return Bytes(file.begin() + 7, file.end());
 }
 
 // Red, green and blue 0..255 of each pixel as the screen shows it.
-Bytes Decode(const char* picture, const char* palette) {
+Bytes Decode(const std::string& picture, const std::string& palette) {
   const Bytes indices = Indices(picture);
   const Bytes dac = Read(kRunDir + "/" + palette);
   Bytes rgb;
@@ -119,9 +128,8 @@ TEST(PictureFiles, EveryPictureIsAFullScreenImageWithASixBitPalette) {
 }
 
 TEST(PictureFiles, TheMenuPicturesShareOnePalette) {
-  const Bytes first = Read(kRunDir + "/menu001.pal");
-  for (const char* name : {"menu002.pal", "menu003.pal", "menu004.pal"})
-    EXPECT_EQ(Read(kRunDir + "/" + name), first) << name;
+  const Bytes first = Read(kRunDir + "/" + MenuPalette(1));
+  for (int n = 2; n <= kMenuEntries; ++n) EXPECT_EQ(Read(kRunDir + "/" + MenuPalette(n)), first) << MenuPalette(n);
 }
 
 // Mean colour error against the drawing, per component on 0..255: under this
@@ -179,7 +187,8 @@ TEST(PictureFiles, TheDeviceScreenBackgroundIsColourZero) {
 TEST(PictureFiles, TheMenuPicturesPaintTheWordsBandInEntriesNoEffectSets) {
   const Bytes palette = Read(kRunDir + "/menu001.pal");
   ASSERT_EQ(palette.size(), 768u);
-  for (const char* file : {"Menu001.bsv", "Menu002.bsv", "Menu003.bsv", "Menu004.bsv"}) {
+  for (int n = 1; n <= kMenuEntries; ++n) {
+    const std::string file = MenuPicture(n);
     const Bytes indices = Indices(file);
     ASSERT_EQ(indices.size(), static_cast<std::size_t>(kPixels)) << file;
     int lit = 0;
@@ -207,12 +216,11 @@ TEST_F(EffectPalettes, NoEffectSetsEntries254And255) {
 // pictures may differ only where their highlighted entries are.
 TEST(PictureFiles, MenuPicturesDifferOnlyInTheirHighlights) {
   const std::vector<LayoutEntry> entries = Layout("menu001", "menu");
-  ASSERT_EQ(entries.size(), 4u);
-  const char* files[] = {"Menu001.bsv", "Menu002.bsv", "Menu003.bsv", "Menu004.bsv"};
-  for (int a = 0; a < 4; ++a)
-    for (int b = a + 1; b < 4; ++b) {
-      SCOPED_TRACE(std::string(files[a]) + " " + files[b]);
-      const Bytes first = Indices(files[a]), second = Indices(files[b]);
+  ASSERT_EQ(entries.size(), static_cast<std::size_t>(kMenuEntries));
+  for (int a = 0; a < kMenuEntries; ++a)
+    for (int b = a + 1; b < kMenuEntries; ++b) {
+      SCOPED_TRACE(MenuPicture(a + 1) + " " + MenuPicture(b + 1));
+      const Bytes first = Indices(MenuPicture(a + 1)), second = Indices(MenuPicture(b + 1));
       ASSERT_EQ(first.size(), second.size());
       int outside = 0, in_a = 0, in_b = 0;
       for (int i = 0; i < kPixels; ++i) {
@@ -226,6 +234,60 @@ TEST(PictureFiles, MenuPicturesDifferOnlyInTheirHighlights) {
       EXPECT_GT(in_a, 100);
       EXPECT_GT(in_b, 100);
     }
+}
+
+// A fourth carol is a row of the list: the menu draws five entries in the
+// same panel, each entry's words inside its box, the boxes in order, apart
+// and clear of the hint, and the pictures still differ only in their
+// highlights. A list longer than the panel holds is refused by name.
+TEST(MenuPicture, AFourthCarolIsAFifthEntryInThePanel) {
+  const art::Texts texts = art::Texts::Load(XMAS_MUSIC_DIR "/../pictures/texts.txt");
+  std::vector<std::string> entries = art::MenuEntries(texts);
+  ASSERT_EQ(entries.size(), kCarols.size() + 1);
+  EXPECT_EQ(entries.back(), texts["menu_exit"]);
+  // Four carols, the list's first and more, then the exit.
+  entries.resize(std::min<std::size_t>(kCarols.size(), 4));
+  for (const char* more : {"O Come, All Ye Faithful", "The First Noel", "Silent Night"})
+    if (entries.size() < 4) entries.push_back(more);
+  entries.push_back(texts["menu_exit"]);
+  std::vector<art::Drawing> drawings;
+  for (int n = 1; n <= static_cast<int>(entries.size()); ++n) drawings.push_back(art::DrawMenu(texts, entries, n));
+
+  std::vector<art::PixelBox> boxes;
+  art::PixelBox hint{};
+  for (const art::LayoutEntry& e : drawings[0].layout) {
+    if (e.kind == "menu") boxes.push_back(e.box);
+    if (e.kind == "text" && e.text == texts["menu_hint"]) hint = e.box;
+  }
+  ASSERT_EQ(boxes.size(), entries.size());
+  for (std::size_t n = 0; n < boxes.size(); ++n) {
+    SCOPED_TRACE(entries[n]);
+    const auto words = std::find_if(drawings[0].layout.begin(), drawings[0].layout.end(),
+                                    [&](const art::LayoutEntry& e) { return e.kind == "text" && e.text == entries[n]; });
+    ASSERT_NE(words, drawings[0].layout.end());
+    EXPECT_TRUE(words->box.x0 >= boxes[n].x0 && words->box.x1 <= boxes[n].x1 && words->box.y0 >= boxes[n].y0 &&
+                words->box.y1 <= boxes[n].y1);
+    EXPECT_FALSE(boxes[n].Overlaps(hint));
+    if (n > 0) EXPECT_GT(boxes[n].y0, boxes[n - 1].y1);
+  }
+  for (std::size_t a = 0; a < drawings.size(); ++a)
+    for (std::size_t b = a + 1; b < drawings.size(); ++b) {
+      int outside = 0;
+      for (int i = 0; i < kPixels; ++i) {
+        const int x = i % kWidth, y = i / kWidth;
+        const auto in = [&](const art::PixelBox& box) { return x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1; };
+        outside += drawings[a].pixels[i] != drawings[b].pixels[i] && !in(boxes[a]) && !in(boxes[b]);
+      }
+      EXPECT_EQ(outside, 0) << "entries " << a + 1 << " and " << b + 1;
+    }
+
+  entries.insert(entries.end() - 1, {"Good King Wenceslas", "We Three Kings"});
+  try {
+    art::DrawMenu(texts, entries, 1);
+    ADD_FAILURE() << "a menu of " << entries.size() << " entries was drawn";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "the menu has room for 2 to 5 entries, not 7");
+  }
 }
 
 // Shading in 256 colours: every picture spends at least 96 entries of its

@@ -17,6 +17,7 @@
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
+#include "carol_list.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine.h"
 #include "platform/program.h"
@@ -57,7 +58,7 @@ std::string SoakScript() {
     }
     s << EnterAt(k) << " Enter\n";
   }
-  for (; entry < 4; ++entry) s << EnterAt(kCycles) - 1 << " Down\n";
+  for (; entry <= static_cast<int>(kCarols.size()); ++entry) s << EnterAt(kCycles) - 1 << " Down\n";
   s << EnterAt(kCycles) << " Enter\n";
   return s.str();
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "carol_list.h"
 #include "platform/capture.h"
 #include "platform/machine.h"
 #include "platform/program.h"
@@ -17,13 +18,20 @@
 
 namespace {
 
-const char* const kDataFiles[] = {
-    "SNDCARD.BSV", "SNDCARD.PAL", "DRIVER.MSE",  "Times.bsv",   "Present2.bsv", "present2.pal",
-    "glim.bsv",    "glim.pal",    "Mainmenu.gdm", "Menu001.bsv", "Menu002.bsv",  "Menu003.bsv",
-    "Menu004.bsv", "menu001.pal", "menu002.pal", "menu003.pal", "menu004.pal",  "deck.txt",
-    "deck.gdm",    "hark.txt",    "hark.gdm",    "jingle.txt",  "jingle.gdm",   "idea.bsv",
-    "music.bsv",   "music.pal",   "code.bsv",    "code.pal",    "art.bsv",      "art.pal",
-};
+// Every file the show reads: its pictures, one menu picture and palette an
+// entry, the menu music and each carol's module and words.
+const std::vector<std::string> kDataFiles = [] {
+  std::vector<std::string> files = {"SNDCARD.BSV", "SNDCARD.PAL", "DRIVER.MSE", "Times.bsv",    "Present2.bsv",
+                                    "present2.pal", "glim.bsv",   "glim.pal",   "Mainmenu.gdm", "idea.bsv",
+                                    "music.bsv",    "music.pal",  "code.bsv",   "code.pal",     "art.bsv",
+                                    "art.pal"};
+  for (std::size_t entry = 1; entry <= kCarols.size() + 1; ++entry) {
+    files.push_back("Menu00" + std::to_string(entry) + ".bsv");
+    files.push_back("menu00" + std::to_string(entry) + ".pal");
+  }
+  for (const Carol& carol : kCarols) files.insert(files.end(), {carol.module, carol.lyric_file});
+  return files;
+}();
 
 std::vector<std::uint8_t> ReadRunFile(const std::string& name) {
   std::ifstream in(std::filesystem::path(XMAS_RUN_DIR) / name, std::ios::binary);
@@ -93,14 +101,14 @@ bool WordsBandBlank() {
 class WholeShow : public TestMachine {
  protected:
   static bool DataGenerated() {
-    for (const char* name : kDataFiles)
+    for (const std::string& name : kDataFiles)
       if (!std::filesystem::exists(std::filesystem::path(XMAS_RUN_DIR) / name)) return false;
     return true;
   }
   // Runs the show with the key script on a fresh machine.
   int Run(const std::string& keys, std::function<void(std::int64_t)> on_retrace = nullptr) {
     Boot(keys);
-    for (const char* name : kDataFiles) fixture::CopyRunFile(directory_, name);
+    for (const std::string& name : kDataFiles) fixture::CopyRunFile(directory_, name);
     host_->on_retrace = std::move(on_retrace);
     return pc::RunProgram(DemoMain);
   }
@@ -119,37 +127,36 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
   if (!DataGenerated()) GTEST_SKIP() << "the data files have not all been generated";
   std::string keys = Key(0.3, "5");
   // Each carol's key comes once the menu waits again, so the script follows
-  // the lengths of the generated music.
+  // the lengths of the generated music; the second carol is left with Esc.
   const double menu = MenuWaitsAt(keys);
   keys += Key(menu + 0.5, "Enter");
-  const double after_deck = MenuWaitsAt(keys);
-  const double hark_start = after_deck + 1;
-  const double escape = hark_start + 12;
-  keys += Key(after_deck + 0.5, "Down") + Key(hark_start, "Enter") + Key(escape, "Esc");
-  const double after_hark = MenuWaitsAt(keys);
-  keys += Key(after_hark + 0.5, "Down") + Key(after_hark + 1, "Enter");
-  const double after_jingle = MenuWaitsAt(keys);
-  keys += Key(after_jingle + 0.5, "Down") + Key(after_jingle + 1, "Enter");
+  double second_start = 0, escape = 0;
+  for (std::size_t carol = 0; carol < kCarols.size(); ++carol) {
+    const double after = MenuWaitsAt(keys);
+    keys += Key(after + 0.5, "Down") + Key(after + 1, "Enter");
+    if (carol > 0) continue;
+    second_start = after + 1;
+    escape = second_start + 12;
+    keys += Key(escape, "Esc");
+  }
 
   std::vector<Milestone> milestones = {
       Shows("SNDCARD.BSV", "SNDCARD.PAL"),
       Shows("Present2.bsv", "present2.pal"),
       Shows("glim.bsv", "glim.pal"),
       Shows("Menu001.bsv", "menu001.pal"),
-      SongWords("deck"),
-      Shows("Menu001.bsv", "menu001.pal"),
-      Shows("Menu002.bsv", "menu001.pal"),  // Down swaps the picture alone
-      SongWords("hark"),
-      Shows("Menu002.bsv", "menu002.pal"),
-      Shows("Menu003.bsv", "menu002.pal"),
-      SongWords("jingle"),
-      Shows("Menu003.bsv", "menu003.pal"),
-      Shows("Menu004.bsv", "menu003.pal"),
-      Shows("idea.bsv", "music.pal"),
-      Shows("music.bsv", "music.pal"),
-      Shows("code.bsv", "code.pal"),
-      Shows("art.bsv", "art.pal"),
   };
+  // A carol's words, its entry's picture and palette again, then the next
+  // entry's picture alone: Down swaps the picture, not the palette.
+  for (std::size_t carol = 0; carol < kCarols.size(); ++carol) {
+    const std::string entry = std::to_string(carol + 1), next_entry = std::to_string(carol + 2);
+    milestones.push_back(SongWords(kCarols[carol].title));
+    milestones.push_back(Shows("Menu00" + entry + ".bsv", "menu00" + entry + ".pal"));
+    milestones.push_back(Shows("Menu00" + next_entry + ".bsv", "menu00" + entry + ".pal"));
+  }
+  for (const auto& [picture, palette] : {std::pair{"idea.bsv", "music.pal"}, std::pair{"music.bsv", "music.pal"},
+                                         std::pair{"code.bsv", "code.pal"}, std::pair{"art.bsv", "art.pal"}})
+    milestones.push_back(Shows(picture, palette));
   std::size_t next = 0;
   std::unique_ptr<SharedState> after_intro;  // taken when the title shows
   std::string credit_lines;
@@ -182,7 +189,7 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
   // Until a carol's first words the band stays black, whatever the menu showed.
   EXPECT_GT(before_first_words, 3 * 70);
   EXPECT_EQ(band_not_blank, 0) << "of " << before_first_words << " frames before the first words";
-  // Three carols later the tables that only the intro writes are as it left them.
+  // All the carols later the tables that only the intro writes are as it left them.
   ASSERT_TRUE(after_intro);
   const SharedState& s = Shared();
   EXPECT_EQ(s.FireSparkX.Elements(), after_intro->FireSparkX.Elements());
@@ -201,7 +208,7 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
   // Carols start after their Enter; ESC ends the second one within a fade
   // or two of the key.
   EXPECT_GT(milestones[4].seconds, menu + 0.5);
-  EXPECT_GT(milestones[7].seconds, hark_start);
+  EXPECT_GT(milestones[7].seconds, second_start);
   EXPECT_GT(milestones[8].seconds, escape);
   EXPECT_LT(milestones[8].seconds, escape + 3);
   // The greeting fades in from black in colour 2 and stays on the text screen.
@@ -220,8 +227,8 @@ TEST_F(WholeShow, TheExitEntryAtOnceEndsWithoutACarol) {
   if (!DataGenerated()) GTEST_SKIP() << "the data files have not all been generated";
   std::string keys = Key(0.3, "5");
   const double menu = MenuWaitsAt(keys);
-  keys += Key(menu + 0.5, "Down") + Key(menu + 0.5, "Down") + Key(menu + 0.5, "Down") +
-          Key(menu + 1, "Enter");
+  for (std::size_t carol = 0; carol < kCarols.size(); ++carol) keys += Key(menu + 0.5, "Down");
+  keys += Key(menu + 1, "Enter");
   bool carol = false;
   ASSERT_EQ(Run(keys, [&](std::int64_t) { carol |= EffectRampShown(); }), 0) << err_.str();
   EXPECT_FALSE(carol);

@@ -6,9 +6,9 @@
 # package is built and the uninstall target takes away exactly what the
 # install put. The prefix has a space in its name, as home folders may.
 #
-#   install_test.sh BUILD_DIR APP_ID
+#   install_test.sh BUILD_DIR APP_ID CAROLS (how many carols the menu holds)
 set -euo pipefail
-build=$(realpath "$1") app_id=$2
+build=$(realpath "$1") app_id=$2 carols=$3
 
 source "$(dirname "$0")/test_common.sh"
 require_tools desktop-file-validate appstreamcli man cpack
@@ -68,7 +68,12 @@ done
 # the build's own program's, frame for frame.
 mkdir "$work/empty"
 cd "$work/empty"
-printf '4.5 5\n21 Down\n21.3 Down\n21.6 Down\n22 Enter\n' > "$work/exit.keys"
+# One Down a carol, 0.3 s apart from 21 s, reaches the exit entry.
+{
+  echo "4.5 5"
+  for ((i = 0; i < carols; i++)); do echo "$((21 + 3 * i / 10)).$((3 * i % 10)) Down"; done
+  echo "$((22 + 3 * carols / 10)) Enter"
+} > "$work/exit.keys"
 "$prefix/bin/xmasdemo" --help | grep -qF "read from $prefix/share/xmasdemo" ||
   fail "the installed xmasdemo does not read share/xmasdemo"
 "$prefix/bin/xmasdemo-record" --keys "$work/exit.keys" --out "$work/installed" >"$work/installed.out" ||

@@ -113,8 +113,13 @@ int Run(const std::filesystem::path& assets, const std::filesystem::path& run_di
   groups.push_back({{"SNDCARD.PAL"}, {{"SNDCARD.BSV", DrawDeviceScreen(texts)}}, false, true});
   groups.push_back({{"present2.pal"}, {{"Present2.bsv", DrawPresents(texts)}}});
   groups.push_back({{"glim.pal"}, {{"glim.bsv", DrawTitle(texts)}}});
-  PaletteGroup menu{{"menu001.pal", "menu002.pal", "menu003.pal", "menu004.pal"}, {}, true, false};
-  for (int n = 1; n <= 4; ++n) menu.pictures.push_back({"Menu00" + std::to_string(n) + ".bsv", DrawMenu(texts, n)});
+  // One menu picture for each entry; the palette under each entry's name.
+  PaletteGroup menu{{}, {}, true, false};
+  const std::vector<std::string> entries = MenuEntries(texts);
+  for (int n = 1; n <= static_cast<int>(entries.size()); ++n) {
+    menu.palette_files.push_back("menu00" + std::to_string(n) + ".pal");
+    menu.pictures.push_back({"Menu00" + std::to_string(n) + ".bsv", DrawMenu(texts, entries, n)});
+  }
   groups.push_back(std::move(menu));
   // The first credit is shown under the music palette.
   groups.push_back({{"music.pal"},
