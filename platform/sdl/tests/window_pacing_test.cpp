@@ -19,7 +19,7 @@
 #include "platform/vga.h"
 #include "scenes/effects/effects.h"
 #include "scenes/scenes.h"
-#include "sequence/shared_state.h"
+#include "sequence/demo_main.h"
 #include "x_session.h"
 
 namespace {
