@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/ports.h"
 
 #include "platform/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/show_status.h"
 
 #include "sound/engine.h"

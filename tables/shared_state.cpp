@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tables/shared_state.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "scenes/lyric_file.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "music_measure.h"
 
 #include <libopenmpt/libopenmpt.hpp>

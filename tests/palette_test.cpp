@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "video/palette.h"
 
 #include "platform/ports.h"

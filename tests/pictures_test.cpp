@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "video/pictures.h"
 
 #include <algorithm>

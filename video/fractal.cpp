@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "video/fractal.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "video/pages.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "video/text.h"
 
 #include "tables/shared_state.h"

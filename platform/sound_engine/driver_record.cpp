@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sound_engine/driver_record.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/sound_engine/gdm_check.h"
 
 #include <algorithm>

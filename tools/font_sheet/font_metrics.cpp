@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/font_sheet/font_metrics.h"
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/font_sheet/glyph_raster.h"
 
 #include <ft2build.h>

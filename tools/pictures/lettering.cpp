@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/pictures/lettering.h"
 
 #include <cairo-ft.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/score_compiler/score.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tools/score_compiler/synth.h"
 
 #include <algorithm>
