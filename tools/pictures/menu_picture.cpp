@@ -1,5 +1,3 @@
-// SPDX-License-Identifier: MIT
-// The menu pictures: a panel of entries on red cloth, one entry lit in gold.
 #include <array>
 #include <string>
 
