@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a test: every #include of the demo, the platform and the tools keeps
 # to the table of layers in HACKING.md, and each exception is named below,
 # file by file, with its reason.

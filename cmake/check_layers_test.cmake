@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a test: check_layers.cmake fails on each kind of include it must
 # refuse, planted one at a time into a copy of the tree's sources, and
 # names the planted file; the unplanted copy passes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian's hardening flags, as dpkg-buildflags gives them with every
 # hardening feature on, for the optimised build that is installed and
 # packaged: stack protection, fortified C library calls, relocations made

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The whole show's frames against the committed trace: the recorder plays the
 # key script and each frame's time and hash must equal the reference, line
 # for line. With -DRENEW=ON it writes the reference instead, for a change of

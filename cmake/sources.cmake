@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Collects the C++ sources of the named folders (not their subfolders), so a new
 # file joins the build without touching any CMakeLists. Program entry points
 # (*_main.cpp) stay out: each executable names its own.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The Debian package, made by CPack from the install rules. Its library
 # dependencies are read off the programs by dpkg-shlibdeps (from dpkg-dev),
 # so they follow whatever the build links.

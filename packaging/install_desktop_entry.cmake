@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by `cmake --install`: writes the desktop entry with the installed
 # program's absolute path, so that the menu starts it whether or not the
 # prefix's bin folder is on PATH, and installs it like any other file (it is

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # `cmake --build BUILD --target uninstall`: removes the files that the last
 # `cmake --install` of this build put in place, as its install manifest
 # lists them, then the folders they leave empty, up to the prefix.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound output a host offers the sound engine: a device that pulls
 // interleaved 16-bit frames from the engine and counts what was really heard.

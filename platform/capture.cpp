@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The screen in RGB: the graphics page or the text cells, through the DAC.
 #include "platform/capture.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen as a viewer sees it: palette indices turned into 8-bit RGB
 // through the DAC, each 6-bit component expanded as (c * 255 + 31) / 63.

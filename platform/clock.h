@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one clock: the VGA's vertical retrace at 70.086 Hz. Time is counted in
 // integer ticks chosen so that one retrace period is exactly 1,000,000 ticks,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// DOS files over the host's file system: names without case, positioned reads.
 #include "platform/dos_files.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // DOS file access: plain names in the current directory only, matched without
 // regard to case as DOS did. Files are only ever read; nothing is written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a host gives the PC: a clock, keys and a sound output. The headless
 // host runs on virtual time; the window and web hosts on real time.

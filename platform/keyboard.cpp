@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Key names for key scripts, and reading and waiting on the key queue.
 #include "platform/keyboard.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keyboard as the demo sees it: a queue of keys, each as text. A plain key
 // is one character; an extended key is character 0 followed by its scan code.

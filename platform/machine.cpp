@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Booting the one machine, and the palettes the VGA modes start with.
 #include "platform/machine.h"
 
 #include <iostream>

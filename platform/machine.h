@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The whole state of the PC we provide, in one struct with one instance, so a
 // test can boot a fresh machine. Only platform/ and the hosts touch it.

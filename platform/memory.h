@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Memory of the PC we provide: 64 KiB spaces addressed by 16-bit offsets.
 // An offset is a uint16_t and a space holds exactly 65536 bytes, so no offset

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The DAC's ports and the retrace bit, read on the host's clock.
 #include "platform/ports.h"
 
 #include "platform/machine.h"

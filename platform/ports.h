@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // I/O ports of the PC: the VGA DAC (0x3C7 read index, 0x3C8 write index, 0x3C9
 // data) and the input status register 0x3DA (bit 3 = vertical retrace).

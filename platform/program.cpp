@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// RunProgram: how the demo ends or fails, its report and the exit handlers.
 #include "platform/program.h"
 
 #include <new>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Program end. Ending the program from anywhere throws ProgramEnd, which
 // unwinds to RunProgram; it runs the exit handlers and returns the exit code.

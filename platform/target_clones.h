@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Builds a hot loop once per named target, picked at run time, where the
 // target has them (x86-64); elsewhere, as in WebAssembly, once.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The text mode's glyphs, converted by the build, and code page 437 lookup.
 #include "platform/text_font.h"
 
 namespace pc {

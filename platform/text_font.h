@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The text mode's 8x16 character set: code page 437 as the VGA's ROM font had
 // it, drawn with a free console font that the build converts into the program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Real time as the demo's clock, for the hosts that run on one. Deadlines lie
 // on a fixed grid, so retraces do not drift; only a stall of more than a

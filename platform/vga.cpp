@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The VGA's modes and services: printed lines, circles, flood fill, pixels.
 #include "platform/vga.h"
 
 #include <cmath>

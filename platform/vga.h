@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The VGA card: the 80x25 text mode and the 320x200 256-colour mode, the DAC,
 // and the few graphics and text services the demo uses.

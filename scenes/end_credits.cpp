@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end of the show: four credit pictures, then the greeting on the text
 // screen and a normal program end.
 #include "platform/keyboard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The first scene: credits on the text screen while the tables are filled,
 // then the graphics mode, the sound device, the font and the glow sprites.
 #include <cmath>

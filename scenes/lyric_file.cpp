@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The lyric file's reader: numbers and texts field by field into Lyrics(P, R).
 #include "scenes/lyric_file.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Lyric files: records of an order-list position P, a pattern row R and the
 // words sung there, one record a line, fields separated by commas:

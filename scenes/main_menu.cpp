@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main menu: one picture per entry, Up and Down to move, Enter to start
 // a carol or, on the last entry, the end credits.
 #include <string>

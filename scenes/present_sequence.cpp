@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title: the menu music starts and two pictures come and go in white.
 #include "platform/keyboard.h"
 #include "scenes/scenes.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The scenes of the show, in the order DemoMain runs them.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The show's status for the trace: the music's position, the effect, the words.
 #include "scenes/show_status.h"
 
 #include "sound/engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the show is doing now, for a recorder's trace: the music's position
 // as the engine reports it, the song scene's effect (-1 outside a song) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song scene: an effect in rows 0 to 179 and the carol's words in rows
 // 180 to 199, both driven by the music's play position.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the precalculated tables are filled with: the turn as their formulas
 // write it, and the rounding of a real value stored into an integer.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by ./run and ./run-tests: installs missing Debian packages, then
 # configures and builds into the given build directory. Sourced, not run.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The demo's entry, for the programs that run it on a host, and the reset of
 // its state, which the tests' machines start with too.

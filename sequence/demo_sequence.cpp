@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// DemoMain: the show's state reset, then the scenes in their order.
 #include "scenes/scenes.h"
 #include "scenes/show_status.h"
 #include "sequence/demo_main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The music and sound engine: the one header that names its operations. The
 // engine plays GDM modules in the background on the output device chosen by

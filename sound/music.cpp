@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Playing a module: loading it through the engine, its errors, fade and stop.
 #include "sound/music.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Module playback control: start a piece, fade it out, stop it.
 #include <cstdint>

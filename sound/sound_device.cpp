@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The device choice screen, its keys' drivers, and the driver's error messages.
 #include "sound/sound_device.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The choice of the sound device and the loading of its driver.
 #include <cstdint>

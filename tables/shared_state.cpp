@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The shared tables made and addressed, and the demo's random generator.
 #include "tables/shared_state.h"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tables, page buffers and global words that the scenes share. They are
 // created once by DemoMain, start at zero, and live until the program ends.

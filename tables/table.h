@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A table with inclusive index ranges, stored first index fastest: element
 // (i, j, k) lies at (i - Lo0) + N0 * ((j - Lo1) + N1 * (k - Lo2)). Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The end credits: four pictures, the music fade, the greeting, exit code 0.
 #include "platform/keyboard.h"
 #include "platform/machine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the intro leaves for the effects, filled for tests and benchmarks.
 #include "platform/vga.h"

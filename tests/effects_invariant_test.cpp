@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every effect frame, in the scene's order of modes, leaves the lyric band of
 // FrontPage empty and never writes behind the picture of either page; and the
 // scene's step from one effect to the next.

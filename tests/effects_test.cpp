@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The effect frames of the song scene, each on a small hand-made state.
 #include <gtest/gtest.h>
 

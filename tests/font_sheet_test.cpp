@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The built font sheet's records, the metrics read from it, and DrawText.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The fractal's row renderer against a one-sample reading of its rules.
 #include <gtest/gtest.h>
 
 #include <cstdint>

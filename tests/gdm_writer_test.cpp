@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The GDM writer: packed rows, header and samples, played back, and refusals.
 #include "tools/gdm/gdm_writer.h"
 
 #include <gtest/gtest.h>

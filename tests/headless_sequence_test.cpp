@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small picture sequence on the headless host: show, fade in from white,
 // a pause that a scripted key shortens, fade out to white.
 #include "platform/capture.h"

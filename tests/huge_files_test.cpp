@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Data files of gigabytes: the readers take what they need where they need
 // it, so the show goes on (or ends with its message) in the memory of a
 // normal run. The files are sparse, so they cost no disk.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The intro: the tables it fills, the glow sprites, a key during the credits.
 #include <cmath>
 #include <memory>
 

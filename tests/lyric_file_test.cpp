@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Reading lyric files: fields, cut records, long lines, missing files, reports.
 #include "scenes/lyric_file.h"
 
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The title sequence and the main menu on the headless machine.
 #include <array>
 #include <map>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four modules and three lyric files that the build writes: what the
 // demo and its sound engine read of them, and how they sound.
 #include <libopenmpt/libopenmpt.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The carols' form as a listener follows it: how each one ends, measured on
 // libopenmpt renders of the built modules.
 #include <gtest/gtest.h>

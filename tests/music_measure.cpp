@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The music measures on libopenmpt renders: filters, loudness, width, pitch.
 #include "music_measure.h"
 
 #include <libopenmpt/libopenmpt.hpp>

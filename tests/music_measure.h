@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Measures of the built music as a listener hears it, from libopenmpt (or
 // libxmp) renders of the modules in the run directory: loudness, peak, width, top end, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The four pieces as a musician would judge them, measured on libopenmpt
 // renders of the built modules: even loudness whatever the player does with
 // the master volume, headroom, width, a top end like Jingle's, held chords

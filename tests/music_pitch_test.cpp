@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pitch of the singing voices as a listener hears it, tracked through
 // libopenmpt renders of each voice alone: every note on its pitch, a long
 // note's vibrato gentle, late and sharp first.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Module playback: the start at full volume, load errors, channels, the fade.
 #include "sound/music.h"
 
 #include <algorithm>

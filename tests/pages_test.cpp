@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page primitives: the blurs and their vector loops, copies, clears, blits.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The DAC, palette grabs, the retrace wait and the four fades.
 #include "video/palette.h"
 
 #include "platform/ports.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pictures the build draws: their files, their palettes and what they show.
 #include <ft2build.h>
 #include FT_FREETYPE_H

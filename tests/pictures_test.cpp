@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// ShowPicture and the memory-image and palette readers, on small files.
 #include "video/pictures.h"
 
 #include <algorithm>

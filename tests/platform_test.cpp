@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The PC we provide: key scripts, waits, files, text, modes, drawing, the end.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small data files for the scene tests: one-colour pictures, palettes, a
 // font sheet of plain blocks and tiny GDM modules with known timing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The score notation, the checks that keep a carol showable by the song
 // scene, the lyric file's text and the instruments' loops.
 #include <gtest/gtest.h>

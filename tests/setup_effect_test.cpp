@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Each effect's set-up: its ramps, cleared pages, tables and start data.
 #include <array>
 #include <cmath>
 #include <vector>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An hour of the show on the virtual clock: carol after carol, each played
 // to its natural end, long stays in the menu in between so that the menu
 // music runs past its end and starts again, and at last the exit entry and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The song scene against modules of known timing on the silent device: the
 // play position is then the clock's, row for row.
 #include <map>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The device choice screen, the driver's loading and its error messages.
 #include "sound/sound_device.h"
 
 #include <algorithm>

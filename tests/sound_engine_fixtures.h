@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small modules for the sound tests, made with the GDM writer, and the known
 // timing of the first one.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The sound engine: the driver file, module loading codes, and playback.
 #include <algorithm>
 #include <cmath>
 #include <fstream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fresh headless PC for each test: its own temporary current directory,
 // captured standard output and error, and a key script.

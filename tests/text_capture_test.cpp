@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The text mode's font and its capture: cells through attributes and the DAC.
 #include <gtest/gtest.h>
 
 #include "platform/capture.h"

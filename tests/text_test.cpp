@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// DrawText on a small font sheet: records, the cursor, wrapping, the file.
 #include <algorithm>
 #include <cstring>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real-time hosts' time line, fed raw readings directly: the grid it
 // keeps, the readings after a wait, and the stalls it cuts out.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole show on the headless machine with the generated data: device
 // "5", each carol once (ESC in the second), then the exit entry, checked
 // through the frames the viewer saw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BlurPage and BlurRows: the plain rule where a page is blurred onto itself,
 // and vector loops over the runs between two pages where nothing wraps.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The loops BlurPage and BlurRows can run between two pages. Each gives
 // every byte the same; the tests and benchmarks run each one this CPU has,

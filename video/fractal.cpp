@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The fractal frame: rows of samples in vector lanes, the lower half mirrored.
 #include "video/fractal.h"
 
 #include <array>

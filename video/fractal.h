@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One frame of the escape-time fractal of z -> z^2 + c in 32-bit fixed point.
 #include <cstdint>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page primitives: copies that wrap in their space, clears, lines, blits.
 #include "video/pages.h"
 
 #include <algorithm>

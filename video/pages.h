@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Off-screen pages and the ten pixel primitives all drawing goes through.
 // A page is a 320x200 picture of palette indices, byte (x, y) at offset

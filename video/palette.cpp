@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The DAC's palette grabbed and faded a step a retrace, and the retrace wait.
 #include "video/palette.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Palette capture and the four 64-step fades, all done on the DAC through its
 // ports, one step per vertical retrace.

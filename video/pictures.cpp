@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Reading memory images and palette files, and ShowPicture's steps.
 #include "video/pictures.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pictures: memory-image files (.bsv) and palette files (.pal).
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The font sheet loaded, its records walked, and DrawText's cursor and wrap.
 #include "video/text.h"
 
 #include "tables/shared_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The proportional font sheet and text drawing. The sheet (Times.bsv) holds
 // the highest character code at position 0, then glyph records for codes 33

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix and checks what a desktop and a
 # user see: the files in their places, valid desktop entry, metadata and man
 # pages, icons of the right sizes, and installed programs that find their

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the Debian package and checks it as apt would take it: its name and
 # version, that it holds the installed files under /usr and nothing else,
 # and that it depends on the Debian package of every library the programs

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the install and package tests share. Sourced, not run.
 
 # Skips the test (ctest's code 77) when one of the tools it names is missing.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The program's folder from /proc/self/exe, and the data folder from it.
 #include "platform/desktop/data_directory.h"
 
 #include <system_error>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where a host program finds the demo's data files when it is not told: in
 // the build, the run directory beside the programs; installed, the data

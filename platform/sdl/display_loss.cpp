@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// X errors noted for the host, and a lost display ended with the audio stopped.
 #include "platform/sdl/display_loss.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A window destroyed under the program, or an X server gone. Xlib's own
 // handlers end the program with exit(1), which tears down the engine while

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's output passed on to the terminal, with the lines the screen
 // did not show noted on the way.
 #include "platform/sdl/printed_lines.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's printed lines on their way to the terminal. Lines printed
 // while the screen is in the graphics mode are drawn nowhere; the last of

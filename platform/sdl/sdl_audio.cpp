@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SDL's audio device: the pull on its thread, a failed pull heard as silence.
 #include "platform/sdl/sdl_audio.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sound output on an SDL audio device: the engine's frames are pulled on
 // SDL's audio thread, and the played counter takes off what still waits in

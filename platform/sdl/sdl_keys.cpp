@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// SDL's keys and typed text as key texts, with the keypad as a cursor block.
 #include "platform/sdl/sdl_keys.h"
 
 #include "platform/keyboard.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Window keys as the demo's key texts: one character, or character 0 and the
 // scan code for the cursor block and the function keys.

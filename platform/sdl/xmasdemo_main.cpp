@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo in a window: reads the command line, boots the PC on the real
 // host, with the data folder as its DOS directory, and runs the show.
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The six output devices behind the device-choice keys "1" to "6": one table
 // that writes DRIVER.MSE (each device's record at its fixed offset) and names

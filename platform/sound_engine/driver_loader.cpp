@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadDriver: reads one record of the driver file and opens its device.
 #include <algorithm>
 

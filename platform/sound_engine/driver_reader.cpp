@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// One driver record read and checked, and the format its device opens with.
 #include "platform/sound_engine/driver_reader.h"
 
 #include <algorithm>

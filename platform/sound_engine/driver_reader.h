@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What LoadDriver does before it opens a device, shared by every engine that
 // implements sound/engine.h: reading one driver record of the driver file,

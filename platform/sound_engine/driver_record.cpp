@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A driver record encoded and decoded, its checks, and the whole DRIVER.MSE.
 #include "platform/sound_engine/driver_record.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One driver record of DRIVER.MSE: our identification, then the settings of
 // one output device and its display name. All numbers little-endian.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The engine's state, shared by its driver, module and playback parts. The
 // render side runs on the host's audio thread (or from the clock, headless)

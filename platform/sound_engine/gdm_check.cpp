@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The GDM structure check: header, samples, packed patterns, text blocks.
 #include "platform/sound_engine/gdm_check.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The structure check of a GDM file before it goes to the player library,
 // which accepts truncated bodies: every block a header field points at must

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A module's bytes read from its DOS file, its header record, and the check.
 #include "platform/sound_engine/module_file.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What LoadModule does before it hands a module to a player, shared by every
 // engine that implements sound/engine.h: the bytes from the file, the header

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // LoadModule and FreeModule: a GDM file read through its DOS handle, checked,
 // and handed to the player library.
 #include <new>

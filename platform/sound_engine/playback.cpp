@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Playback: the render side that fills the device, and the operations the
 // demo calls to start, stop, fade and follow the music.
 #include <algorithm>

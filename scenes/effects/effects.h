@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The song scene's effects: their set-up, their frames and the one table
 // that the scene steps through.

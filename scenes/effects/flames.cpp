@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Flames: heat blocks just above the lyric band, blurred and moved up two
 // rows a frame, so the heat fades as it rises.
 #include <algorithm>

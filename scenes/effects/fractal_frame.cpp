@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fractal frame: re-rendered every frame over the last one, whose blur
 // leaves a fading trail, with its two parameters moving on.
 #include "scenes/effects/effects.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Small pieces that the effects share: 16-bit wrapping, byte runs on a page,
 // random draws, the phase-and-step rule, and the fixed-point rotation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Points shown as soft glows: the star cloud, turned about two axes with
 // perspective, and the hook, turned in the screen plane.
 #include "scenes/effects/effects.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Plasma: every pixel of the effect area is the sum of five cosine terms,
 // two of the column, two of the row and one of their sum, AND 255.
 #include <cstdint>

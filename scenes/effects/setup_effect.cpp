@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each effect's start data and palette ramps, and the set-up that the scene
 // calls for a mode.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Snowfall: seven layers of flakes drift and fall onto a bank that grows by
 // a pixel where one lands and is smoothed every frame.
 #include "scenes/effects/effects.h"

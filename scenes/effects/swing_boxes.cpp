@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Swinging boxes: nine boxes on sine paths over a wave band, blurred and
 // moved up one row a frame, so each leaves a fading trail.
 #include "scenes/effects/effects.h"

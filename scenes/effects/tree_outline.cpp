@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tree outline: 18 points turned about two axes, drawn line by line as
 // if by a pen, each line doubled one pixel right and down, with a trail.
 #include <algorithm>

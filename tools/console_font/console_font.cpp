@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Converts an 8x16 PSF console font (plain or gzip-compressed, version 1 or
 // 2, with its Unicode table) into the text mode's glyph table in code page
 // 437 order: console_font FONT.psf[.gz] OUT.inc

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes DRIVER.MSE: the record of each output device at its fixed offset.
 #include <cstdio>
 #include <fstream>

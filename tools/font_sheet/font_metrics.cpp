@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A font sheet's records parsed and checked, and text measured with them.
 #include "tools/font_sheet/font_metrics.h"
 
 #include <fstream>

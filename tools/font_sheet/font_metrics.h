@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text widths as DrawText produces them with a font sheet, for the build tools
 // that must know before the demo runs whether a line of words fits on the

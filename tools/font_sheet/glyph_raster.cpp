@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// FreeType's 1-bit glyphs placed on one ascent line and packed as a sheet.
 #include "tools/font_sheet/glyph_raster.h"
 
 #include <ft2build.h>

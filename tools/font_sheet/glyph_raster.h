@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Renders the demo's proportional font with FreeType and lays the glyphs out
 // as the records of a font sheet: W, H, then W*H bytes column after column,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the demo's font sheet "Times.bsv": make_font_sheet OUTPUT [FONT_FILE].
 #include <exception>
 #include <fstream>

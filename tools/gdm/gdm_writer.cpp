@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The GDM writer's checks and layout: header, orders, samples, packed patterns.
 #include "tools/gdm/gdm_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A GDM module in memory and its writer. The writer keeps to the rules that
 // every known reader agrees on: used channels first, 64 rows a pattern, at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the program's icon: a lit Christmas tree under its star on a winter
 // night, as on the title picture, and like the demo's pictures as pixel art:
 // hard edges, flat shades and an ordered dither in the sky. It is drawn on a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Ramps, shades and the canvas: shapes from Cairo painted in ramp steps.
 #include "tools/pictures/canvas.h"
 
 #include <algorithm>

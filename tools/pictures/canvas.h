@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A 320x200 picture painted as a pixel artist paints: shapes with hard edges,
 // every colour a step of a long ramp, gradients as runs of neighbouring steps

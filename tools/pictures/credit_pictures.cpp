@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The credit pictures: a candle, a carol's manuscript, a computer, an easel.
 #include <algorithm>
 #include <array>
 #include <cmath>

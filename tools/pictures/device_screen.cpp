@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The device choice screen: a key cap and the name of each output device.
 #include <string>
 
 #include "platform/sound_engine/device_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The demo's pictures, each drawn at 320x200 and composed for itself.
 #include <string>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Lettering: type set by Cairo in one bit, then filled, outlined and shadowed.
 #include "tools/pictures/lettering.h"
 
 #include <cairo-ft.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pixel lettering: type rasterised in one bit with its thin strokes kept
 // whole, filled in flat bands of a ramp, with a 1-pixel outline, a bevel of

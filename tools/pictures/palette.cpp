@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A picture group's palette ordered by hue, and the pictures indexed in it.
 #include "tools/pictures/palette.h"
 
 #include <algorithm>

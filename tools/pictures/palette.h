@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The palette of a group of pictures: exactly the ramp steps they are painted
 // in, laid out ramp by ramp as the DAC takes them.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Writing a picture's memory image, palette, PNG preview and drawing files.
 #include "tools/pictures/picture_files.h"
 
 #include <cairo.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files a picture becomes: its memory image and palette for the demo, a
 // PNG preview for people and the drawing itself for the tests.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the demo's pictures and writes each as a memory image with its
 // palette into the run directory, plus previews and the drawings themselves
 // for review and tests.

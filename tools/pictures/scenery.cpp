@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The motifs: stars, snow, firs, the tree, a cottage, gifts, holly, lights.
 #include "tools/pictures/scenery.h"
 
 #include <algorithm>

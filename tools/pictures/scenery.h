@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ramps and motifs the pictures are composed of, laid out in square
 // units and painted in ramp steps.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The texts file read as `key = value` lines, and a missing key named.
 #include "tools/pictures/texts.h"
 
 #include <fstream>

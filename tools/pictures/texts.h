@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The words drawn on the pictures, read from a `key = value` file so they can
 // be changed without touching the drawing code.

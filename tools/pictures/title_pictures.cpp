@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The title pictures: the group's name on a starry night, then the lit tree.
 #include <algorithm>
 #include <utility>
 #include <vector>

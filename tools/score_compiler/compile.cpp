@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// A score made into its module and lyric records: the checks, tuning, vibrato.
 #include "tools/score_compiler/compile.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // From a score to the module the demo plays and, for a carol, the lyric file
 // whose words the song scene shows in step with it. The compiler refuses a

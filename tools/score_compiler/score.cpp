@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The score file's parser: settings, instruments, voices, phrases, words.
 #include "tools/score_compiler/score.h"
 
 #include <algorithm>

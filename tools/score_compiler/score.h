@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A piece of music as written in a score file: instruments, voices with their
 // notes on a row grid, and the words sung on the melody's notes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // score_compiler SCORE FONT_SHEET MODULE [LYRICS]
 // Compiles one score into its module and, for a carol, its lyric file.
 #include <fstream>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The instruments' recipes: struck, plucked and sustained tones, and the drums.
 #include "tools/score_compiler/synth.h"
 
 #include <algorithm>

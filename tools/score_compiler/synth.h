@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The instruments, synthesised: each recipe makes one 8-bit sample, tuned so
 // that the module's notes play it at their true pitch, with a cross-faded loop

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The player's periods and vibrato in cents, and the C4 rate that errs least.
 #include "tools/score_compiler/tuning.h"
 
 #include <algorithm>

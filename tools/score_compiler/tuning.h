@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Tuning a sample for the players. libopenmpt plays our modules by the rules
 // of the tracker format they name: a note's pitch comes from a twelve-entry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windowed host on a virtual X server: what the window shows against the
 // headless host's captures, also after Alt+Enter with no window manager; keys
 // typed into the window; the pointer; the text screen kept after the end; a

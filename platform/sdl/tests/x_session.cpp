@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The window tests' X session: Xvfb in a child process, Xlib and xdotool on it.
 #include "x_session.h"
 
 #include <X11/Xutil.h>

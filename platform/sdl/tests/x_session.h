@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A virtual X server for the window tests, with the few things they do to it:
 // start programs on it, find and photograph windows, type keys, move the
