@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The benchmark program: Google Benchmark's console output, then the ratio
 // of each compared benchmark to its yardstick.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The engine's audio path (what a host's pull runs: chunked rendering under
 // the lock, gain, conversion, position marks) against libopenmpt rendering
 // the same module directly with the same settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One fractal frame: the song scene's first frame, where every sample
 // escapes within 9 iterations, and a later one where most samples run all 20.
 // The Memcpy/64000 yardstick of the page benchmarks moves about as many bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ratios printed at the end of a benchmark run: each benchmark named here
 // against its yardstick, both measured in the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole show on the headless host, with no recording, as seconds of show
 // per second of work; next to it, libopenmpt rendering the same stretches of
 // music alone, the part of the work no faster host can avoid.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's scaling on the CPU, a whole changed picture at the default
 // window size of a 1600x1200 desktop, against the fastest way of writing the
 // same output bytes, a fill. In the window itself the output is the X

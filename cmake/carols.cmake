@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Reads the list of carols (assets/carols.txt) for the build, and writes it as
 # the C++ header carol_list.h, the same list for the demo, the tools, the
 # tests and the benchmarks. Sets, in the list's order:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the whole show's key script from the carols' list: device 5, each
 # carol played to its end, then the exit entry and the credits. Each key goes
 # in 0.5 s after the show, played with the keys before it, waits for one (the

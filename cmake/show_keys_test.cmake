@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a test: the key script follows the carols' list. A stand-in recorder
 # makes the show last 100 s a key, so the script for a menu of four carols is
 # known beforehand: a key 0.5 s after each wait, Enter 0.2 s after Down, and

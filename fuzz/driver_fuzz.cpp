@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as DRIVER.MSE, read at each device's offset and at the
 // offset the input's first four bytes name; a driver that loads plays a
 // moment of silence.

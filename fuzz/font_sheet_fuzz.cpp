@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as the font sheet file: loading it and drawing text with it
 // stays inside the page's space whatever the records say, and wherever the
 // tools' metrics accept the sheet they agree with DrawText.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a lyric file: the reader stores only records that fit
 // the table and keeps the highest position within it.
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a module: loaded, and when the engine takes them,
 // played for a few seconds and stopped as the demo does. Its mutator changes
 // modules field by field (module_mutator.h), starting from the real ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Mutations that know a module's layout. Byte-level mutation of a 1.5 MB
 // module almost always breaks the loader's first checks, and libFuzzer's

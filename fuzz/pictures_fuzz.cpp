@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a memory image and as a palette file.
 #include "fuzz_machine.h"
 #include "platform/vga.h"

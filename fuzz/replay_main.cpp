@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target's input function on each file named on the command
 // line, so an input found by the fuzzer replays with any compiler. libFuzzer
 // interrupts its targets with a timer signal for its timeout; the replay does

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by ./run web and ./run-tests: installs what the web build needs and
 # builds the page into build-web/site from the native build in build/.
 # Sourced after scripts/setup.sh, from the top of the tree.

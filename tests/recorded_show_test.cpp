@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole show through the real recorder program: device "5", each carol
 // (the second one cut short with ESC), then the exit entry. The key script is
 // built as the show goes: a run whose script has run out stops where the

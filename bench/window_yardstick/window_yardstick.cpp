@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window's yardstick: the least a program can do to show what the window
 // showed and play what it played. A bare SDL2 window puts the same areas at
 // the same times, each a plain fill, and libopenmpt plays the same music

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// xmasdemo's options and help text, read in GNU style.
 #include "platform/sdl/command_line.h"
 
 #include <charconv>

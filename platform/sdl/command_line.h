@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // xmasdemo's command line. The options belong to the program around the
 // demo, not to the demo: they choose the window and the data folder; the

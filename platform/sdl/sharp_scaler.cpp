@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Sharp scaling on the CPU: taps, changed columns, rows widened and mixed.
 #include "platform/sdl/sharp_scaler.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window's scaling, done on the CPU: nearest neighbour to whole
 // multiples keeps the pixels sharp, then a smooth step to the picture's size,

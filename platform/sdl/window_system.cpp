@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The X server asked for a window's real size and for direct rendering.
 #include "platform/sdl/window_system.h"
 
 #include <SDL_syswm.h>

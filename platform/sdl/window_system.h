@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What is asked of the window system itself, where SDL's answer is not the
 // one that matters.

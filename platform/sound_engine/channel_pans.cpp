@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The channels a module pans to the middle, set to the exact middle.
 #include "platform/sound_engine/channel_pans.h"
 
 namespace engine {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The middle of a GDM pan map heard in the middle. The player library places
 // a pan byte p at (p * 16 + 8) / 256, so the middle value 8, which our scores

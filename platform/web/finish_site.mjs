@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last step of the site's build, over the files already in it:
 // - layout.json: where the device lines and the menu entries are on the
 //   screen, from the picture tool's own layout of the pictures it drew;

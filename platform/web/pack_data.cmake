@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Copies the files of a run directory into the site's data folder, which the
 # page fetches into the demo's DOS directory (finish_site.mjs lists them).
 #   cmake -DRUN_DIR=... -DDATA_DIR=... -P pack_data.cmake

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A static server for the site, as a real host serves one: a file's
 // precompressed NAME.gz when the browser takes gzip, an ETag, and
 // "no-cache" so that every use checks for a new build (a 304 costs a few

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sound engine behind sound/engine.h in the browser. The driver file and
 // the module files are read and checked here exactly as in the native engine,
 // with the same codes; the music itself renders in the page's AudioWorklet

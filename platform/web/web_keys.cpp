@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page's key names as key texts, with the keypad as a cursor block.
 #include "platform/web/web_keys.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Page keys as the demo's key texts, as the window host maps its keys: one
 // character in code page 437, or character 0 and the scan code for Enter's

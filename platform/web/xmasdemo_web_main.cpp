@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo in a web page: boots the PC on the browser host, with the page's
 // packed data files as its DOS directory, and runs the show. The page calls
 // main again to watch it again: each run boots a fresh machine on a fresh

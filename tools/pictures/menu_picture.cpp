@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The menu pictures: a panel of entries on red cloth, one entry lit in gold.
 #include <algorithm>
 #include <array>
 #include <stdexcept>

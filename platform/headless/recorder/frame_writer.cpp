@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Each shown frame to its trace line, PNG and video, converted on threads.
 #include "platform/headless/recorder/frame_writer.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The recording's picture side: each frame shown becomes a trace line, and
 // where asked a PNG file and a video frame. Turning a screen into pixels and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The recorder's files: PNG frames, the WAV file, the video through ffmpeg.
 #include "platform/headless/recorder/media_files.h"
 
 #include <png.h>

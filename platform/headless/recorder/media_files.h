@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files the recorder writes: PNG frames, a WAV file, an ffmpeg pipe.
 // Each is written under a temporary name and takes its own only once it is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xmasdemo-record: runs the show on the headless host from a key script and
 // writes what a viewer would have seen and heard, frame-exact and the same
 // on every run: a trace, PNG frames, a WAV file and, with ffmpeg, an MP4.

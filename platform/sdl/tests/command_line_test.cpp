@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // xmasdemo's command line: what it reads, how it refuses, that answers and
 // refusals come before any window, and that the window starts as asked.
 #include <gtest/gtest.h>

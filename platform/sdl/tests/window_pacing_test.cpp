@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windowed host's pace and its drawing, on a virtual X server: no
 // OpenGL loaded where it could only rasterise in software; the song scene's
 // effects show a frame at every retrace (every second one in the snowfall)

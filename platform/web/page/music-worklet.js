@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo's music on the audio thread: an AudioWorkletProcessor around
 // libopenmpt compiled to WebAssembly. It plays what the demo's sound engine
 // tells it by messages (device, load, start, stop, output, volume, free,

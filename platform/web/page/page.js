@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page around the demo's WebAssembly: it fetches the data files into the
 // demo's DOS directory, draws the frames the host hands over, queues the
 // keys, toggles fullscreen, and drives the music worklet for the demo's

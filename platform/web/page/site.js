@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The site's files as the build listed them (site.json, with their sizes),
 // fetched with a count of the bytes read, so the page can show how far the
 // loading has come. What the device screen needs comes first; the music

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The site offline: at its first visit the page installs this worker, which
 // keeps every file of the build in a cache of its own and answers from it,
 // so the page starts and plays with the network off. The build stamps its

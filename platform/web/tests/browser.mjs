@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the browser test and the CPU measurement share: Debian's Chromium,
 // headless, with a fresh profile and nothing that talks to the network on
 // its own. The site is served by ../serve.mjs, as ./run web serves it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page's loading as a visitor on a slow network meets it, served as a
 // static host serves the site (precompressed): the bytes and time to the
 // device screen at 4 Mbit/s, the progress bar, the music fetched only after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The CPU the browser spends on the show: Chromium plays the first carol on
 // device 5, and over a span of it every thread of every Chromium process is
 // read from /proc (user and system ticks), then printed per thread, per

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build's music in a real Chromium, piece by piece: the page's music
 // object handed positions of two starts, the worklet rendering a steady tone
 // offline through a volume change, and the show's fade after Esc as the page

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page as a first-time visitor meets it, on a desktop with a mouse and
 // on an emulated phone with touch: what the panel beside the picture says,
 // clicks and taps on the device lines and menu entries, the back button,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The web build in a real Chromium, driven through the DevTools protocol
 // with real key events, against the headless host's frames of the same
 // screens: device "5", the menu, the first carol until its words have
