@@ -82,9 +82,7 @@ set(exceptions
     "platform/sdl/host_check_main.cpp" "^(tables/shared_state|video/palette)\\.h$"
     "the host check measures the window under the demo's own palette fades"
     "platform/sdl/tests/window_pacing_test.cpp" "^scenes/(scenes|effects/effects)\\.h$"
-    "the pacing test runs the song scene's effects in the window to count the pictures they show"
-    "platform/sdl/tests/sdl_window_test.cpp" "^tables/shared_state\\.h$"
-    "an include left over, to be dropped with the window tests' next change")
+    "the pacing test runs the song scene's effects in the window to count the pictures they show")
 
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/tables/* ${SOURCE_DIR}/sequence/* ${SOURCE_DIR}/video/* ${SOURCE_DIR}/sound/*

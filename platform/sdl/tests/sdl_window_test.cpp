@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "carol_list.h"
 #include "platform/capture.h"
 #include "platform/headless/headless_host.h"
 #include "platform/keyboard.h"
@@ -24,7 +25,6 @@
 #include "platform/sdl/sdl_host.h"
 #include "platform/vga.h"
 #include "sequence/demo_main.h"
-#include "tables/shared_state.h"
 #include "x_session.h"
 
 namespace {
@@ -540,9 +540,11 @@ TEST_F(Window, AnEndingOnAPictureShowsItsPrintedLinesOnATextScreen) {
 // greeting, typed as real key events. The static screens match the headless
 // host's at the same point of the same key sequence; the moving ones show.
 TEST_F(Window, RunsTheShowEndToEndOnRealKeys) {
-  const HeadlessRun reference = RunHeadless(
-      XMAS_RUN_DIR, "4.5 5\n20.5 Enter\n28 Esc\n40 Down\n40.3 Down\n40.6 Down\n44.5 Enter\n",
-      {4.0, 20.0, 44.0});
+  // Down from the first carol to the exit entry, past every carol.
+  std::string downs;
+  for (std::size_t i = 0; i < kCarols.size(); ++i) downs += std::to_string(40 + 0.3 * i) + " Down\n";
+  const HeadlessRun reference =
+      RunHeadless(XMAS_RUN_DIR, "4.5 5\n20.5 Enter\n28 Esc\n" + downs + "44.5 Enter\n", {4.0, 20.0, 44.0});
   ASSERT_EQ(reference.exit_code, 0) << reference.err;
   const pc::RgbFrame &device = reference.at[0], &menu = reference.at[1], &exit_entry = reference.at[2];
   ASSERT_FALSE(xtest::IsBlank(device));
@@ -564,7 +566,7 @@ TEST_F(Window, RunsTheShowEndToEndOnRealKeys) {
   EXPECT_NE(xtest::CompareWithCapture(song, menu), "") << "the song scene";
   x_->Type(window, {"Escape"});
   ASSERT_EQ(WaitUntilShown(window, menu, 40), "") << "the menu after the carol";
-  x_->Type(window, {"Down", "Down", "Down"});
+  x_->Type(window, std::vector<std::string>(kCarols.size(), "Down"));
   ASSERT_EQ(WaitUntilShown(window, exit_entry, 10), "") << "the exit entry";
   x_->Type(window, {"Return"});
 
