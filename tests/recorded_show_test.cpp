@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "carol_list.h"
+#include "scenes/effects/effects.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -111,16 +114,17 @@ std::vector<std::vector<Frame>> Songs(const std::vector<Frame>& frames) {
 }
 
 TEST_F(RecordedShow, EveryCarolThenTheCreditsAndTheSameTraceTwice) {
+  // Every carol of the menu in turn, the second left with ESC after 40 s,
+  // then the exit entry.
+  constexpr std::size_t kCutShort = 1;
   std::string script = Key(0.5, "5");
-  const double menu = WaitsAt(script, "menu");
-  script += Key(menu + 0.5, "Enter");
-  const double after_deck = WaitsAt(script, "deck");
-  script += Key(after_deck + 0.5, "Down") + Key(after_deck + 0.7, "Enter") +
-            Key(after_deck + 40, "Esc");
-  const double after_hark = WaitsAt(script, "hark");
-  script += Key(after_hark + 0.5, "Down") + Key(after_hark + 0.7, "Enter");
-  const double after_jingle = WaitsAt(script, "jingle");
-  script += Key(after_jingle + 0.5, "Down") + Key(after_jingle + 0.7, "Enter");
+  double waits = WaitsAt(script, "menu");
+  for (std::size_t c = 0; c < kCarols.size(); ++c) {
+    script += c == 0 ? Key(waits + 0.5, "Enter") : Key(waits + 0.5, "Down") + Key(waits + 0.7, "Enter");
+    if (c == kCutShort) script += Key(waits + 40, "Esc");
+    waits = WaitsAt(script, kCarols[c].module);
+  }
+  script += Key(waits + 0.5, "Down") + Key(waits + 0.7, "Enter");
 
   const Recording show = Record(script, "show");
   ASSERT_EQ(show.exit_code, 0) << show.output;
@@ -132,17 +136,16 @@ TEST_F(RecordedShow, EveryCarolThenTheCreditsAndTheSameTraceTwice) {
   EXPECT_NE(show.frames[show.frames.size() - 65].hash, show.frames.back().hash);
 
   const auto songs = Songs(show.frames);
-  ASSERT_EQ(songs.size(), 3u);
-  const char* const lyric_files[] = {"deck.txt", "hark.txt", "jingle.txt"};
-  for (int s = 0; s < 3; ++s) {
-    SCOPED_TRACE(lyric_files[s]);
+  ASSERT_EQ(songs.size(), kCarols.size());
+  for (std::size_t s = 0; s < kCarols.size(); ++s) {
+    SCOPED_TRACE(kCarols[s].lyric_file);
     // The words highlighted, in the order the viewer saw them.
     std::vector<std::string> seen;
     for (const Frame& f : songs[s])
       if (!f.words.empty() && (seen.empty() || seen.back() != f.words)) seen.push_back(f.words);
-    const auto words = LyricWords(lyric_files[s]);
+    const auto words = LyricWords(kCarols[s].lyric_file);
     ASSERT_FALSE(seen.empty());
-    if (s != 1) {
+    if (s != kCutShort) {
       // Played to its end: every word, in order (a word repeated in the next
       // row shows as one).
       std::vector<std::string> expected;
@@ -161,15 +164,17 @@ TEST_F(RecordedShow, EveryCarolThenTheCreditsAndTheSameTraceTwice) {
     for (std::size_t i = 1; i < songs[s].size(); ++i) {
       effects.insert(songs[s][i].effect);
       if (songs[s][i].effect == songs[s][i - 1].effect) continue;
-      EXPECT_EQ(songs[s][i].effect, (songs[s][i - 1].effect + 1) & 7) << songs[s][i].seconds;
+      EXPECT_EQ(songs[s][i].effect, NextEffect(static_cast<std::int16_t>(songs[s][i - 1].effect)))
+          << songs[s][i].seconds;
       EXPECT_GT(songs[s][i].order, last_change_order) << songs[s][i].seconds;
       last_change_order = songs[s][i].order;
     }
-    EXPECT_GE(effects.size(), s == 1 ? 2u : 4u);
+    EXPECT_GE(effects.size(), s == kCutShort ? 2u : 4u);
+    // Each carol goes on with the effect where the previous one stopped.
+    if (s > 0) {
+      EXPECT_EQ(songs[s].front().effect, songs[s - 1].back().effect);
+    }
   }
-  // Each carol goes on with the effect where the previous one stopped.
-  EXPECT_EQ(songs[1].front().effect, songs[0].back().effect);
-  EXPECT_EQ(songs[2].front().effect, songs[1].back().effect);
 
   const Recording again = Record(script, "again");
   EXPECT_EQ(again.exit_code, 0);
@@ -356,8 +361,9 @@ TEST_F(RecordedShow, KeyScriptsTooLargeAreRefusedByName) {
   std::ofstream(many_lines) << "0.5 5\n" << std::string(99'999, '\n');  // 100,000 lines
   for (const fs::path& keys : {long_line, many_lines}) {
     const std::string log = (dir_ / "keys.log").string();
-    std::system((std::string(XMAS_RECORDER) + " --keys " + keys.string() + " --out " + (dir_ / "o").string() +
-                 " --data " XMAS_RUN_DIR " >" + log + " 2>&1").c_str());
+    const int status = std::system((std::string(XMAS_RECORDER) + " --keys " + keys.string() + " --out " +
+                                    (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log + " 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(status), 2) << keys;
     EXPECT_NE(Slurp(log).find("no more keys"), std::string::npos) << keys << ": " << Slurp(log);
   }
 }
