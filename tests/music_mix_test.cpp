@@ -51,6 +51,11 @@ TEST(MusicMix, EvenLoudnessHeadroomWidthAndTopEnd) {
   }
   for (const auto& [module, x] : f) {
     EXPECT_LT(std::max(x.peak, x.peak_full), -3.0) << module;
+    // A side 8 dB under the mid is a side of 40 % of the mid's amplitude, the
+    // least that still sounds like a band spread across the room, not one
+    // speaker. The renders are exact, so the margin moves only when a score's
+    // levels or pans do; a piece that falls under it wants its accompaniment
+    // panned a step wider, not a lower limit.
     EXPECT_GE(x.side_to_mid, -8.0) << module << " is too narrow";
     EXPECT_GT(x.mono, -3.0) << module << " loses a voice in mono";
     EXPECT_LE(std::abs(x.top - f[Jingle().module].top), 6.0) << module << "'s top end against Jingle's";
