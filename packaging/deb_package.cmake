@@ -12,11 +12,14 @@ set(CPACK_PACKAGE_DESCRIPTION
     "xmasdemo-record records the show from a key script to PNG frames, a WAV\n"
     "file or a video.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
-set(CPACK_PACKAGE_CONTACT "The xmasdemo developers")
+set(CPACK_PACKAGE_CONTACT "${XMAS_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};xmasdemo;xmasdemo;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Not games: Debian keeps that section for programs in /usr/games, and
+# these install beside every other program; a show in a window is x11's.
+set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The recorder's --mp4 runs ffmpeg; nothing else needs it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS ffmpeg)

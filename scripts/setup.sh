@@ -28,10 +28,44 @@ xmas_install_packages() {
   apt-get install -y -qq $missing
 }
 
-# xmas_build DIR [cmake options...]
-xmas_build() {
+# The build's progress lines ("[ 42%] Building ...") as one line that
+# rewrites itself on a terminal, and not at all in a log; everything else
+# (warnings, errors) is shown as it comes.
+xmas_short_progress() {
+  local tty=0 width=80
+  if [[ -t 1 ]]; then
+    tty=1
+    width=$(tput cols 2>/dev/null || echo 80)
+    ((width >= 20)) || width=80
+  fi
+  awk -v tty="$tty" -v width="$width" '
+    /^\[ *[0-9]+%\]/ {
+      if (tty) { printf "\r\033[K%s", substr($0, 1, width - 1); shown = 1; fflush() }
+      next
+    }
+    { if (shown) { printf "\r\033[K"; shown = 0 } print; fflush() }
+    END { if (shown) printf "\r\033[K" }'
+}
+
+# xmas_configure DIR [cmake options...]
+xmas_configure() {
   local dir=$1
   shift
   cmake -S . -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+}
+
+# xmas_compile DIR [targets...]: all targets when none are named.
+xmas_compile() {
+  local dir=$1 start=$SECONDS
+  shift
+  local targets=()
+  (($# > 0)) && targets=(--target "$@")
+  cmake --build "$dir" -j "$(nproc)" "${targets[@]}" 2>&1 | xmas_short_progress
+  echo "Built ${*:-everything} in $dir/ ($((SECONDS - start)) s)"
+}
+
+# xmas_build DIR [cmake options...]: configures and builds everything.
+xmas_build() {
+  xmas_configure "$@"
+  xmas_compile "$1"
 }

@@ -30,6 +30,12 @@ xmas_web_build() {
   cmake --build build-web -j "$(nproc)"
 }
 
+# Serves the built site on this machine as a static host would, with its
+# precompressed files.
+xmas_web_serve() {
+  exec node platform/web/serve.mjs build-web/site 8000
+}
+
 # The browser test of the web build against the headless host's frames.
 # Where Chromium or npm cannot be installed (not root, not installed), it is
 # skipped with a message saying so. XMAS_CHROMIUM names another Chromium.

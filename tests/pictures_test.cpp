@@ -1,5 +1,8 @@
 #include "video/pictures.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/capture.h"
 #include "platform/program.h"
 #include "platform/vga.h"
@@ -8,10 +11,13 @@
 namespace {
 
 std::vector<std::uint8_t> MemoryImage(const std::vector<std::uint8_t>& data, int length) {
-  std::vector<std::uint8_t> bytes = {0xFD, 0x00, 0xA0, 0x00, 0x00,
-                                     static_cast<std::uint8_t>(length & 0xFF),
-                                     static_cast<std::uint8_t>(length >> 8)};
-  bytes.insert(bytes.end(), data.begin(), data.end());
+  // Sized once and copied into: GCC 12 warns falsely (-Warray-bounds) on an
+  // insert at the end of a 7-byte vector.
+  std::vector<std::uint8_t> bytes(7 + data.size());
+  const std::uint8_t header[7] = {0xFD, 0x00, 0xA0, 0x00, 0x00, static_cast<std::uint8_t>(length & 0xFF),
+                                  static_cast<std::uint8_t>(length >> 8)};
+  std::copy(std::begin(header), std::end(header), bytes.begin());
+  std::copy(data.begin(), data.end(), bytes.begin() + 7);
   return bytes;
 }
 

@@ -196,8 +196,8 @@ TEST_F(SoundEngine, LoadModuleCodes) {
 
 TEST_F(SoundEngine, LoadModuleFillsTheHeaderRecordFromTheGivenOffset) {
   auto bytes = gdm::Write(sound_fixtures::TimingModule());
-  std::vector<std::uint8_t> file(300, 0xAA);
-  file.insert(file.end(), bytes.begin(), bytes.end());
+  std::vector<std::uint8_t> file(300 + bytes.size(), 0xAA);
+  std::copy(bytes.begin(), bytes.end(), file.begin() + 300);
   header_.fill(0x55);
   ASSERT_EQ(LoadBytes(file, 300), 0);
   EXPECT_TRUE(std::equal(header_.begin(), header_.begin() + 157, bytes.begin()));

@@ -2,15 +2,27 @@
 # Installs the build into a temporary prefix and checks what a desktop and a
 # user see: the files in their places, valid desktop entry, metadata and man
 # pages, icons of the right sizes, and installed programs that find their
-# data with no option when started from a folder that holds none.
+# data with no option when started from a folder that holds none. Then the
+# package is built and the uninstall target takes away exactly what the
+# install put. The prefix has a space in its name, as home folders may.
 #
 #   install_test.sh BUILD_DIR APP_ID
 set -euo pipefail
 build=$(realpath "$1") app_id=$2
 
 source "$(dirname "$0")/test_common.sh"
-require_tools desktop-file-validate appstreamcli man
-prefix=$work/prefix
+require_tools desktop-file-validate appstreamcli man cpack
+prefix="$work/a prefix"
+
+# The install writes the build's manifest: the user's own install is put
+# back as it was when the test ends.
+manifest=$build/install_manifest.txt
+[[ -f $manifest ]] && cp "$manifest" "$work/users-manifest"
+restore_manifest() {
+  if [[ -f $work/users-manifest ]]; then cp "$work/users-manifest" "$manifest"; else rm -f "$manifest"; fi
+  rm -rf "$work"
+}
+trap restore_manifest EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
@@ -22,7 +34,8 @@ diff -r "$build/run" "$prefix/share/xmasdemo" >/dev/null || fail "share/xmasdemo
 
 desktop=$prefix/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "the desktop entry is not valid"
-grep -qx 'Exec=xmasdemo' "$desktop" || fail "the desktop entry does not start xmasdemo"
+# The menu starts the installed program by its path, whatever PATH holds.
+grep -qxF "Exec=\"$prefix/bin/xmasdemo\"" "$desktop" || fail "the desktop entry does not start $prefix/bin/xmasdemo"
 grep -q '^Categories=Game;' "$desktop" || fail "the desktop entry is not in the Game menu"
 
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
@@ -64,4 +77,13 @@ grep -q "Merry Christmas" "$work/installed.out" || fail "the installed show did 
 "$build/xmasdemo-record" --keys "$work/exit.keys" --out "$work/built" >/dev/null
 cmp -s "$work/installed/trace.txt" "$work/built/trace.txt" || fail "the installed show differs from the build's"
 [[ -z $(ls -A "$work/empty") ]] || fail "a program wrote into the folder it was started from"
-echo "installed and checked in $prefix"
+
+# Building the package leaves the install's manifest alone; uninstalling
+# leaves the prefix as empty as it was.
+cpack --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 ||
+  fail "cpack: $(cat "$work/cpack.log")"
+cmake --build "$build" --target uninstall >"$work/uninstall.log" 2>&1 ||
+  fail "uninstall: $(cat "$work/uninstall.log")"
+left=$(cd "$prefix" && find . -mindepth 1)
+[[ -z $left ]] || fail "uninstall left in the prefix: $left"
+echo "installed, checked and uninstalled in $prefix"

@@ -16,4 +16,15 @@ void CatchDisplayLoss();
 // no longer what the program drew into, so the program ends on it.
 std::string DisplayError();
 
+// Says on standard error, once, that the window was lost and why.
+void ReportDisplayLoss();
+
+// While the window is being made and shown, and while it is torn down, SDL
+// carries on after a failed request as if it had succeeded: it reads
+// answers that never came, or waits for ever for the window to appear or to
+// go. An X error then ends the program at once, with the report and exit
+// code 1; at other times it is only noted, for the host to end the program
+// at its next look. No sound plays while it is set.
+void EndAtOnceOnDisplayLoss(bool at_once);
+
 }  // namespace pc

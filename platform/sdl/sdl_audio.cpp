@@ -1,14 +1,39 @@
 #include "platform/sdl/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 namespace pc {
 namespace {
 
 std::atomic<SDL_AudioDeviceID> g_open_device{0};
+
+// ALSA's error handler, as alsa-lib declares it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own complaints ("ALSA lib pcm.c: ... Unknown PCM default")
+// on standard error while SDL probes it, eight lines on a machine with no
+// sound card, around our own one. They are silenced unless the environment
+// asks for them. The library stays loaded, so that its handler stays set
+// while SDL loads and unloads it.
+void QuietenAlsa() {
+  if (const char* keep = std::getenv(kAudioDebugVariable); keep && *keep) return;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return;
+    using SetHandler = int (*)(AlsaErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaError);
+  });
+}
 
 }  // namespace
 
@@ -33,6 +58,7 @@ void SdlAudio::StopOpenDevice() {
 
 bool SdlAudio::Open(const AudioFormat& format, AudioPull pull) {
   Close();
+  QuietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   format_ = format;
   pull_ = std::move(pull);
@@ -40,6 +66,7 @@ bool SdlAudio::Open(const AudioFormat& format, AudioPull pull) {
     std::lock_guard lock(mutex_);
     clock_ = PlayClock{};
     reported_ = 0;
+    failure_.reset();
   }
   SDL_AudioSpec want{};
   want.freq = format.rate;
@@ -86,9 +113,7 @@ void SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
   static_cast<SdlAudio*>(self)->Fill(stream, bytes);
 }
 
-void SdlAudio::Fill(Uint8* stream, int bytes) {
-  const int sample_bytes = format_.bits == 8 ? 1 : 2;
-  const auto frames = static_cast<std::size_t>(bytes / (sample_bytes * format_.channels));
+void SdlAudio::Pull(Uint8* stream, std::size_t frames) {
   if (format_.bits == 8) {
     wide_.resize(frames * static_cast<std::size_t>(format_.channels));
     pull_(wide_.data(), frames);
@@ -97,12 +122,37 @@ void SdlAudio::Fill(Uint8* stream, int bytes) {
   } else {
     pull_(reinterpret_cast<std::int16_t*>(stream), frames);
   }
+}
+
+void SdlAudio::Fill(Uint8* stream, int bytes) {
+  const int sample_bytes = format_.bits == 8 ? 1 : 2;
+  const auto frames = static_cast<std::size_t>(bytes / (sample_bytes * format_.channels));
+  std::optional<std::string> failure;
+  if (!Failure()) {
+    try {
+      Pull(stream, frames);
+    } catch (const std::exception& e) {
+      failure = e.what();
+    } catch (...) {
+      failure = "an exception of unknown type";
+    }
+  }
   std::lock_guard lock(mutex_);
+  if (failure) failure_ = failure;
+  if (failure_) {
+    std::memset(stream, obtained_.silence, static_cast<std::size_t>(bytes));
+    return;
+  }
   clock_.frames_after += frames;
   clock_.buffer_frames = frames;
   clock_.queued_buffers = queued_buffers_;
   clock_.taken_at = std::chrono::steady_clock::now();
   clock_.started = true;
+}
+
+std::optional<std::string> SdlAudio::Failure() const {
+  std::lock_guard lock(mutex_);
+  return failure_;
 }
 
 std::uint64_t SdlAudio::FramesPlayed() const {

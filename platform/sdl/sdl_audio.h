@@ -7,11 +7,17 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/audio_output.h"
 
 namespace pc {
+
+// Set to anything, it keeps the audio library's own diagnostics on standard
+// error, for finding out why a device does not respond.
+inline constexpr char kAudioDebugVariable[] = "XMASDEMO_AUDIO_DEBUG";
 
 // Where the listener is, given the last buffer handed to the device: it was
 // `frames_after` frames in when `buffer_frames` more were taken at `taken_at`,
@@ -43,9 +49,15 @@ class SdlAudio : public AudioOutput {
   // The format SDL really plays (SDL converts when the hardware differs).
   const SDL_AudioSpec& Obtained() const { return obtained_; }
 
+  // What a pull threw, nullopt while none has. An exception must not leave
+  // SDL's audio thread, where it would end the process: the device plays
+  // silence from then on and the host ends the program on its next look.
+  std::optional<std::string> Failure() const;
+
  private:
   static void Callback(void* self, Uint8* stream, int bytes);
   void Fill(Uint8* stream, int bytes);
+  void Pull(Uint8* stream, std::size_t frames);
 
   SDL_AudioDeviceID device_ = 0;
   AudioFormat format_;
@@ -54,9 +66,10 @@ class SdlAudio : public AudioOutput {
   std::vector<std::int16_t> wide_;  // for 8-bit devices
   int queued_buffers_ = 2;
 
-  mutable std::mutex mutex_;  // guards clock_ and reported_
+  mutable std::mutex mutex_;  // guards clock_, reported_ and failure_
   PlayClock clock_;
   mutable std::uint64_t reported_ = 0;  // never goes back
+  std::optional<std::string> failure_;
 };
 
 }  // namespace pc

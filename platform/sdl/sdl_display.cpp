@@ -347,4 +347,6 @@ void SdlDisplay::ToggleFullscreen() {
   Invalidate();
 }
 
+void SdlDisplay::SetTitle(const std::string& title) { SDL_SetWindowTitle(window_, title.c_str()); }
+
 }  // namespace pc

@@ -59,6 +59,7 @@ class SdlDisplay {
   void Invalidate();
   void ToggleFullscreen();
   bool Fullscreen() const;
+  void SetTitle(const std::string& title);
 
  private:
   SdlDisplay(SDL_Window* window, SDL_Renderer* renderer);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/capture.h"
+#include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/sdl/display_loss.h"
 #include "platform/sdl/sdl_keys.h"
@@ -52,7 +53,9 @@ std::unique_ptr<SdlHost> SdlHost::Create(std::string& error, const WindowOptions
   // The program handles its own signals; SDL would turn them into a quit
   // event that looks like a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  EndAtOnceOnDisplayLoss(true);
   std::unique_ptr<SdlDisplay> display = SdlDisplay::Open(kWindowTitle, error, options);
+  EndAtOnceOnDisplayLoss(false);
   if (!display) return nullptr;
   return std::unique_ptr<SdlHost>(new SdlHost(std::move(display)));
 }
@@ -62,8 +65,10 @@ SdlHost::SdlHost(std::unique_ptr<SdlDisplay> display)
 
 SdlHost::~SdlHost() {
   audio_.Close();
+  EndAtOnceOnDisplayLoss(true);
   display_.reset();
   SDL_Quit();
+  EndAtOnceOnDisplayLoss(false);
 }
 
 void SdlHost::CatchStopSignals() {
@@ -127,6 +132,16 @@ void SdlHost::PumpEvents() {
   }
   ShowOrHidePointer();
   EndIfDisplayLost();
+  EndIfSoundFailed();
+}
+
+void SdlHost::EndIfSoundFailed() {
+  if (sound_failed_) return;
+  const std::optional<std::string> failure = audio_.Failure();
+  if (!failure) return;
+  sound_failed_ = true;
+  std::cerr << "xmasdemo: the sound stopped (" << *failure << ")\n";
+  RequestStop(1);
 }
 
 // Checked after SDL has flushed its requests, which is when the X server's
@@ -136,7 +151,7 @@ void SdlHost::EndIfDisplayLost() {
   const std::string error = DisplayError();
   if (error.empty()) return;
   display_lost_ = true;
-  std::cerr << "xmasdemo: the window was lost (" << error << ")\n";
+  ReportDisplayLoss();
   RequestStop(1);
 }
 
@@ -217,16 +232,33 @@ bool SdlHost::WaitForAnyKey(KeyQueue& queue) {
   return true;
 }
 
-int SdlHost::KeepExitScreen(int exit_code) {
+// The console's own text screen, with the lines as the program printed
+// them; they have been on the terminal already.
+void SdlHost::ShowOnAConsole(const std::vector<std::string>& lines) {
+  Machine& m = TheMachine();
+  std::ostream* const out = m.out;
+  std::ostream* const err = m.err;
+  std::ostream nowhere(nullptr);
+  m.out = m.err = &nowhere;
+  SetVideoMode(VideoMode::Text);
+  for (const std::string& line : lines) PrintLine(line);
+  m.out = out;
+  m.err = err;
+}
+
+int SdlHost::KeepExitScreen(int exit_code, const std::vector<std::string>& unshown) {
   if (g_signal_exit_code >= 0) RequestStop(g_signal_exit_code);
   if (display_lost_) return 1;
-  if (Stopping() || report_answered_ || CurrentVideoMode() != VideoMode::Text) return exit_code;
+  if (Stopping()) return exit_code;
+  if (CurrentVideoMode() == VideoMode::Graphics && !unshown.empty()) ShowOnAConsole(unshown);
+  else if (report_answered_ || CurrentVideoMode() != VideoMode::Text) return exit_code;
   // The program ended right after its last palette step, before a retrace
   // could show it; and what was typed before the end is no answer.
   ReadScreenState(screen_);
   PumpEvents();
   pending_.clear();
   answered_ = false;
+  display_->SetTitle(kKeptScreenTitle);
   // A look at the window at each retrace, as while the demo waits for a key.
   // Not SDL's blocking wait: under load its wake-up event could reach the X
   // server after the window was gone, and Xlib ended the program on the error.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/host.h"
 #include "platform/time_line.h"
@@ -18,6 +19,8 @@ namespace pc {
 // The demo's name as its title picture shows it; window lists and task bars
 // show it too.
 inline constexpr char kWindowTitle[] = "Christmas Carols";
+// The title while the window keeps the screen a program ended on.
+inline const std::string kKeptScreenTitle = std::string(kWindowTitle) + " - press a key to close";
 
 // Real time in ticks on the steady clock, laid out on the demo's time line
 // (platform/time_line.h: a fixed grid, stalls cut out). Only the host's own
@@ -56,10 +59,13 @@ class SdlHost : public Host {
   // After the program has ended: the window keeps the text screen it ended
   // on, as a DOS prompt would have kept its last words, until a key, a click,
   // the window's close or a stop signal. Returns the program's exit code.
-  // Nothing is kept when the program was stopped, when the fatal report has
-  // already had its key, or when it ended in the graphics mode. A window lost
-  // at any time makes the exit code 1.
-  int KeepExitScreen(int exit_code);
+  // A program that ended in the graphics mode with `unshown` lines printed
+  // (PrintedLines) gets a text screen with those lines instead, as the
+  // console shows them once a program has returned. Nothing is kept when the
+  // program was stopped, when the fatal report has already had its key, or
+  // when it ended in the graphics mode with nothing unshown. A window lost at
+  // any time makes the exit code 1.
+  int KeepExitScreen(int exit_code, const std::vector<std::string>& unshown);
 
   // SIGINT and SIGTERM end the program at its next wait, with 130 and 143.
   static void CatchStopSignals();
@@ -76,6 +82,8 @@ class SdlHost : public Host {
   void PumpEvents();
   void ShowOrHidePointer();
   void EndIfDisplayLost();
+  void EndIfSoundFailed();
+  void ShowOnAConsole(const std::vector<std::string>& lines);
   void MovePendingKeys(KeyQueue& queue);
   void RequestStop(int exit_code);
   void ThrowIfStopped();
@@ -95,6 +103,7 @@ class SdlHost : public Host {
   bool answered_ = false;         // a key or a click since the flag was last cleared
   bool report_answered_ = false;  // the fatal report's "Hit any key" had its key
   bool display_lost_ = false;     // an X request failed: the window is gone
+  bool sound_failed_ = false;     // a pull threw on the audio thread
 };
 
 }  // namespace pc

@@ -5,6 +5,7 @@
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/sdl/command_line.h"
+#include "platform/sdl/printed_lines.h"
 #include "platform/sdl/sdl_host.h"
 #include "sequence/demo_main.h"
 
@@ -19,7 +20,8 @@ int main(int argc, char** argv) {
     std::cerr << "xmasdemo: no display to open a window on (" << error << ")\n";
     return 1;
   }
-  pc::BootMachine(*host, options.data, std::cout, std::cerr);
+  pc::PrintedLines printed(std::cout, std::cerr);
+  pc::BootMachine(*host, options.data, printed.Out(), printed.Errors());
   const int exit_code = pc::RunProgram(DemoMain);
-  return host->KeepExitScreen(exit_code);
+  return host->KeepExitScreen(exit_code, printed.Unshown());
 }

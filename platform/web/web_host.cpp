@@ -13,8 +13,13 @@ EM_JS(void, web_show_frame, (const std::uint8_t* rgba, int width, int height, in
   xmasPage.showFrame(HEAPU8, rgba, width, height, first, end);
 });
 // The next key text the page has queued: one byte, or 0x100 plus the scan
-// code of an extended key; -1 when none is waiting.
-EM_JS(int, web_take_key, (), { return xmasPage.takeKey(); });
+// code of an extended key; -1 when none is waiting. `queued` counts the keys
+// the demo has been given and not read yet: the page holds a key back while
+// the demo still has to act on those, when the key may need a file that is
+// still on its way.
+EM_JS(int, web_take_key, (int queued), { return xmasPage.takeKey(queued); });
+// 1 while the page is paused (its pause button, or its tab hidden).
+EM_JS(int, web_paused, (), { return xmasPage.paused ? 1 : 0; });
 
 namespace pc {
 namespace {
@@ -22,13 +27,16 @@ namespace {
 Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrace; }
 
 constexpr double kTicksPerMilli = static_cast<double>(kTicksPerSecond) / 1000.0;
+// How often a paused demo looks whether the page goes on.
+constexpr unsigned kPausedPollMs = 20;
 
 }  // namespace
 
 PageClock::PageClock() : origin_ms_(emscripten_get_now()) {}
 
 Ticks PageClock::Raw() const {
-  return static_cast<Ticks>((emscripten_get_now() - origin_ms_) * kTicksPerMilli);
+  const double now = paused_at_ms_ >= 0 ? paused_at_ms_ : emscripten_get_now();
+  return static_cast<Ticks>((now - origin_ms_) * kTicksPerMilli);
 }
 
 void PageClock::SleepUntil(Ticks t) {
@@ -38,6 +46,14 @@ void PageClock::SleepUntil(Ticks t) {
   // the retrace pulse's end (64 microseconds) returns a few milliseconds into
   // the frame, which the demo's frame work easily fits in after.
   emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(ms))));
+}
+
+void PageClock::WaitWhilePaused() {
+  if (!web_paused()) return;
+  paused_at_ms_ = emscripten_get_now();
+  while (web_paused()) emscripten_sleep(kPausedPollMs);
+  origin_ms_ += emscripten_get_now() - paused_at_ms_;
+  paused_at_ms_ = -1;
 }
 
 CanvasPixels::CanvasPixels() : rgba_(static_cast<std::size_t>(kTextPixelWidth * kTextPixelHeight * 4)) {}
@@ -112,8 +128,9 @@ void WebHost::ShowPassedRetrace(Ticks now) {
 
 void WebHost::ShowFinalScreen() { Show(); }
 
-void WebHost::PumpKeys() {
-  for (int key = web_take_key(); key >= 0; key = web_take_key())
+void WebHost::PumpKeys(const KeyQueue& queue) {
+  const auto queued = [&] { return static_cast<int>(queue.size() + pending_.size()); };
+  for (int key = web_take_key(queued()); key >= 0; key = web_take_key(queued()))
     pending_.push_back(key >= 0x100 ? ExtendedKey(static_cast<char>(key - 0x100))
                                     : std::string(1, static_cast<char>(key)));
 }
@@ -128,6 +145,7 @@ void WebHost::MovePendingKeys(KeyQueue& queue) {
 void WebHost::SleepUntil(Ticks t) {
   spinning_.Waited();
   for (;;) {
+    clock_.WaitWhilePaused();
     const Ticks now = clock_.Peek();
     ShowPassedRetrace(now);
     if (now >= t) {
@@ -139,7 +157,7 @@ void WebHost::SleepUntil(Ticks t) {
 }
 
 void WebHost::PollKeys(KeyQueue& queue) {
-  PumpKeys();
+  PumpKeys(queue);
   // A spinning demo waits for a key until the next retrace.
   if (spinning_.AfterPoll(!pending_.empty())) {
     WaitForKey(queue, NextRetraceStart(clock_.Peek()));
@@ -151,7 +169,8 @@ void WebHost::PollKeys(KeyQueue& queue) {
 void WebHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
   spinning_.Waited();
   for (;;) {
-    PumpKeys();
+    clock_.WaitWhilePaused();
+    PumpKeys(queue);
     const Ticks now = clock_.Peek();
     ShowPassedRetrace(now);
     if (!pending_.empty()) {

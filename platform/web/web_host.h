@@ -26,11 +26,16 @@ class PageClock {
   void WokeAt(Ticks deadline) { line_.WokeAt(deadline); }
   // Sleeps on the page's timers until the clock reads at least t.
   void SleepUntil(Ticks t);
+  // While the page is paused the demo waits and its clock stands still, for
+  // whoever reads it: the pause is taken out of the clock whole, however
+  // long or short.
+  void WaitWhilePaused();
 
  private:
   Ticks Raw() const;
 
   double origin_ms_;
+  double paused_at_ms_ = -1;  // the page's time when the pause began; -1: running
   TimeLine line_;
 };
 
@@ -90,7 +95,7 @@ class WebHost : public Host {
  private:
   void ShowPassedRetrace(Ticks now);
   void Show();
-  void PumpKeys();
+  void PumpKeys(const KeyQueue& queue);
   void MovePendingKeys(KeyQueue& queue);
 
   PageClock clock_;

@@ -1,8 +1,11 @@
 // The demo in a web page: boots the PC on the browser host, with the page's
-// packed data files as its DOS directory, and runs the show.
+// packed data files as its DOS directory, and runs the show. The page calls
+// main again to watch it again: each run boots a fresh machine on a fresh
+// host, as at a first start.
 #include <emscripten.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "platform/machine.h"
@@ -26,19 +29,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* xmas_web_show_status() {
 
 namespace {
 // The page keeps the host after main returns, as the canvas keeps its screen.
-pc::WebHost& TheHost() {
-  static pc::WebHost host;
+std::optional<pc::WebHost>& TheHost() {
+  static std::optional<pc::WebHost> host;
   return host;
 }
 }  // namespace
 
 // The demo's clock in seconds, stalls cut out, for the same tool.
 extern "C" EMSCRIPTEN_KEEPALIVE double xmas_web_clock_seconds() {
-  return pc::TicksToSeconds(TheHost().PeekClock());
+  return TheHost() ? pc::TicksToSeconds(TheHost()->PeekClock()) : 0;
 }
 
 int main() {
-  pc::WebHost& host = TheHost();
+  pc::WebHost& host = TheHost().emplace();
   pc::BootMachine(host, "/run", std::cout, std::cerr);
   const int code = pc::RunProgram(DemoMain);
   host.ShowFinalScreen();

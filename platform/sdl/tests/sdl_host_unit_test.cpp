@@ -1,18 +1,30 @@
 // The windowed host's parts that need no display: the title, layout, scaling
-// taps, keys, the played counter and the real-time clock.
+// taps, keys, the played counter, the audio device, the printed lines and
+// the real-time clock.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 #include <thread>
 
+#include "platform/headless/headless_host.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
+#include "platform/sdl/printed_lines.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_keys.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -323,6 +335,64 @@ struct Tracked {
 TEST(AudioDevice, IsStoppedBeforeExitDestroysWhatItsThreadReads) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(ExitDuringAPull(), ::testing::ExitedWithCode(0), "");
+}
+
+// A pull that throws on SDL's audio thread: the process goes on, the
+// exception's words are kept for the host, and the device plays silence
+// from then on without pulling again. SDL's file driver writes what it
+// plays.
+TEST(AudioDevice, APullThatThrowsLeavesSilenceAndItsReason) {
+  const std::string played = ::testing::TempDir() + "xmas-played-" + std::to_string(getpid()) + ".raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+  std::atomic<int> pulls{0};
+  pc::SdlAudio audio;
+  ASSERT_TRUE(audio.Open({44100, 2, 16, 512}, [&](std::int16_t* out, std::size_t frames) {
+    if (++pulls > 1) throw std::runtime_error("the music could not be rendered");
+    std::fill_n(out, 2 * frames, std::int16_t{1000});
+  }));
+  const std::size_t buffer_bytes = audio.Obtained().size;
+  for (int i = 0; i < 200 && !audio.Failure(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a few silent buffers
+  audio.Close();
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  EXPECT_EQ(audio.Failure(), std::optional<std::string>("the music could not be rendered"));
+  EXPECT_EQ(pulls, 2);
+
+  std::ifstream file(played, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::remove(played.c_str());
+  ASSERT_GT(bytes.size(), 2 * buffer_bytes);
+  const auto first_silent = std::find(bytes.begin(), bytes.end(), 0);
+  EXPECT_EQ(static_cast<std::size_t>(first_silent - bytes.begin()), buffer_bytes) << "the pulled buffer";
+  EXPECT_TRUE(std::all_of(first_silent, bytes.end(), [](char b) { return b == 0; })) << "silence after it";
+}
+
+// Everything reaches the terminal as written; of the lines, those printed
+// in the graphics mode since the last one printed in the text mode are kept,
+// a screenful at most.
+TEST(PrintedLines, PassEverythingOnAndKeepTheLastOnesNoScreenShowed) {
+  std::ostringstream out, err;
+  pc::PrintedLines printed(out, err);
+  pc::HeadlessHost host;
+  pc::BootMachine(host, ".", printed.Out(), printed.Errors());
+  printed.Out() << "on the screen\n" << std::flush;
+  EXPECT_TRUE(printed.Unshown().empty());
+  pc::SetVideoMode(pc::VideoMode::Graphics);
+  printed.Out() << "first";
+  printed.Errors() << "second\n";
+  printed.Out() << " line\n";
+  EXPECT_EQ(printed.Unshown(), (std::vector<std::string>{"second", "first line"}));
+  for (int i = 0; i < 30; ++i) printed.Errors() << i << '\n';
+  ASSERT_EQ(printed.Unshown().size(), std::size_t{pc::kTextRows});
+  EXPECT_EQ(printed.Unshown().front(), "5");
+  EXPECT_EQ(printed.Unshown().back(), "29");
+  pc::SetVideoMode(pc::VideoMode::Text);
+  printed.Out() << "shown again\n";
+  EXPECT_TRUE(printed.Unshown().empty());
+  EXPECT_EQ(out.str(), "on the screen\nfirst line\nshown again\n");
+  EXPECT_EQ(err.str().substr(0, 9), "second\n0\n");
 }
 
 TEST(RealClock, TheFirstReadAfterAWaitIsItsDeadlineAndTimeNeverGoesBack) {

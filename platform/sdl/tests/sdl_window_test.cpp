@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -47,10 +48,11 @@ class Window : public ::testing::Test {
 
   // The demo's program on the virtual display, on the data files of
   // `directory`, with a sound device that plays into nothing.
-  std::unique_ptr<Program> StartDemo(const std::string& directory = XMAS_RUN_DIR) {
-    return std::make_unique<Program>(
-        std::vector<std::string>{XMAS_DEMO_BINARY, "--data", directory}, directory,
-        std::vector<std::string>{"DISPLAY=" + x_->name(), "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
+  std::unique_ptr<Program> StartDemo(const std::string& directory = XMAS_RUN_DIR,
+                                     std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy"}) {
+    environment.insert(environment.end(), {"DISPLAY=" + x_->name(), "WAYLAND_DISPLAY="});
+    return std::make_unique<Program>(std::vector<std::string>{XMAS_DEMO_BINARY, "--data", directory},
+                                     directory, environment);
   }
 
   // Photographs the window until it shows `frame`; "" once it does, else the
@@ -79,8 +81,9 @@ struct HeadlessRun {
 };
 
 HeadlessRun RunHeadless(const std::string& directory, const std::string& script,
-                        const std::vector<double>& seconds) {
+                        const std::vector<double>& seconds, bool sound_device_responds = true) {
   pc::HeadlessHost host(pc::ParseKeyScript(script));
+  host.HeadlessAudioOutput().available = sound_device_responds;
   std::ostringstream out, err;
   pc::BootMachine(host, directory, out, err);
   HeadlessRun run;
@@ -243,6 +246,27 @@ TEST_F(HostWindow, TypedKeysArriveAsKeyTextsAndAltEnterIsNotOne) {
   EXPECT_EQ(keys, want);
 }
 
+// A pull that throws on the audio thread stops the program through the
+// host's own path, at its next wait, with one line and exit code 1.
+TEST_F(HostWindow, APullThatThrowsStopsTheProgramWithOneLine) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  ASSERT_TRUE(host_->Audio().Open({44100, 2, 16, 512}, [](std::int16_t*, std::size_t) {
+    throw std::runtime_error("the music could not be rendered");
+  }));
+  ::testing::internal::CaptureStderr();
+  int exit_code = -1;
+  try {
+    LetRetracesPass(70);
+  } catch (const pc::ProgramEnd& end) {
+    exit_code = end.exit_code;
+  }
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  host_->Audio().Close();
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(exit_code, 1);
+  EXPECT_EQ(err, "xmasdemo: the sound stopped (the music could not be rendered)\n");
+}
+
 TEST_F(HostWindow, SpinningOnAnEmptyKeyboardSleepsInsteadOfBurningACore) {
   long polls = 0;
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
@@ -290,6 +314,19 @@ TEST_F(Window, SignalsAndTheClosedWindowEndTheProgramWithTheirCodes) {
   }
 }
 
+// The line a lost window ends the program with. Which failed request the X
+// server answers first depends on timing: one that names the window
+// (BadWindow) or one that draws into it (BadDrawable).
+bool IsWindowLostLine(const std::string& err) {
+  for (const char* error : {"BadWindow", "BadDrawable"})
+    if (err.starts_with(std::string("xmasdemo: the window was lost (") + error)) return true;
+  return false;
+}
+
+bool IsConnectionLostLine(const std::string& err) {
+  return err == "xmasdemo: lost the connection to the display\n";
+}
+
 // The window destroyed under the program, its connection cut, the X server
 // killed, while the music plays on the audio thread: one line on standard
 // error and exit code 1, never a crash (Xlib's own ending raced the audio
@@ -301,14 +338,14 @@ TEST_F(Window, ALostDisplayEndsTheProgramWithOneLineAndExitCode1) {
   struct Case {
     const char* what;
     How how;
-    const char* line;
+    bool (*is_line)(const std::string&);
   };
   const Case cases[] = {
-      {"window destroyed", kDestroy, "xmasdemo: the window was lost (BadWindow"},
-      {"window destroyed again", kDestroy, "xmasdemo: the window was lost (BadWindow"},
-      {"connection cut", kKillClient, "xmasdemo: lost the connection to the display\n"},
-      {"server killed", kKillServer, "xmasdemo: lost the connection to the display\n"},
-      {"server terminated", kTermServer, "xmasdemo: lost the connection to the display\n"},
+      {"window destroyed", kDestroy, IsWindowLostLine},
+      {"window destroyed again", kDestroy, IsWindowLostLine},
+      {"connection cut", kKillClient, IsConnectionLostLine},
+      {"server killed", kKillServer, IsConnectionLostLine},
+      {"server terminated", kTermServer, IsConnectionLostLine},
   };
   for (const Case& c : cases) {
     if (!x_) x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
@@ -327,10 +364,26 @@ TEST_F(Window, ALostDisplayEndsTheProgramWithOneLineAndExitCode1) {
     }
     EXPECT_EQ(demo->Wait(20), 1) << c.what << ": " << demo->Errors();
     const std::string err = demo->Errors();
-    EXPECT_TRUE(err.starts_with(c.line)) << c.what << ": " << err;
+    EXPECT_TRUE(c.is_line(err)) << c.what << ": " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << c.what << ": " << err;
     if (c.how == kKillServer || c.how == kTermServer) x_.reset();
     else x_->WaitUntilGone(*window, 10);
+  }
+}
+
+// The window destroyed by another client before the program could map it:
+// SDL waits for the window to appear, which it never will. The program ends
+// with the one line and exit code 1 all the same, every time.
+TEST_F(Window, AWindowDestroyedBeforeItShowsEndsTheProgram) {
+  for (int attempt = 1; attempt <= 5; ++attempt) {
+    xtest::WindowDestroyer destroyer(x_->name());
+    auto demo = StartDemo();
+    const std::optional<int> exit_code = demo->Wait(10);
+    const std::string err = demo->Errors();
+    EXPECT_EQ(exit_code, std::optional<int>(1)) << "attempt " << attempt << ": " << err;
+    EXPECT_GE(destroyer.destroyed(), 1) << "attempt " << attempt;
+    EXPECT_TRUE(IsWindowLostLine(err)) << "attempt " << attempt << ": " << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "attempt " << attempt << ": " << err;
   }
 }
 
@@ -367,8 +420,8 @@ fs::path DirectoryWithoutTheDeviceScreen() {
 // The text screen a failed run ends on stays in the window, well after the
 // program is done, until one answer: the fatal report's own "Hit any key"
 // (no second wait after it), and the device refusal's line until a key, a
-// click, the window's close or a stop signal. The exit code stays the
-// program's.
+// click, the window's close or a stop signal, with a title that says so.
+// The exit code stays the program's.
 TEST_F(Window, TheTextScreenAFailedRunEndsOnStaysUntilAnswered) {
   const fs::path fatal_directory = DirectoryWithoutTheDeviceScreen();
   constexpr const char* kRefusal = "A sound card is required for this demo...";
@@ -404,6 +457,8 @@ TEST_F(Window, TheTextScreenAFailedRunEndsOnStaysUntilAnswered) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_TRUE(demo->Running()) << c.what;
     EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(*window), reference.last), "") << c.what;
+    // The fatal report still waits for its key inside the program.
+    EXPECT_EQ(x_->Title(*window), c.device_key ? pc::kKeptScreenTitle : pc::kWindowTitle) << c.what;
     if (c.answer == std::string("click")) x_->Click(*window);
     else if (c.answer == std::string("close")) x_->Close(*window);
     else if (c.answer == std::string("SIGTERM")) demo->Signal(SIGTERM);
@@ -413,6 +468,71 @@ TEST_F(Window, TheTextScreenAFailedRunEndsOnStaysUntilAnswered) {
     x_->WaitUntilGone(*window, 10);
   }
   fs::remove_all(fatal_directory);
+}
+
+// The text screen of a console that has just printed `lines`, in its
+// default grey, made cell by cell.
+pc::RgbFrame ConsoleWith(const std::vector<std::string>& lines) {
+  pc::SetVideoMode(pc::VideoMode::Text);
+  for (std::size_t row = 0; row < lines.size(); ++row)
+    for (std::size_t column = 0; column < lines[row].size(); ++column)
+      pc::TheMachine().text.cells[row * pc::kTextColumns + column] = {
+          static_cast<std::uint8_t>(lines[row][column]), 0x07};
+  return pc::CaptureText();
+}
+
+// A device that does not respond: the demo prints why while its screen is
+// in the graphics mode, faded to black, which cannot show it. The window
+// shows the line on a text screen instead, says in its title that a key
+// closes it, and keeps it until one; the exit code stays the program's.
+// ALSA, probed with no sound card, prints lines of its own on standard
+// error: only with XMASDEMO_AUDIO_DEBUG set.
+TEST_F(Window, AnEndingOnAPictureShowsItsPrintedLinesOnATextScreen) {
+  const HeadlessRun reference = RunHeadless(XMAS_RUN_DIR, "4.5 1\n", {4.0}, false);
+  ASSERT_EQ(reference.exit_code, 1);
+  ASSERT_EQ(reference.err, "Sound device does not respond\n");
+  ASSERT_TRUE(xtest::IsBlank(reference.last)) << "the graphics screen faded out";
+  const pc::RgbFrame console = ConsoleWith({"Sound device does not respond"});
+  // A configuration without a default device: ALSA fails to open one, as
+  // on a machine with no sound card.
+  const fs::path no_card = fs::temp_directory_path() / ("xmas-alsa-" + std::to_string(getpid()) + ".conf");
+  std::ofstream(no_card) << "# no devices\n";
+  const std::string alsa_without_card = "ALSA_CONFIG_PATH=" + no_card.string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> environment;
+    bool alsa_lines;
+  };
+  const Case cases[] = {
+      // SDL's file driver, told to write where no file can be made.
+      {"a file that cannot be made", {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=/nonexistent/audio.raw"}, false},
+      {"ALSA without a card", {"SDL_AUDIODRIVER=alsa", alsa_without_card}, false},
+      {"ALSA, its lines asked for", {"SDL_AUDIODRIVER=alsa", alsa_without_card, "XMASDEMO_AUDIO_DEBUG=1"}, true},
+  };
+  for (const Case& c : cases) {
+    auto demo = StartDemo(XMAS_RUN_DIR, c.environment);
+    const auto window = x_->FindWindow(pc::kWindowTitle, 20);
+    ASSERT_TRUE(window) << c.what << ": " << demo->Errors();
+    ASSERT_EQ(WaitUntilShown(*window, reference.at[0], 30), "") << c.what << ": the device screen";
+    x_->Type(*window, {"1"});
+    EXPECT_EQ(WaitUntilShown(*window, console, 10), "") << c.what;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_TRUE(demo->Running()) << c.what;
+    EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(*window), console), "") << c.what << ", a second on";
+    EXPECT_EQ(x_->Title(*window), pc::kKeptScreenTitle) << c.what;
+    x_->Type(*window, {"Return"});
+    EXPECT_EQ(demo->Wait(20), 1) << c.what;
+    const std::string err = demo->Errors();
+    if (c.alsa_lines) {
+      EXPECT_TRUE(err.starts_with("ALSA lib ")) << c.what << ": " << err;
+      EXPECT_TRUE(err.ends_with("\n" + reference.err)) << c.what << ": " << err;
+    } else {
+      EXPECT_EQ(err, reference.err) << c.what;
+    }
+    EXPECT_EQ(demo->Output(), reference.out) << c.what;
+    x_->WaitUntilGone(*window, 10);
+  }
+  fs::remove(no_card);
 }
 
 // Device "5", the first carol for a few seconds, ESC, the exit entry and the
@@ -447,11 +567,13 @@ TEST_F(Window, RunsTheShowEndToEndOnRealKeys) {
   ASSERT_EQ(WaitUntilShown(window, exit_entry, 10), "") << "the exit entry";
   x_->Type(window, {"Return"});
 
-  // The greeting, fully faded in, stays after the program's end until a key.
+  // The greeting, fully faded in, stays after the program's end until a key,
+  // and the title says so.
   EXPECT_EQ(WaitUntilShown(window, greeting, 60), "") << "the greeting";
   std::this_thread::sleep_for(std::chrono::seconds(1));
   EXPECT_TRUE(demo->Running());
   EXPECT_EQ(xtest::CompareWithCapture(x_->Photograph(window), greeting), "") << "the greeting, a second on";
+  EXPECT_EQ(x_->Title(window), pc::kKeptScreenTitle);
   x_->Type(window, {"space"});
   EXPECT_EQ(demo->Wait(20), 0) << demo->Errors();
   EXPECT_EQ(demo->Output(), reference.out);

@@ -120,6 +120,14 @@ void XSession::WaitUntilGone(Window window, double seconds) {
     Pause(0.05);
 }
 
+std::string XSession::Title(Window window) {
+  char* name = nullptr;
+  std::string title;
+  if (XFetchName(display_, window, &name) && name) title = name;
+  if (name) XFree(name);
+  return title;
+}
+
 pc::RgbFrame XSession::Photograph(Window window) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(display_, window, &a)) return {};
@@ -199,6 +207,36 @@ void XSession::KillServer(int signal) {
   kill(server_, signal);
   waitpid(server_, nullptr, 0);
   server_ = -1;
+}
+
+WindowDestroyer::WindowDestroyer(const std::string& display_name)
+    : display_(XOpenDisplay(display_name.c_str())) {
+  if (!display_) return;
+  XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+  XSync(display_, False);
+  thread_ = std::thread([this] { Run(); });
+}
+
+WindowDestroyer::~WindowDestroyer() {
+  stop_ = true;
+  if (thread_.joinable()) thread_.join();
+  if (display_) XCloseDisplay(display_);
+}
+
+void WindowDestroyer::Run() {
+  pollfd events{ConnectionNumber(display_), POLLIN, 0};
+  while (!stop_) {
+    if (!XPending(display_)) {
+      poll(&events, 1, 20);
+      continue;
+    }
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type != CreateNotify) continue;
+    XDestroyWindow(display_, e.xcreatewindow.window);
+    XFlush(display_);
+    ++destroyed_;
+  }
 }
 
 Program::Program(const std::vector<std::string>& argv, const std::string& directory,

@@ -5,8 +5,10 @@
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/capture.h"
@@ -32,6 +34,8 @@ class XSession {
   // Waits up to `seconds` for the X server to drop the window of a program
   // that has ended, so that the next search cannot find it.
   void WaitUntilGone(Window window, double seconds);
+  // The window's title, "" when it has none or is gone.
+  std::string Title(Window window);
   // The window's pixels as the X server holds them, rows from the top.
   pc::RgbFrame Photograph(Window window);
   // Gives the window the keyboard focus and types the keys with XTEST
@@ -55,6 +59,27 @@ class XSession {
   pid_t server_ = -1;
   std::string name_;
   Display* display_ = nullptr;
+};
+
+// Another client on the display that destroys every top-level window as
+// soon as it is made, before its program can map it, until it is itself
+// destroyed.
+class WindowDestroyer {
+ public:
+  explicit WindowDestroyer(const std::string& display_name);
+  ~WindowDestroyer();
+  WindowDestroyer(const WindowDestroyer&) = delete;
+  WindowDestroyer& operator=(const WindowDestroyer&) = delete;
+
+  int destroyed() const { return destroyed_; }
+
+ private:
+  void Run();
+
+  Display* display_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> destroyed_{0};
+  std::thread thread_;
 };
 
 // A program started with DISPLAY set to the session's display; standard

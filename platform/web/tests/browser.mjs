@@ -1,28 +1,10 @@
-// What the browser test and the CPU measurement share: a static server for
-// the site on a free port of 127.0.0.1, and Debian's Chromium, headless,
-// with a fresh profile and nothing that talks to the network on its own.
+// What the browser test and the CPU measurement share: Debian's Chromium,
+// headless, with a fresh profile and nothing that talks to the network on
+// its own. The site is served by ../serve.mjs, as ./run web serves it.
 import {createRequire} from 'node:module';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
-               '.wasm': 'application/wasm'};
-
-export function serve(root) {
-  const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://x').pathname);
-    const file = path.join(root, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise(resolve => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 export function loadPuppeteer(nodeModules) {
   return createRequire(path.join(path.resolve(nodeModules), 'x.js'))('puppeteer-core');

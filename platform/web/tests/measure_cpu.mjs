@@ -13,7 +13,8 @@ import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import {launch, loadPuppeteer, serve} from './browser.mjs';
+import {serve} from '../serve.mjs';
+import {launch, loadPuppeteer} from './browser.mjs';
 
 function parseArguments(argv) {
   const options = {chromium: '/usr/bin/chromium', seconds: 30, gpu: false};

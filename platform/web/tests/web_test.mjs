@@ -7,24 +7,29 @@
 // headless capture pixel for pixel, the words shown must be the lyric at the
 // position the music reports, and the console must stay clean.
 //
+// The visitor's checks (visitor_checks.mjs) and the loading's on a slow
+// network (loading_checks.mjs) follow.
+//
 //   node web_test.mjs --site DIR --run-dir DIR --recorder PROGRAM --node-modules DIR
-//                     [--chromium PROGRAM]
+//                     [--chromium PROGRAM] [--only show|visitor|loading|broken]
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
-import {launch, loadPuppeteer, serve} from './browser.mjs';
+import {serve} from '../serve.mjs';
+import {launch, loadPuppeteer} from './browser.mjs';
+import {checkBrokenSites, checkTheLoading} from './loading_checks.mjs';
+import {checkTheVisitorsPage} from './visitor_checks.mjs';
 
 const FRAME_MS = 1000 / 70.086;
 
 // ---- options ----------------------------------------------------------
 
 function parseArguments(argv) {
-  const options = {chromium: 'chromium'};
+  const options = {chromium: 'chromium', only: ''};
   const names = {'--site': 'site', '--run-dir': 'runDir', '--recorder': 'recorder',
-                 '--node-modules': 'nodeModules', '--chromium': 'chromium'};
+                 '--node-modules': 'nodeModules', '--chromium': 'chromium', '--only': 'only'};
   for (let i = 0; i < argv.length; i += 2) {
     if (!names[argv[i]] || i + 1 >= argv.length) throw new Error(`bad argument ${argv[i]}`);
     options[names[argv[i]]] = argv[i + 1];
@@ -96,8 +101,12 @@ function siteWithoutAFile(work) {
     if (name !== 'SNDCARD.BSV') fs.copyFileSync(path.join(options.runDir, name), path.join(runDir, name));
   const site = path.join(work, 'site-without-file');
   fs.cpSync(options.site, site, {recursive: true});
+  const web = path.join(path.dirname(new URL(import.meta.url).pathname), '..');
   execFileSync('cmake', [`-DRUN_DIR=${runDir}`, `-DDATA_DIR=${path.join(site, 'data')}`, '-P',
-                         path.join(path.dirname(new URL(import.meta.url).pathname), '..', 'pack_data.cmake')]);
+                         path.join(web, 'pack_data.cmake')]);
+  execFileSync(process.execPath, [path.join(web, 'finish_site.mjs'), site,
+                                  path.join(options.runDir, '..', 'previews', 'layout.txt'),
+                                  path.join(web, 'page', 'sw.js')]);
   const fatal = record(work, 'fatal', '', runDir, []);
   if (fatal.status !== 1) throw new Error(`the headless fatal run ended with ${fatal.status}`);
   const png = framePicture(work, 'fatal-picture', '', runDir, [fatal.trace.length]);
@@ -180,8 +189,21 @@ function watchTheShow(references) {
   window.addEventListener('keydown', event => setTimeout(() => {
     watch.keptFromPage[event.key] = event.defaultPrevented;
   }));
+  // The keys the demo took from the page, as their codes.
+  watch.keysTaken = [];
+  const followKeys = () => {
+    const take = xmasPage.takeKey.bind(xmasPage);
+    xmasPage.takeKey = (...args) => {
+      const key = take(...args);
+      if (key >= 0) watch.keysTaken.push(key);
+      return key;
+    };
+  };
   window.xmasWatch = canvas => {
-    if (watch.frames++ === 0) followMarks();
+    if (watch.frames++ === 0) {
+      followMarks();
+      followKeys();
+    }
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const frame = {width: canvas.width, height: canvas.height, data, hash: hash(data), time: performance.now()};
     if (watch.ready) check(frame);
@@ -196,9 +218,11 @@ function watchTheShow(references) {
 }
 
 class Session {
-  static async open(browser, url, references) {
+  // `setup` prepares the page before it loads (a phone's screen, a network).
+  static async open(browser, url, references, setup) {
     const session = new Session();
     session.page = await browser.newPage();
+    if (setup) await setup(session.page);
     session.problems = [];
     session.bytes = 0;
     session.page.on('console', m => { if (m.type() === 'error') session.problems.push(`console: ${m.text()}`); });
@@ -390,21 +414,22 @@ async function runWithAMissingFile(browser, work) {
   return session;
 }
 
-function gzipSize(site) {
-  let total = 0, gzipped = 0;
+// The site's size as its files are, and as a server of its precompressed
+// files sends them.
+function siteSize(site) {
+  let raw = 0, sent = 0;
   const walk = dir => {
     for (const entry of fs.readdirSync(dir, {withFileTypes: true})) {
       const file = path.join(dir, entry.name);
       if (entry.isDirectory()) walk(file);
-      else {
-        const bytes = fs.readFileSync(file);
-        total += bytes.length;
-        gzipped += zlib.gzipSync(bytes, {level: 9}).length;
+      else if (!entry.name.endsWith('.gz')) {
+        raw += fs.statSync(file).size;
+        sent += fs.statSync(fs.existsSync(file + '.gz') ? file + '.gz' : file).size;
       }
     }
   };
   walk(site);
-  return {total, gzipped};
+  return {raw, sent};
 }
 
 const median = values => {
@@ -423,23 +448,26 @@ try {
   const references = referenceScreens(work);
   const server = await serve(options.site);
   const url = `http://127.0.0.1:${server.address().port}/`;
-  const show = await runTheShow(browser, url, references);
-  const fatal = await runWithAMissingFile(browser, work);
-  for (const session of [show.session, fatal])
+  const sessions = [];
+  const run = name => !options.only || options.only === name;
+  if (run('show')) {
+    const show = await runTheShow(browser, url, references);
+    sessions.push(show.session, await runWithAMissingFile(browser, work));
+    reportTheShow(show);
+  }
+  const env = {browser, url, references, Session, expect, site: options.site, work,
+               layoutFile: path.join(options.runDir, '..', 'previews', 'layout.txt')};
+  if (run('visitor')) sessions.push(...await checkTheVisitorsPage(env));
+  if (run('loading')) {
+    const [slowSession, offlineSession, slow] = await checkTheLoading(env);
+    sessions.push(slowSession, offlineSession);
+    console.log(`at 4 Mbit/s: the device screen after ${slow.bytes} bytes, ${slow.device.toFixed(0)} ms`);
+  }
+  if (run('broken')) await checkBrokenSites(env);
+  for (const session of sessions)
     for (const problem of session.problems) expect(false, problem);
-  expect(show.offsets.length >= 3, 'too few highlights were timed');
-  const offset = median(show.offsets);
-  // A highlight shows at the retrace after the song scene reads its row,
-  // which it does once an effect frame: one to two frames after the row is
-  // heard when the position comes back as heard.
-  expect(offset > 0.5 * FRAME_MS && offset < 2.5 * FRAME_MS,
-         `the highlights are ${offset.toFixed(1)} ms from their rows as heard`);
-  const size = gzipSize(options.site);
-  console.log(`page loaded ${show.session.bytes} bytes; the site is ${size.total} bytes, ${size.gzipped} gzipped`);
-  console.log(`first frame ${show.firstFrame.toFixed(0)} ms, device screen ${show.device.toFixed(0)} ms after navigation`);
-  console.log(`highlight after its row is heard: median ${offset.toFixed(1)} ms over ${show.offsets.length} words ` +
-              `(${show.offsets.map(o => o.toFixed(1)).join(', ')})`);
-  console.log(`a stall of 1 s cut ${(show.stallCut * 1000).toFixed(1)} ms out of the demo's clock`);
+  const size = siteSize(options.site);
+  console.log(`the site is ${size.raw} bytes, ${size.sent} as sent compressed`);
   server.close();
 } finally {
   await browser.close();
@@ -450,3 +478,18 @@ if (failures) {
   process.exit(1);
 }
 console.log('web build: all checks passed');
+
+function reportTheShow(show) {
+  expect(show.offsets.length >= 3, 'too few highlights were timed');
+  const offset = median(show.offsets);
+  // A highlight shows at the retrace after the song scene reads its row,
+  // which it does once an effect frame: one to two frames after the row is
+  // heard when the position comes back as heard.
+  expect(offset > 0.5 * FRAME_MS && offset < 2.5 * FRAME_MS,
+         `the highlights are ${offset.toFixed(1)} ms from their rows as heard`);
+  console.log(`page loaded ${show.session.bytes} bytes`);
+  console.log(`first frame ${show.firstFrame.toFixed(0)} ms, device screen ${show.device.toFixed(0)} ms after navigation`);
+  console.log(`highlight after its row is heard: median ${offset.toFixed(1)} ms over ${show.offsets.length} words ` +
+              `(${show.offsets.map(o => o.toFixed(1)).join(', ')})`);
+  console.log(`a stall of 1 s cut ${(show.stallCut * 1000).toFixed(1)} ms out of the demo's clock`);
+}
