@@ -19,7 +19,8 @@ constexpr Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTick
 class RealTimeHost : public Host {
  public:
   Ticks Now() final { return line_.Now(RawTime()); }
-  void SleepUntil(Ticks t) final;
+  // A host on a virtual clock may let time jump in a sleep after a stop.
+  void SleepUntil(Ticks t) override;
   void PollKeys(KeyQueue& queue) final;
   void WaitForKey(KeyQueue& queue, Ticks deadline) final;
   bool WaitForAnyKey(KeyQueue& queue) final;
