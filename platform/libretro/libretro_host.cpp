@@ -19,7 +19,7 @@ void LibretroHost::Start(const std::filesystem::path& data, std::ostream& out, s
       sound_.push_back(left);
       sound_.push_back(format.channels == 2 ? samples[i * 2 + 1] : left);
     }
-    sound_frames_ += frames;
+    sound_rate_ = format.rate;
   };
   ended_ = false;
   demo_ = std::thread(&LibretroHost::RunDemo, this, std::move(program));
@@ -92,12 +92,10 @@ void LibretroHost::SleepUntilRaw(Ticks raw) {
   // While the demo plays nothing the frontend gets silence, so that the
   // sound keeps in step with the frames.
   if (!audio_.IsOpen()) {
-    const auto due = static_cast<std::size_t>(raw * kSoundRate / kTicksPerSecond);
-    if (sound_frames_ < due) {
-      sound_.resize(sound_.size() + 2 * (due - sound_frames_), 0);
-      sound_frames_ = due;
-    }
+    const auto frames_at = [this](Ticks t) { return static_cast<std::size_t>(t * sound_rate_ / kTicksPerSecond); };
+    sound_.resize(sound_.size() + 2 * (frames_at(raw) - frames_at(sound_until_)), 0);
   }
+  sound_until_ = raw;
   while (raw >= frame_end_) {
     HandOver();
     frame_end_ += kTicksPerRetrace;

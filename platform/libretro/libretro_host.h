@@ -54,9 +54,12 @@ class LibretroHost : public RealTimeHost {
   const std::vector<std::uint32_t>& Picture() const { return picture_; }
   int PictureWidth() const { return frame_.width; }
   int PictureHeight() const { return frame_.height; }
-  // The sound of the frames run since the last call, interleaved stereo.
+  // The sound of the frames run since the last call, interleaved stereo, at
+  // SoundRate(): the rate of the device the demo plays on, 44,100 Hz until
+  // it opens one.
   std::vector<std::int16_t> TakeSound();
-  static constexpr int kSoundRate = 44100;
+  int SoundRate() const { return sound_rate_; }
+  static constexpr int kFirstSoundRate = 44100;
 
  private:
   Ticks RawTime() override { return raw_; }
@@ -78,7 +81,8 @@ class LibretroHost : public RealTimeHost {
   ScreenState screen_;
   std::vector<std::uint32_t> picture_;
   std::vector<std::int16_t> sound_;
-  std::size_t sound_frames_ = 0;  // frames of sound made since the start
+  int sound_rate_ = kFirstSoundRate;
+  Ticks sound_until_ = 0;  // the time up to which sound has been made
 
   std::mutex mutex_;
   std::condition_variable turn_changed_;

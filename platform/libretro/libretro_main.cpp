@@ -56,6 +56,7 @@ struct Core {
   std::ostream out{&out_lines}, err{&err_lines};
   std::unique_ptr<pc::LibretroHost> host;
   bool ended = false;  // the program has ended and its last screen was shown
+  int sound_rate = pc::LibretroHost::kFirstSoundRate;  // as the frontend was last told
 };
 std::optional<Core> g_core;
 
@@ -159,7 +160,7 @@ RETRO_API void retro_get_system_av_info(retro_system_av_info* info) {
   info->geometry.max_height = pc::kTextPixelHeight;
   info->geometry.aspect_ratio = 4.0f / 3.0f;
   info->timing.fps = pc::kRetraceRate;
-  info->timing.sample_rate = pc::LibretroHost::kSoundRate;
+  info->timing.sample_rate = pc::LibretroHost::kFirstSoundRate;
 }
 
 RETRO_API void retro_set_controller_port_device(unsigned, unsigned) {}
@@ -211,6 +212,14 @@ RETRO_API void retro_run() {
   const pc::LibretroHost& host = *core.host;
   g_video(host.Picture().data(), static_cast<unsigned>(host.PictureWidth()),
           static_cast<unsigned>(host.PictureHeight()), static_cast<std::size_t>(host.PictureWidth()) * 4);
+  if (host.SoundRate() != core.sound_rate) {
+    // The device the viewer picked plays at a rate of its own; the frontend
+    // resamples it.
+    retro_system_av_info av;
+    retro_get_system_av_info(&av);
+    av.timing.sample_rate = host.SoundRate();
+    if (g_environment(RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO, &av)) core.sound_rate = host.SoundRate();
+  }
   const std::vector<std::int16_t> sound = core.host->TakeSound();
   if (g_audio_batch && !sound.empty()) g_audio_batch(sound.data(), sound.size() / 2);
 }

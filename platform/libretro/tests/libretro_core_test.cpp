@@ -150,6 +150,7 @@ class Frontend {
   std::vector<std::uint64_t> frames;  // each retro_run's picture, hashed as the recorder's
   std::vector<std::int16_t> sound;
   bool shut_down = false;
+  double sound_rate = 0;  // as the core last announced it; 0 when it never did
   std::string log;
 
  private:
@@ -175,6 +176,9 @@ class Frontend {
         return true;
       case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
         static_cast<retro_log_callback*>(data)->log = &Log;
+        return true;
+      case RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO:
+        f.sound_rate = static_cast<const retro_system_av_info*>(data)->timing.sample_rate;
         return true;
       case RETRO_ENVIRONMENT_SHUTDOWN:
         f.shut_down = true;
@@ -289,6 +293,20 @@ TEST(LibretroCore, AResetInACarolStartsAfreshAndAnUnloadThereEndsCleanly) {
   Play(frontend, {{0, "5"}, {1, "Enter"}}, 500);  // into a carol again, and away mid-way
   frontend.Unload();
   EXPECT_FALSE(frontend.shut_down);
+}
+
+// A device with a rate of its own: the frontend is told, and each frame
+// brings that rate's share of sound.
+TEST(LibretroCore, ADeviceOfAnotherRateIsAnnouncedAndItsSoundKeepsInStep) {
+  Frontend frontend(SystemFolder());
+  ASSERT_TRUE(frontend.Load()) << frontend.log;
+  Play(frontend, {{0, "4"}}, 800);  // "8-bit card, 22 kHz", into the intro's music
+  ASSERT_NE(frontend.sound_rate, 0) << "no rate announced";
+  EXPECT_NE(frontend.sound_rate, 44100);
+  const std::size_t before = frontend.sound.size();
+  Play(frontend, {}, 700);
+  const double per_frame = static_cast<double>(frontend.sound.size() - before) / 2 / 700;
+  EXPECT_NEAR(per_frame, frontend.sound_rate / pc::kRetraceRate, 1.0);
 }
 
 // The core, copied alone into a folder of its own, with a system folder
