@@ -18,7 +18,7 @@ function(layer_of path out)
     set(layer engine)
   elseif(path MATCHES "^platform/desktop/")
     set(layer desktop)
-  elseif(path MATCHES "^platform/(sdl|headless|web)/")
+  elseif(path MATCHES "^platform/(sdl|headless|web|libretro)/")
     set(layer host)
   elseif(path MATCHES "^tools/")
     set(layer tools)
@@ -71,8 +71,8 @@ set(may_starters "^(sequence/demo_main|scenes/show_status)\\.h$")
 
 # Outside libraries and the only layers that know them; the desktop paths use
 # the C++ standard library alone.
-set(libraries "^(SDL|X11/)" "^libopenmpt/" "^emscripten")
-set(library_users "^platform/sdl/" "^platform/(sound_engine|web)/" "^platform/web/")
+set(libraries "^(SDL|X11/)" "^libopenmpt/" "^emscripten" "^libretro")
+set(library_users "^platform/sdl/" "^platform/(sound_engine|web)/" "^platform/web/" "^platform/libretro/")
 
 # The exceptions, each a file, the includes it may have besides its row, and
 # why.

@@ -17,6 +17,19 @@
 //   report can run (a virtual clock still jumps to the end of a sleep).
 // - Showing the screen: a host converts it through the DAC at each retrace
 //   start that a wait passes (platform/capture.h).
+//
+// A host on real time builds on RealTimeHost (platform/real_time_host.h),
+// which keeps these waits for it; the host gives it a raw clock, a sleep
+// until a raw time, its events, a way to show the screen and a stop.
+// Every wait there advances at most to the next retrace start before it
+// looks again. A host driven by a loop it does not own (a frontend that
+// calls it once a frame) drives the demo so: it runs RunProgram on a thread
+// of its own, and its SleepUntilRaw, when the raw time asked for reaches the
+// end of the frame under way, hands the frame Present made to the
+// frontend's call and blocks until the next call, which moves the raw clock
+// on one retrace; a sleep within the frame moves the clock and returns at
+// once. Only one of the two threads runs at a time, so the demo's calls stay
+// on one thread. platform/libretro/ is such a host.
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"

@@ -1,9 +1,7 @@
 #include "platform/sdl/sdl_host.h"
 
-#include <algorithm>
 #include <csignal>
 #include <iostream>
-#include <thread>
 
 #include "platform/capture.h"
 #include "platform/machine.h"
@@ -19,35 +17,7 @@ volatile std::sig_atomic_t g_signal_exit_code = -1;
 
 void OnStopSignal(int signal) { g_signal_exit_code = 128 + signal; }
 
-constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
-
-Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrace; }
-
 }  // namespace
-
-RealClock::RealClock() : origin_(std::chrono::steady_clock::now()) {}
-
-Ticks RealClock::Raw() const {
-  const std::int64_t ns = (std::chrono::steady_clock::now() - origin_).count();
-  // ticks = ns * 70086000 / 1e9, split so it cannot overflow.
-  constexpr std::int64_t kTicksPerMilli = kTicksPerSecond / 1000;
-  return ns / 1'000'000 * kTicksPerMilli + ns % 1'000'000 * kTicksPerMilli / 1'000'000;
-}
-
-Ticks RealClock::Peek() { return line_.Peek(Raw()); }
-
-Ticks RealClock::Now() { return line_.Now(Raw()); }
-
-void RealClock::WokeAt(Ticks deadline) { line_.WokeAt(deadline); }
-
-void RealClock::SleepUntil(Ticks t) {
-  const Ticks real = line_.RawAt(t);
-  // Round up so that the clock reads at least t on waking.
-  const std::int64_t ns = real / kTicksPerSecond * kNanosPerSecond +
-                          (real % kTicksPerSecond * kNanosPerSecond + kTicksPerSecond - 1) /
-                              kTicksPerSecond;
-  std::this_thread::sleep_until(origin_ + std::chrono::nanoseconds(ns));
-}
 
 std::unique_ptr<SdlHost> SdlHost::Create(std::string& error, const WindowOptions& options) {
   // The program handles its own signals; SDL would turn them into a quit
@@ -80,13 +50,9 @@ void SdlHost::RequestStop(int exit_code) {
   if (!Stopping()) stop_code_ = exit_code;
 }
 
-// The first stop request unwinds the demo to RunProgram; after that every
-// wait returns at once so that the exit handlers can run.
-void SdlHost::ThrowIfStopped() {
+int SdlHost::StopCode() {
   if (g_signal_exit_code >= 0) RequestStop(g_signal_exit_code);
-  if (!Stopping() || stop_thrown_) return;
-  stop_thrown_ = true;
-  throw ProgramEnd{stop_code_};
+  return stop_code_;
 }
 
 void SdlHost::PumpEvents() {
@@ -119,12 +85,12 @@ void SdlHost::PumpEvents() {
         } else if (IsInterrupt(key, mod)) {
           RequestStop(128 + SIGINT);
         } else if (std::string text = KeyFromKeyDown(key, mod); !text.empty()) {
-          pending_.push_back(std::move(text));
+          Arrived(std::move(text));
         }
         break;
       }
       case SDL_TEXTINPUT:
-        for (std::string& text : TextInputKeys(e.text.text)) pending_.push_back(std::move(text));
+        for (std::string& text : TextInputKeys(e.text.text)) Arrived(std::move(text));
         break;
       default:
         break;
@@ -162,74 +128,11 @@ void SdlHost::ShowOrHidePointer() {
   pointer_shown_ = show;
 }
 
-void SdlHost::MovePendingKeys(KeyQueue& queue) {
-  while (!pending_.empty()) {
-    queue.push_back(std::move(pending_.front()));
-    pending_.pop_front();
-  }
-}
-
-void SdlHost::ShowPassedRetrace(Ticks now) {
-  const std::int64_t retrace = RetraceIndex(now);
-  if (retrace <= shown_retrace_) return;
-  shown_retrace_ = retrace;
+void SdlHost::Present(std::int64_t retrace) {
   if (on_retrace) on_retrace(retrace);
   PumpEvents();
   ReadScreenState(screen_);
   if (display_->Show(screen_) && on_picture) on_picture();
-}
-
-void SdlHost::SleepUntil(Ticks t) {
-  spinning_.Waited();
-  for (;;) {
-    const Ticks now = clock_.Peek();
-    ShowPassedRetrace(now);
-    ThrowIfStopped();
-    if (Stopping()) return;
-    if (now >= t) {
-      clock_.WokeAt(t);
-      return;
-    }
-    clock_.SleepUntil(std::min(t, NextRetraceStart(now)));
-  }
-}
-
-void SdlHost::PollKeys(KeyQueue& queue) {
-  PumpEvents();
-  ThrowIfStopped();
-  // A spinning demo waits for a key until the next retrace.
-  if (spinning_.AfterPoll(!pending_.empty())) {
-    WaitForKey(queue, NextRetraceStart(clock_.Peek()));
-    return;
-  }
-  MovePendingKeys(queue);
-}
-
-void SdlHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
-  spinning_.Waited();
-  for (;;) {
-    PumpEvents();
-    const Ticks now = clock_.Peek();
-    ShowPassedRetrace(now);
-    ThrowIfStopped();
-    if (!pending_.empty()) {
-      MovePendingKeys(queue);
-      return;
-    }
-    if (now >= deadline || Stopping()) return;
-    clock_.SleepUntil(std::min(deadline, NextRetraceStart(now)));
-  }
-}
-
-bool SdlHost::WaitForAnyKey(KeyQueue& queue) {
-  PollKeys(queue);
-  while (queue.empty()) {
-    if (Stopping()) return false;
-    WaitForKey(queue, kForever);
-  }
-  queue.pop_front();
-  report_answered_ = true;
-  return true;
 }
 
 // The console's own text screen, with the lines as the program printed
@@ -251,12 +154,12 @@ int SdlHost::KeepExitScreen(int exit_code, const std::vector<std::string>& unsho
   if (display_lost_) return 1;
   if (Stopping()) return exit_code;
   if (CurrentVideoMode() == VideoMode::Graphics && !unshown.empty()) ShowOnAConsole(unshown);
-  else if (report_answered_ || CurrentVideoMode() != VideoMode::Text) return exit_code;
+  else if (AnyKeyAnswered() || CurrentVideoMode() != VideoMode::Text) return exit_code;
   // The program ended right after its last palette step, before a retrace
   // could show it; and what was typed before the end is no answer.
   ReadScreenState(screen_);
   PumpEvents();
-  pending_.clear();
+  DropPendingKeys();
   answered_ = false;
   display_->SetTitle(kKeptScreenTitle);
   // A look at the window at each retrace, as while the demo waits for a key.
@@ -266,7 +169,7 @@ int SdlHost::KeepExitScreen(int exit_code, const std::vector<std::string>& unsho
     display_->Show(screen_);  // redraws only after an expose, a resize or a toggle
     if (display_lost_) return 1;
     if (answered_ || Stopping() || g_signal_exit_code >= 0) return exit_code;
-    clock_.SleepUntil(NextRetraceStart(clock_.Peek()));
+    SleepToNextRetrace();
     PumpEvents();
   }
 }

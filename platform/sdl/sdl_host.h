@@ -1,16 +1,14 @@
 #pragma once
 // The real host: the retrace clock on real time, a window that shows the
 // screen at every retrace start, keys from the window and sound through SDL.
-#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/host.h"
-#include "platform/time_line.h"
+#include "platform/real_clock.h"
+#include "platform/real_time_host.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
 
@@ -22,38 +20,12 @@ inline constexpr char kWindowTitle[] = "Christmas Carols";
 // The title while the window keeps the screen a program ended on.
 inline const std::string kKeptScreenTitle = std::string(kWindowTitle) + " - press a key to close";
 
-// Real time in ticks on the steady clock, laid out on the demo's time line
-// (platform/time_line.h: a fixed grid, stalls cut out). Only the host's own
-// calls on the demo's thread read it; the audio thread keeps its own clock.
-class RealClock {
- public:
-  static constexpr Ticks kStallTicks = TimeLine::kStallTicks;
-
-  RealClock();
-  // The demo's and the host's readings (see TimeLine).
-  Ticks Now();
-  Ticks Peek();
-  void SleepUntil(Ticks t);
-  void WokeAt(Ticks deadline);
-
- private:
-  Ticks Raw() const;
-
-  std::chrono::steady_clock::time_point origin_;
-  TimeLine line_;
-};
-
-class SdlHost : public Host {
+class SdlHost : public RealTimeHost {
  public:
   // Null, with the reason in `error`, when no window can be opened.
   static std::unique_ptr<SdlHost> Create(std::string& error, const WindowOptions& options = {});
   ~SdlHost() override;
 
-  Ticks Now() override { return clock_.Now(); }
-  void SleepUntil(Ticks t) override;
-  void PollKeys(KeyQueue& queue) override;
-  void WaitForKey(KeyQueue& queue, Ticks deadline) override;
-  bool WaitForAnyKey(KeyQueue& queue) override;
   AudioOutput& Audio() override { return audio_; }
   SdlDisplay& Display() { return *display_; }
 
@@ -79,30 +51,27 @@ class SdlHost : public Host {
 
  private:
   explicit SdlHost(std::unique_ptr<SdlDisplay> display);
-  void ShowPassedRetrace(Ticks now);
+  Ticks RawTime() override { return clock_.Raw(); }
+  void SleepUntilRaw(Ticks raw) override { clock_.SleepUntil(raw); }
+  void PumpEvents(const KeyQueue&) override { PumpEvents(); }
+  void Present(std::int64_t retrace) override;
+  int StopCode() override;
   void PumpEvents();
   void ShowOrHidePointer();
   void EndIfDisplayLost();
   void EndIfSoundFailed();
   void ShowOnAConsole(const std::vector<std::string>& lines);
-  void MovePendingKeys(KeyQueue& queue);
   void RequestStop(int exit_code);
-  void ThrowIfStopped();
   bool Stopping() const { return stop_code_ >= 0; }
 
   RealClock clock_;
   std::unique_ptr<SdlDisplay> display_;
   SdlAudio audio_;
   ScreenState screen_;               // what the screen is made of, read at each showing
-  std::deque<std::string> pending_;  // keys from the window not yet polled
-  std::int64_t shown_retrace_ = -1;
-  SpinningPolls spinning_;
   int stop_code_ = -1;
-  bool stop_thrown_ = false;
   Uint64 last_motion_ms_ = 0;  // SDL's ticks; the start counts as motion
   bool pointer_shown_ = true;
   bool answered_ = false;         // a key or a click since the flag was last cleared
-  bool report_answered_ = false;  // the fatal report's "Hit any key" had its key
   bool display_lost_ = false;     // an X request failed: the window is gone
   bool sound_failed_ = false;     // a pull threw on the audio thread
 };

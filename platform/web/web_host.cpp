@@ -24,8 +24,6 @@ EM_JS(int, web_paused, (), { return xmasPage.paused ? 1 : 0; });
 namespace pc {
 namespace {
 
-Ticks NextRetraceStart(Ticks t) { return (RetraceIndex(t) + 1) * kTicksPerRetrace; }
-
 constexpr double kTicksPerMilli = static_cast<double>(kTicksPerSecond) / 1000.0;
 // How often a paused demo looks whether the page goes on.
 constexpr unsigned kPausedPollMs = 20;
@@ -39,10 +37,10 @@ Ticks PageClock::Raw() const {
   return static_cast<Ticks>((now - origin_ms_) * kTicksPerMilli);
 }
 
-void PageClock::SleepUntil(Ticks t) {
-  const double ms = static_cast<double>(line_.RawAt(t)) / kTicksPerMilli - (emscripten_get_now() - origin_ms_);
+void PageClock::SleepUntil(Ticks raw) {
+  const double ms = static_cast<double>(raw) / kTicksPerMilli - (emscripten_get_now() - origin_ms_);
   // The page's timers count whole milliseconds: rounded up, the clock reads
-  // at least t on waking. Chained timers wait at least four, so the wait for
+  // at least `raw` on waking. Chained timers wait at least four, so the wait for
   // the retrace pulse's end (64 microseconds) returns a few milliseconds into
   // the frame, which the demo's frame work easily fits in after.
   emscripten_sleep(static_cast<unsigned>(std::max(0.0, std::ceil(ms))));
@@ -119,75 +117,12 @@ void WebHost::Show() {
   if (rows.end > rows.first) web_show_frame(canvas_.Data(), canvas_.Width(), canvas_.Height(), rows.first, rows.end);
 }
 
-void WebHost::ShowPassedRetrace(Ticks now) {
-  const std::int64_t retrace = RetraceIndex(now);
-  if (retrace <= shown_retrace_) return;
-  shown_retrace_ = retrace;
-  Show();
-}
-
 void WebHost::ShowFinalScreen() { Show(); }
 
-void WebHost::PumpKeys(const KeyQueue& queue) {
-  const auto queued = [&] { return static_cast<int>(queue.size() + pending_.size()); };
+void WebHost::PumpEvents(const KeyQueue& queue) {
+  const auto queued = [&] { return static_cast<int>(queue.size() + PendingKeys()); };
   for (int key = web_take_key(queued()); key >= 0; key = web_take_key(queued()))
-    pending_.push_back(key >= 0x100 ? ExtendedKey(static_cast<char>(key - 0x100))
-                                    : std::string(1, static_cast<char>(key)));
-}
-
-void WebHost::MovePendingKeys(KeyQueue& queue) {
-  while (!pending_.empty()) {
-    queue.push_back(std::move(pending_.front()));
-    pending_.pop_front();
-  }
-}
-
-void WebHost::SleepUntil(Ticks t) {
-  spinning_.Waited();
-  for (;;) {
-    clock_.WaitWhilePaused();
-    const Ticks now = clock_.Peek();
-    ShowPassedRetrace(now);
-    if (now >= t) {
-      clock_.WokeAt(t);
-      return;
-    }
-    clock_.SleepUntil(std::min(t, NextRetraceStart(now)));
-  }
-}
-
-void WebHost::PollKeys(KeyQueue& queue) {
-  PumpKeys(queue);
-  // A spinning demo waits for a key until the next retrace.
-  if (spinning_.AfterPoll(!pending_.empty())) {
-    WaitForKey(queue, NextRetraceStart(clock_.Peek()));
-    return;
-  }
-  MovePendingKeys(queue);
-}
-
-void WebHost::WaitForKey(KeyQueue& queue, Ticks deadline) {
-  spinning_.Waited();
-  for (;;) {
-    clock_.WaitWhilePaused();
-    PumpKeys(queue);
-    const Ticks now = clock_.Peek();
-    ShowPassedRetrace(now);
-    if (!pending_.empty()) {
-      MovePendingKeys(queue);
-      return;
-    }
-    if (now >= deadline) return;
-    clock_.SleepUntil(std::min(deadline, NextRetraceStart(now)));
-  }
-}
-
-// In a page a key can always still come.
-bool WebHost::WaitForAnyKey(KeyQueue& queue) {
-  PollKeys(queue);
-  while (queue.empty()) WaitForKey(queue, kForever);
-  queue.pop_front();
-  return true;
+    Arrived(key >= 0x100 ? ExtendedKey(static_cast<char>(key - 0x100)) : std::string(1, static_cast<char>(key)));
 }
 
 }  // namespace pc

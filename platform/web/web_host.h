@@ -9,34 +9,27 @@
 #include <vector>
 
 #include "platform/capture.h"
-#include "platform/host.h"
-#include "platform/time_line.h"
+#include "platform/real_time_host.h"
 
 namespace pc {
 
-// The page's clock (performance.now()) in ticks, laid out on the demo's time
-// line as the window's is (platform/time_line.h: a fixed grid; a tab in the
-// background is a stall, cut out on return).
+// The page's clock (performance.now()) in ticks from the page's start, laid
+// out on the demo's time line as the window's is (platform/time_line.h: a
+// fixed grid; a tab in the background is a stall, cut out on return).
 class PageClock {
  public:
   PageClock();
-  // The demo's and the host's readings (see TimeLine).
-  Ticks Now() { return line_.Now(Raw()); }
-  Ticks Peek() { return line_.Peek(Raw()); }
-  void WokeAt(Ticks deadline) { line_.WokeAt(deadline); }
-  // Sleeps on the page's timers until the clock reads at least t.
-  void SleepUntil(Ticks t);
+  Ticks Raw() const;
+  // Sleeps on the page's timers until Raw() reads at least `raw`.
+  void SleepUntil(Ticks raw);
   // While the page is paused the demo waits and its clock stands still, for
   // whoever reads it: the pause is taken out of the clock whole, however
   // long or short.
   void WaitWhilePaused();
 
  private:
-  Ticks Raw() const;
-
   double origin_ms_;
   double paused_at_ms_ = -1;  // the page's time when the pause began; -1: running
-  TimeLine line_;
 };
 
 // The music plays in the page's AudioWorklet, which the web engine drives
@@ -78,31 +71,27 @@ class CanvasPixels {
   std::vector<std::uint8_t> rgba_;  // sized once for the largest screen, so its address stays
 };
 
-class WebHost : public Host {
+// In a page a key can always still come, and nothing stops the run.
+class WebHost : public RealTimeHost {
  public:
-  Ticks Now() override { return clock_.Now(); }
-  void SleepUntil(Ticks t) override;
-  void PollKeys(KeyQueue& queue) override;
-  void WaitForKey(KeyQueue& queue, Ticks deadline) override;
-  bool WaitForAnyKey(KeyQueue& queue) override;
   AudioOutput& Audio() override { return no_audio_; }
 
   // At program end: the screen as the program left it stays on the canvas.
   void ShowFinalScreen();
   // The clock as the demo would read it now, for a tool watching the page.
-  Ticks PeekClock() { return clock_.Peek(); }
+  Ticks PeekClock() { return Peek(); }
 
  private:
-  void ShowPassedRetrace(Ticks now);
+  Ticks RawTime() override { return clock_.Raw(); }
+  void SleepUntilRaw(Ticks raw) override { clock_.SleepUntil(raw); }
+  void PumpEvents(const KeyQueue& queue) override;
+  void Present(std::int64_t) override { Show(); }
+  int StopCode() override { return -1; }
+  void WaitWhilePaused() override { clock_.WaitWhilePaused(); }
   void Show();
-  void PumpKeys(const KeyQueue& queue);
-  void MovePendingKeys(KeyQueue& queue);
 
   PageClock clock_;
   NoPulledAudio no_audio_;
-  std::deque<std::string> pending_;  // keys from the page not yet polled
-  std::int64_t shown_retrace_ = -1;
-  SpinningPolls spinning_;
   CanvasPixels canvas_;
 };
 

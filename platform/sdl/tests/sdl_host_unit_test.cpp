@@ -1,6 +1,5 @@
 // The windowed host's parts that need no display: the title, layout, scaling
-// taps, keys, the played counter, the audio device, the printed lines and
-// the real-time clock.
+// taps, keys, the played counter, the audio device and the printed lines.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -393,32 +392,6 @@ TEST(PrintedLines, PassEverythingOnAndKeepTheLastOnesNoScreenShowed) {
   EXPECT_TRUE(printed.Unshown().empty());
   EXPECT_EQ(out.str(), "on the screen\nfirst line\nshown again\n");
   EXPECT_EQ(err.str().substr(0, 9), "second\n0\n");
-}
-
-TEST(RealClock, TheFirstReadAfterAWaitIsItsDeadlineAndTimeNeverGoesBack) {
-  pc::RealClock clock;
-  const pc::Ticks start = clock.Now();
-  const pc::Ticks deadline = start + pc::kTicksPerRetrace / 100;  // 143 microseconds
-  clock.SleepUntil(deadline);
-  EXPECT_GE(clock.Peek(), deadline);
-  clock.WokeAt(deadline);
-  EXPECT_EQ(clock.Now(), deadline);
-  const pc::Ticks after = clock.Now();
-  EXPECT_GE(after, deadline);
-  clock.WokeAt(start);  // an old deadline does not turn the demo's time back
-  EXPECT_GE(clock.Now(), after);
-}
-
-TEST(RealClock, ALongStallIsCutOutOfTheTimeLineAsOneRetrace) {
-  pc::RealClock clock;
-  const pc::Ticks before = clock.Now();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(clock.Now(), before + pc::kTicksPerRetrace);
-  // After it, time runs on at its real rate from there.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  const pc::Ticks later = clock.Now();
-  EXPECT_GT(later, before + pc::kTicksPerRetrace + pc::SecondsToTicks(0.019));
-  EXPECT_LT(later, before + pc::kTicksPerRetrace + pc::RealClock::kStallTicks);
 }
 
 }  // namespace
