@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The windowed host's parts that need no display: the title, layout, scaling
 // taps, keys, the played counter, the audio device and the printed lines.
 #include <gtest/gtest.h>
@@ -363,8 +364,11 @@ TEST(AudioDevice, APullThatThrowsLeavesSilenceAndItsReason) {
   const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
   std::remove(played.c_str());
   ASSERT_GT(bytes.size(), 2 * buffer_bytes);
-  const auto first_silent = std::find(bytes.begin(), bytes.end(), 0);
-  EXPECT_EQ(static_cast<std::size_t>(first_silent - bytes.begin()), buffer_bytes) << "the pulled buffer";
+  // SDL's disk driver may write silence of its own before the device starts
+  // pulling, more of it on a loaded machine: the pulled buffer comes after it.
+  const auto pulled = std::find_if(bytes.begin(), bytes.end(), [](char b) { return b != 0; });
+  const auto first_silent = std::find(pulled, bytes.end(), 0);
+  EXPECT_EQ(static_cast<std::size_t>(first_silent - pulled), buffer_bytes) << "the pulled buffer";
   EXPECT_TRUE(std::all_of(first_silent, bytes.end(), [](char b) { return b == 0; })) << "silence after it";
 }
 
