@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One effect frame of each mode, drawing and page flow, without the retrace
 // wait and the copy to video memory that the song scene adds. The yardstick
 // is Memcpy/64000 of the page benchmarks in the same run.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The page primitives against a memcpy of the same number of bytes: one
 // between two separately allocated spaces (which may sit at the same offset
 // modulo 4 KiB, so stores seem to feed the next loads) and the fastest one,

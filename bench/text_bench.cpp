@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DrawText of one lyric line with the real font sheet, as the song scene
 // draws it into the band at the bottom of the page.
 #include <benchmark/benchmark.h>

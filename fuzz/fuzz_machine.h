@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A headless PC for fuzz targets: booted afresh for every input in a private
 // temporary directory, where the input is written as a file for the reader.

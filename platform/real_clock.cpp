@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The steady clock read in ticks, and slept on until a raw reading.
 #include "platform/real_clock.h"
 
 #include <thread>

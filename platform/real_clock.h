@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Real time on the steady clock, in ticks from the clock's start: the raw
 // reading a real-time host lays out on the demo's time line

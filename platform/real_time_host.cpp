@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The real-time waits: each retrace shown as it passes, keys moved, one stop.
 #include "platform/real_time_host.h"
 
 #include <algorithm>

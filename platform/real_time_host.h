@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The waits of a host on real time (the window, the page): one loop for all
 // of them, which shows each retrace start as it passes, moves the keys that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real-time hosts' waits, on a scripted raw clock: the retraces they
 // show, the grid their sleeps keep, the keys they hand on, the spinning
 // rule and the one stop; and the steady clock under the window's host.

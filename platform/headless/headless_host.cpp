@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// Key scripts parsed, and virtual time that runs only while the demo waits.
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>

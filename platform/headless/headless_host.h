@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The headless host: virtual time, scripted keys, audio pulled in step with
 // the clock. Time passes only when the demo waits, so the same key script

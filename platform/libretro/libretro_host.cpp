@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The libretro host: the demo on a thread of its own, a retrace a call.
 #include "platform/libretro/libretro_host.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The host for a libretro frontend, which owns the loop and calls the core
 // once a frame. The demo runs on a thread of its own on a virtual clock; at

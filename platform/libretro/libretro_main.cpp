@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The demo as a libretro core: the frontend calls retro_run once a frame and
 // each call runs the show through one retrace (platform/libretro/
 // libretro_host.h). It needs no content file; its data folder is the

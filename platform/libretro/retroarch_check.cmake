@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a test: Debian's RetroArch loads the core with no content, under a
 # virtual X server, and saves the core's own picture after 400 frames; it
 # must equal the recorder's frame 399 (the device screen) pixel for pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures the real host on this machine. Prints the CPU time the process
 // used, the spread of the retrace intervals and of the intervals between
 // pictures put on screen, and how far the played counter lags behind the

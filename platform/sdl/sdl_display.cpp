@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The window and its renderer: the screen's changes drawn, scaled, presented.
 #include "platform/sdl/sdl_display.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The window: the screen of the current mode shown at 4:3 (the VGA's pixels
 // are not square), scaled sharp and centred with black bars.

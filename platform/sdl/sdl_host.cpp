@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The window's host: SDL's events, keys and stops, showing, the exit screen.
 #include "platform/sdl/sdl_host.h"
 
 #include <csignal>

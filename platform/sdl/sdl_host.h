@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The real host: the retrace clock on real time, a window that shows the
 // screen at every retrace start, keys from the window and sound through SDL.

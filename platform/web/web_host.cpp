@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+// The page's host: its clock, the canvas's changed rows and the page's keys.
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>

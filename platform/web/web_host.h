@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The browser host: the retrace clock on the page's clock, the screen drawn
 // on the page's canvas at every retrace start, keys from the page. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libretro core under a small frontend of our own: it loads the core as
 // a frontend does (dlopen, the callbacks), plays the whole show with the key
 // script's keys at retrace starts, and compares every frame and the sound
