@@ -269,7 +269,9 @@ TEST(MenuPicture, AFourthCarolIsAFifthEntryInThePanel) {
     EXPECT_TRUE(words->box.x0 >= boxes[n].x0 && words->box.x1 <= boxes[n].x1 && words->box.y0 >= boxes[n].y0 &&
                 words->box.y1 <= boxes[n].y1);
     EXPECT_FALSE(boxes[n].Overlaps(hint));
-    if (n > 0) EXPECT_GT(boxes[n].y0, boxes[n - 1].y1);
+    if (n > 0) {
+      EXPECT_GT(boxes[n].y0, boxes[n - 1].y1);
+    }
   }
   for (std::size_t a = 0; a < drawings.size(); ++a)
     for (std::size_t b = a + 1; b < drawings.size(); ++b) {
