@@ -13,7 +13,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -25,6 +24,8 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/recorder/frame_writer.h"
 #include "platform/headless/recorder/media_files.h"
+#include "platform/headless/recorder/recording_options.h"
+#include "platform/headless/recorder/sink.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/vga.h"
@@ -33,16 +34,7 @@
 
 namespace {
 
-struct Options {
-  std::filesystem::path keys, out, data;
-  bool all_frames = false;
-  long every = 0;
-  std::vector<double> at;
-  bool wav = false, mp4 = false;
-  bool video_shaped = false;  // --fps or --size given
-  rec::VideoShape video;
-  bool help = false;
-};
+using Options = rec::RecordingOptions;
 
 constexpr double kDay = 24 * 60 * 60;
 
@@ -249,32 +241,22 @@ std::vector<pc::ScriptedKey> ReadKeyScript(const std::filesystem::path& path) {
   return keys;
 }
 
-// The place where the recording goes, made if missing; an existing file or a
-// read-only place is a message, not an abort.
-bool MakeDirectory(const std::filesystem::path& directory, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (!ec && !std::filesystem::is_directory(directory, ec))
-    ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) error = rec::CannotWrite(directory, ec.message());
-  return !ec;
-}
-
 class Recorder {
  public:
-  explicit Recorder(const Options& o) : o_(o) {
-    for (double s : o.at) at_frames_.insert(static_cast<std::int64_t>(s * pc::kRetraceRate));
+  explicit Recorder(const Options& o) : o_(o), trace_(rec::MakeTraceSink(o.out / "trace.txt")) {
+    for (const rec::SinkMaker make : rec::kOutputs)
+      if (std::unique_ptr<rec::Sink> sink = make(o)) outputs_.push_back(std::move(sink));
   }
 
   bool Start(std::string& error) {
-    if (!MakeDirectory(o_.out, error)) return false;
-    if (!trace_.Open(o_.out / "trace.txt", error)) return false;
-    if ((o_.all_frames || o_.every || !o_.at.empty()) && !MakeDirectory(o_.out / "frames", error))
-      return false;
-    if (o_.mp4 && !video_.Open(VideoOnly(), o_.video, error)) return false;
-    frames_ = std::make_unique<rec::FrameWriter>(
-        trace_, o_.out / "frames", [this](std::int64_t frame) { return WantsPng(frame); },
-        o_.mp4 ? &video_ : nullptr);
+    if (!rec::MakeDirectory(o_.out, error) || !trace_->Start(error)) return false;
+    std::vector<rec::Sink*> all;
+    for (const auto& sink : outputs_) {
+      if (!sink->Start(error)) return false;
+      all.push_back(sink.get());
+    }
+    all.push_back(trace_.get());
+    frames_ = std::make_unique<rec::FrameWriter>(std::move(all));
     started_ = std::chrono::steady_clock::now();
     return true;
   }
@@ -284,19 +266,9 @@ class Recorder {
     Progress(frame);
   }
 
-  // The device opens when the driver loads, after the show has begun: the
-  // WAV file starts with silence up to then, so it runs in step with the
-  // trace and the video.
-  void OnAudio(pc::Ticks now, const std::int16_t* samples, std::size_t frames,
-               const pc::AudioFormat& format) {
-    if (!(o_.wav || o_.mp4) || !error_.empty()) return;
-    if (!wav_.IsOpen()) {
-      if (!wav_.Open(o_.out / "audio.wav", format.rate, format.channels, error_)) return;
-      const std::vector<std::int16_t> silence(static_cast<std::size_t>(format.channels), 0);
-      const auto lead = static_cast<std::uint64_t>(now * format.rate / pc::kTicksPerSecond);
-      for (std::uint64_t i = 0; i < lead; ++i) wav_.Write(silence.data(), 1);
-    }
-    wav_.Write(samples, frames);
+  void OnAudio(pc::Ticks now, const std::int16_t* samples, std::size_t frames, const pc::AudioFormat& format) {
+    for (const auto& sink : outputs_)
+      if (error_.empty()) sink->Audio(now, samples, frames, format, error_);
   }
 
   // Writes what is left and gives each file its name; after any failure
@@ -305,35 +277,12 @@ class Recorder {
     std::cerr << "\n";
     error = frames_->Finish();
     if (error.empty()) error = error_;
-    if (error.empty()) wav_.Close(error);
-    if (error.empty()) video_.Close(error);
-    if (error.empty()) trace_.Commit(error);
-    if (error.empty() && o_.mp4) Mux(error);
-    std::error_code ec;
-    std::filesystem::remove(VideoOnly(), ec);
-    if (o_.mp4 && !o_.wav) std::filesystem::remove(o_.out / "audio.wav", ec);
+    for (const auto& sink : outputs_) sink->Finish(error);
+    trace_->Finish(error);
     return error.empty();
   }
 
  private:
-  std::filesystem::path VideoOnly() const { return o_.out / "show.mp4.video.part"; }
-
-  // The show's sound joins the video; a show that never opened a sound
-  // device has none to join.
-  void Mux(std::string& error) {
-    const std::filesystem::path mp4 = o_.out / "show.mp4", wav = o_.out / "audio.wav";
-    std::error_code ec;
-    if (std::filesystem::exists(wav, ec)) {
-      rec::VideoEncoder::Mux(VideoOnly(), wav, mp4, error);
-      return;
-    }
-    std::filesystem::rename(VideoOnly(), mp4, ec);
-    if (ec) error = rec::CannotWrite(mp4, ec.message());
-  }
-
-  bool WantsPng(std::int64_t frame) const {
-    return o_.all_frames || (o_.every && frame % o_.every == 0) || at_frames_.count(frame);
-  }
   void Progress(std::int64_t frame) {
     if (frame % 70 != 0 || !isatty(STDERR_FILENO)) return;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -341,11 +290,9 @@ class Recorder {
   }
 
   const Options& o_;
-  std::set<std::int64_t> at_frames_;
-  rec::OutputFile trace_;
-  rec::WavWriter wav_;
-  rec::VideoEncoder video_;
-  std::unique_ptr<rec::FrameWriter> frames_;  // after the files it writes into
+  std::unique_ptr<rec::Sink> trace_;
+  std::vector<std::unique_ptr<rec::Sink>> outputs_;
+  std::unique_ptr<rec::FrameWriter> frames_;  // after the sinks it writes into
   std::string error_;
   std::chrono::steady_clock::time_point started_;
 };
