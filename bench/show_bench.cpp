@@ -11,6 +11,7 @@
 #include <iterator>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include "carol_list.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/recorder/frame_writer.h"
+#include "platform/headless/recorder/sink.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/sound_engine/engine_state.h"
@@ -79,13 +81,14 @@ void RecordedShow(benchmark::State& state) {
       std::filesystem::temp_directory_path() / ("xmas-bench-trace-" + std::to_string(getpid()) + ".txt");
   double show_seconds = 0;
   for (auto _ : state) {
-    rec::OutputFile trace;
+    const std::unique_ptr<rec::Sink> trace = rec::MakeTraceSink(trace_path);
     std::string error;
-    if (!trace.Open(trace_path, error)) state.SkipWithError(error.c_str());
-    rec::FrameWriter frames(trace, {}, [](std::int64_t) { return false; }, nullptr);
+    if (!trace->Start(error)) state.SkipWithError(error.c_str());
+    rec::FrameWriter frames({trace.get()});
     const ShowRun run = RunShow(script, [&](std::int64_t frame) { frames.Add(frame, CurrentShowStatus()); });
-    if (error = frames.Finish(); run.exit_code != 0 || !error.empty() || !trace.Commit(error))
-      state.SkipWithError("the recording did not end normally");
+    error = frames.Finish();
+    trace->Finish(error);
+    if (run.exit_code != 0 || !error.empty()) state.SkipWithError("the recording did not end normally");
     show_seconds += run.seconds;
   }
   std::filesystem::remove(trace_path);

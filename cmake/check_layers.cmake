@@ -66,7 +66,7 @@ set(say_host "platform/ only")
 set(say_tools "its own folder, the tools' libraries and the platform's file layouts")
 # The files that start the demo on a host: the programs, the recorder's frame
 # writer and the window tests also reach the demo's entry and status.
-set(starters "^platform/[^/]+/.*_main\\.cpp$|^platform/headless/recorder/frame_writer\\.|^platform/sdl/tests/")
+set(starters "^platform/[^/]+/.*_main\\.cpp$|^platform/headless/recorder/(frame_writer|sink)\\.|^platform/sdl/tests/")
 set(may_starters "^(sequence/demo_main|scenes/show_status)\\.h$")
 
 # Outside libraries and the only layers that know them; the desktop paths use

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// Each shown frame to its trace line, PNG and video, converted on threads.
+// Each shown frame to the sinks, converted on threads.
 #include "platform/headless/recorder/frame_writer.h"
 
-#include <cstdio>
 #include <new>
 
 #include "platform/clock.h"
@@ -10,11 +9,20 @@
 
 namespace rec {
 
-FrameWriter::FrameWriter(OutputFile& trace, std::filesystem::path frames_dir,
-                         std::function<bool(std::int64_t)> wants_png, VideoEncoder* video)
-    : trace_(trace), frames_dir_(std::move(frames_dir)), wants_png_(std::move(wants_png)), video_(video),
-      // The video takes its frames in order, from one worker.
-      worker_count_(video ? 1 : 2) {
+namespace {
+
+bool AnyInOrder(const std::vector<Sink*>& sinks) {
+  for (const Sink* sink : sinks)
+    if (sink->InOrder()) return true;
+  return false;
+}
+
+}  // namespace
+
+FrameWriter::FrameWriter(std::vector<Sink*> sinks)
+    : sinks_(std::move(sinks)),
+      // A sink that takes its frames in order takes them from one worker.
+      worker_count_(AnyInOrder(sinks_) ? 1 : 2) {
   try {
     for (int i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { Run(); });
   } catch (...) {
@@ -31,12 +39,12 @@ void FrameWriter::Add(std::int64_t index, ShowStatus status) {
   if (batch_.empty()) WaitForSlots();
   // Only this thread writes the slots, and only ones no worker has; a
   // worker may read the last one at once. With two workers a repeated
-  // picture that gets a PNG file is converted again: the worker that has the
+  // picture that a sink wants is converted again: the worker that has the
   // picture may have gone on to the next one.
   const int slot = (last_slot_ + 1) % static_cast<int>(kSlots);
   pc::ScreenState& screen = screens_[static_cast<std::size_t>(slot)];
   pc::ReadScreenState(screen);
-  const bool same = last_slot_ >= 0 && (worker_count_ == 1 || !wants_png_(index)) &&
+  const bool same = last_slot_ >= 0 && (worker_count_ == 1 || !WantsPicture(index)) &&
                     pc::SamePicture(screen, screens_[static_cast<std::size_t>(last_slot_)]);
   if (!same) last_slot_ = slot;
   batch_.push_back({index, std::move(status), same ? -1 : slot});
@@ -125,15 +133,16 @@ void FrameWriter::Convert(Item& item, pc::RgbFrame& image) {
     item.graphics = image.width == pc::kScreenWidth;
     item.hash = FrameHash(image);
   }
-  if (wants_png_(item.index)) {
-    char name[32];
-    std::snprintf(name, sizeof name, "%06lld.png", static_cast<long long>(item.index));
-    if (std::string error; !WritePng(frames_dir_ / name, image, error)) Fail(error);
-  }
-  if (video_) {
+  for (Sink* sink : sinks_) {
     std::string error;
-    if (!video_->Show(item.index, image, item.slot >= 0, error)) Fail(error);
+    if (sink->WantsPicture(item.index) && !sink->Picture(item.index, image, item.slot >= 0, error)) Fail(error);
   }
+}
+
+bool FrameWriter::WantsPicture(std::int64_t index) const {
+  for (const Sink* sink : sinks_)
+    if (sink->WantsPicture(index)) return true;
+  return false;
 }
 
 void FrameWriter::WriteDoneLines() {
@@ -143,15 +152,7 @@ void FrameWriter::WriteDoneLines() {
       last_graphics_ = line.graphics;
       last_hash_ = line.hash;
     }
-    char text[160];
-    const ShowStatus& status = line.status;
-    const int length = std::snprintf(text, sizeof text, "%.6f %s %d %d %d %016llx \"",
-                                     static_cast<double>(line.index) / pc::kRetraceRate,
-                                     last_graphics_ ? "graphics" : "text", status.order, status.row,
-                                     status.effect_mode, static_cast<unsigned long long>(last_hash_));
-    trace_.Write(text, static_cast<std::size_t>(length));
-    trace_.Write(status.words.data(), status.words.size());
-    trace_.Write("\"\n", 2);
+    for (Sink* sink : sinks_) sink->Shown(line.index, line.status, last_graphics_, last_hash_);
     lines_.pop_front();
     ++first_line_;
   }

@@ -1,34 +1,32 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The recording's picture side: each frame shown becomes a trace line, and
-// where asked a PNG file and a video frame. Turning a screen into pixels and
-// hashing it costs about as much as the show itself, so it runs on threads of
-// their own: the screens that changed are converted and hashed as they come,
-// two at a time when no video is made, and the trace lines are written in the
-// order the frames were shown. The files do not depend on the threads, only
-// the time a recording takes.
+// The recording's picture side: each frame shown goes to every sink, as its
+// picture where the sink wants it and, in the order shown, as its status
+// and hash. Turning a screen into pixels and hashing it costs about as much
+// as the show itself, so it runs on threads of their own: the screens that
+// changed are converted and hashed as they come, two at a time unless a sink
+// takes them in order, and the lines are given out in the order the frames
+// were shown. The files do not depend on the threads, only the time a
+// recording takes.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/capture.h"
-#include "platform/headless/recorder/media_files.h"
+#include "platform/headless/recorder/sink.h"
 #include "scenes/show_status.h"
 
 namespace rec {
 
 class FrameWriter {
  public:
-  // `wants_png` says which frame indices get a PNG file in `frames_dir`;
-  // `video` (may be null) takes every frame.
-  FrameWriter(OutputFile& trace, std::filesystem::path frames_dir,
-              std::function<bool(std::int64_t)> wants_png, VideoEncoder* video);
+  // The sinks outlive the writer.
+  explicit FrameWriter(std::vector<Sink*> sinks);
   ~FrameWriter();
   FrameWriter(const FrameWriter&) = delete;
   FrameWriter& operator=(const FrameWriter&) = delete;
@@ -67,16 +65,15 @@ class FrameWriter {
   void WaitForSlots();
   void HandOver();
   void Run();
-  // Converts and hashes the item's screen, writes its PNG and video frame.
+  // Whether any sink wants frame `index`'s picture.
+  bool WantsPicture(std::int64_t index) const;
+  // Converts and hashes the item's screen and gives it to the sinks that want it.
   void Convert(Item& item, pc::RgbFrame& image);
-  // Writes the finished lines at the head of the trace (under the lock).
+  // Gives the sinks the finished lines at the head of the list (under the lock).
   void WriteDoneLines();
   void Fail(std::string error);
 
-  OutputFile& trace_;
-  const std::filesystem::path frames_dir_;
-  const std::function<bool(std::int64_t)> wants_png_;
-  VideoEncoder* const video_;
+  const std::vector<Sink*> sinks_;
   const int worker_count_;
 
   // The adding thread's own: the screens, and the batch it is filling.

@@ -47,6 +47,15 @@ std::string CannotWrite(const std::filesystem::path& path, const std::string& re
   return "cannot write " + path.string() + ": " + reason;
 }
 
+bool MakeDirectory(const std::filesystem::path& directory, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(directory, ec);
+  if (!ec && !std::filesystem::is_directory(directory, ec))
+    ec = std::make_error_code(std::errc::not_a_directory);
+  if (ec) error = CannotWrite(directory, ec.message());
+  return !ec;
+}
+
 bool OutputFile::Open(const std::filesystem::path& path, std::string& error) {
   Abandon();
   path_ = path;

@@ -17,6 +17,10 @@ namespace rec {
 // "cannot write PATH: REASON", the one message for a file that failed.
 std::string CannotWrite(const std::filesystem::path& path, const std::string& reason);
 
+// Makes `directory` if missing; an existing file there or a read-only place
+// is a message, not an abort.
+bool MakeDirectory(const std::filesystem::path& directory, std::string& error);
+
 // A file written as PATH.part and renamed to PATH by Commit. Every write is
 // checked; after the first failure the writes are dropped and Commit gives
 // that failure's message. Destroyed uncommitted, the partial file goes.

@@ -2,6 +2,7 @@
 // xmasdemo-record: runs the show on the headless host from a key script and
 // writes what a viewer would have seen and heard, frame-exact and the same
 // on every run: a trace, PNG frames, a WAV file and, with ffmpeg, an MP4.
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -24,6 +24,8 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/recorder/frame_writer.h"
 #include "platform/headless/recorder/media_files.h"
+#include "platform/headless/recorder/recording_options.h"
+#include "platform/headless/recorder/sink.h"
 #include "platform/machine.h"
 #include "platform/program.h"
 #include "platform/vga.h"
@@ -32,57 +34,27 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: xmasdemo-record --keys FILE --out DIR [options]\n"
-    "Runs the demo on a virtual clock, driven by a key script, and records it.\n"
-    "\n"
-    "  --keys FILE     key script: one key a line, \"SECONDS KEY\" (KEY a character or\n"
-    "                  Enter, Esc, Space, Up, Down, Left, Right, F1..F12)\n"
-    "  --out DIR       where the recording goes (created if missing); always\n"
-    "                  writes DIR/trace.txt, one line per frame shown: seconds,\n"
-    "                  video mode, order, row, effect (-1 outside a carol), a hash\n"
-    "                  of the frame, and the carol's words highlighted last\n"
-    "  --data DIR      the demo's data files (default: the run directory beside\n"
-    "                  this program, else the installed data folder)\n"
-    "  --frames        write every frame as DIR/frames/NNNNNN.png\n"
-    "  --every N       write every Nth frame\n"
-    "  --at SECONDS    write the frame shown at that time (may be repeated)\n"
-    "  --wav           write the sound as DIR/audio.wav\n"
-    "  --mp4           write DIR/show.mp4 (needs ffmpeg): H.264 and AAC, 1440x1080\n"
-    "                  at 60 frames a second, as sharing sites show it unchanged\n"
-    "  --fps N         the video's frames a second, 1 to 240 (each frame shows the\n"
-    "                  screen at its moment, so the video keeps time with the sound)\n"
-    "  --size WxH      the video's size, 4:3, from 320x240 to 3840x2880, even numbers;\n"
-    "                  every screen pixel becomes a block of whole output pixels\n"
-    "  --help          this text\n";
-
-struct Options {
-  std::filesystem::path keys, out, data;
-  bool all_frames = false;
-  long every = 0;
-  std::vector<double> at;
-  bool wav = false, mp4 = false;
-  bool video_shaped = false;  // --fps or --size given
-  rec::VideoShape video;
-};
+using Options = rec::RecordingOptions;
 
 constexpr double kDay = 24 * 60 * 60;
 
 // A number from 0 to `largest`; "nan" and "inf" parse, but no conversion to
 // a count of frames is defined for them.
-std::optional<double> Number(const std::string& text, double largest) {
+std::optional<double> Number(const char* text, double largest) {
+  if (!text) return std::nullopt;
+  const char* const end = text + std::strlen(text);
   double v = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc{} || end != text.data() + text.size() || !(v >= 0 && v <= largest))
-    return std::nullopt;
+  const auto [last, ec] = std::from_chars(text, end, v);
+  if (ec != std::errc{} || last != end || !(v >= 0 && v <= largest)) return std::nullopt;
   return v;
 }
 
 // "WxH" with W:H = 4:3, both even (as 4:2:0 video needs), 320 to 3840 wide.
-std::optional<std::pair<int, int>> VideoSize(const std::string& text) {
+std::optional<std::pair<int, int>> VideoSize(const char* text) {
+  if (!text) return std::nullopt;
   int w = 0, h = 0;
-  const char* const end = text.data() + text.size();
-  const auto [x, ec] = std::from_chars(text.data(), end, w);
+  const char* const end = text + std::strlen(text);
+  const auto [x, ec] = std::from_chars(text, end, w);
   if (ec != std::errc{} || x == end || *x != 'x') return std::nullopt;
   const auto [last, ec2] = std::from_chars(x + 1, end, h);
   if (ec2 != std::errc{} || last != end || w < 320 || w > 3840 || w * 3 != h * 4 || w % 2 || h % 2)
@@ -90,53 +62,139 @@ std::optional<std::pair<int, int>> VideoSize(const std::string& text) {
   return std::pair{w, h};
 }
 
-// Parses the command line; an error message, or "" when the options are good.
-std::string Parse(int argc, char** argv, Options& o, bool& help) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    auto value = [&](std::string& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-    } else if (arg == "--frames") {
-      o.all_frames = true;
-    } else if (arg == "--wav") {
-      o.wav = true;
-    } else if (arg == "--mp4") {
-      o.mp4 = true;
-    } else if (arg == "--keys" || arg == "--out" || arg == "--data") {
-      if (!value(v)) return arg + " needs a value";
-      (arg == "--keys" ? o.keys : arg == "--out" ? o.out : o.data) = v;
-    } else if (arg == "--every") {
-      const auto n = value(v) ? Number(v, kDay * pc::kRetraceRate) : std::nullopt;
-      if (!n || *n < 1 || *n != static_cast<double>(static_cast<long>(*n)))
-        return "--every needs a whole number of frames, from 1 to a day's worth";
-      o.every = static_cast<long>(*n);
-    } else if (arg == "--fps") {
-      const auto n = value(v) ? Number(v, 240) : std::nullopt;
-      if (!n || *n < 1 || *n != static_cast<double>(static_cast<int>(*n)))
-        return "--fps needs a whole number of frames a second, from 1 to 240";
-      o.video.fps = static_cast<int>(*n);
-      o.video_shaped = true;
-    } else if (arg == "--size") {
-      const auto size = value(v) ? VideoSize(v) : std::nullopt;
-      if (!size) return "--size needs a 4:3 size of even numbers from 320x240 to 3840x2880, such as 1440x1080";
-      o.video.width = size->first;
-      o.video.height = size->second;
-      o.video_shaped = true;
-    } else if (arg == "--at") {
-      const auto s = value(v) ? Number(v, kDay) : std::nullopt;
-      if (!s) return "--at needs a time in seconds, from 0 to 86400";
-      o.at.push_back(*s);
-    } else {
-      return "unknown argument \"" + arg + "\"";
+// An option of the command line. `Apply` takes the option's value (null for
+// an option without one, or when the command line ended before it) and gives
+// an error message, or "" when it took the value.
+struct OptionRow {
+  const char* name;
+  const char* argument;  // the value's name in the help, or null
+  const char* help;      // its lines, the first beside the option
+  std::string (*apply)(const char* value, Options& o);
+};
+
+template <std::filesystem::path Options::*kField>
+std::string SetPath(const char* value, Options& o, const char* name) {
+  if (!value) return std::string(name) + " needs a value";
+  o.*kField = value;
+  return "";
+}
+
+// The options, in the order --help lists them; the parser and the help are
+// both made from this one table.
+constexpr OptionRow kOptions[] = {
+    {"--keys", "FILE",
+     "key script: one key a line, \"SECONDS KEY\" (KEY a character or\n"
+     "Enter, Esc, Space, Up, Down, Left, Right, F1..F12)",
+     [](const char* v, Options& o) { return SetPath<&Options::keys>(v, o, "--keys"); }},
+    {"--out", "DIR",
+     "where the recording goes (created if missing); always\n"
+     "writes DIR/trace.txt, one line per frame shown: seconds,\n"
+     "video mode, order, row, effect (-1 outside a carol), a hash\n"
+     "of the frame, and the carol's words highlighted last",
+     [](const char* v, Options& o) { return SetPath<&Options::out>(v, o, "--out"); }},
+    {"--data", "DIR",
+     "the demo's data files (default: the run directory beside\n"
+     "this program, else the installed data folder)",
+     [](const char* v, Options& o) { return SetPath<&Options::data>(v, o, "--data"); }},
+    {"--frames", nullptr, "write every frame as DIR/frames/NNNNNN.png",
+     [](const char*, Options& o) {
+       o.all_frames = true;
+       return std::string();
+     }},
+    {"--every", "N", "write every Nth frame",
+     [](const char* v, Options& o) {
+       const auto n = Number(v, kDay * pc::kRetraceRate);
+       if (!n || *n < 1 || *n != static_cast<double>(static_cast<long>(*n)))
+         return std::string("--every needs a whole number of frames, from 1 to a day's worth");
+       o.every = static_cast<long>(*n);
+       return std::string();
+     }},
+    {"--at", "SECONDS", "write the frame shown at that time (may be repeated)",
+     [](const char* v, Options& o) {
+       const auto s = Number(v, kDay);
+       if (!s) return std::string("--at needs a time in seconds, from 0 to 86400");
+       o.at.push_back(*s);
+       return std::string();
+     }},
+    {"--wav", nullptr, "write the sound as DIR/audio.wav",
+     [](const char*, Options& o) {
+       o.wav = true;
+       return std::string();
+     }},
+    {"--mp4", nullptr,
+     "write DIR/show.mp4 (needs ffmpeg): H.264 and AAC, 1440x1080\n"
+     "at 60 frames a second, as sharing sites show it unchanged",
+     [](const char*, Options& o) {
+       o.mp4 = true;
+       return std::string();
+     }},
+    {"--fps", "N",
+     "the video's frames a second, 1 to 240 (each frame shows the\n"
+     "screen at its moment, so the video keeps time with the sound)",
+     [](const char* v, Options& o) {
+       const auto n = Number(v, 240);
+       if (!n || *n < 1 || *n != static_cast<double>(static_cast<int>(*n)))
+         return std::string("--fps needs a whole number of frames a second, from 1 to 240");
+       o.video.fps = static_cast<int>(*n);
+       o.video_shaped = true;
+       return std::string();
+     }},
+    {"--size", "WxH",
+     "the video's size, 4:3, from 320x240 to 3840x2880, even numbers;\n"
+     "every screen pixel becomes a block of whole output pixels",
+     [](const char* v, Options& o) {
+       const auto size = VideoSize(v);
+       if (!size)
+         return std::string("--size needs a 4:3 size of even numbers from 320x240 to 3840x2880, such as 1440x1080");
+       o.video.width = size->first;
+       o.video.height = size->second;
+       o.video_shaped = true;
+       return std::string();
+     }},
+    {"--help", nullptr, "this text",
+     [](const char*, Options& o) {
+       o.help = true;
+       return std::string();
+     }},
+};
+
+// The help: a usage line, then each option with its value's name and its
+// lines, in a column of their own.
+std::string Usage() {
+  constexpr std::size_t kColumn = 18;
+  std::string text =
+      "Usage: xmasdemo-record --keys FILE --out DIR [options]\n"
+      "Runs the demo on a virtual clock, driven by a key script, and records it.\n"
+      "\n";
+  for (const OptionRow& row : kOptions) {
+    std::string head = std::string("  ") + row.name;
+    if (row.argument) head = head + " " + row.argument;
+    head.resize(std::max(head.size() + 1, kColumn), ' ');
+    text += head;
+    for (const char* line = row.help;;) {
+      const char* const end = std::strchr(line, '\n');
+      text.append(line, end ? static_cast<std::size_t>(end - line) : std::strlen(line));
+      text += '\n';
+      if (!end) break;
+      line = end + 1;
+      text.append(kColumn, ' ');
     }
   }
-  if (help) return "";
+  return text;
+}
+
+// Parses the command line; an error message, or "" when the options are good.
+std::string Parse(int argc, char** argv, Options& o) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i] == std::string("-h") ? "--help" : argv[i];
+    const OptionRow* row = nullptr;
+    for (const OptionRow& r : kOptions)
+      if (arg == r.name) row = &r;
+    if (!row) return "unknown argument \"" + std::string(argv[i]) + "\"";
+    const char* value = row->argument && i + 1 < argc ? argv[++i] : nullptr;
+    if (std::string error = row->apply(value, o); !error.empty()) return error;
+  }
+  if (o.help) return "";
   if (o.keys.empty()) return "--keys FILE is required";
   if (o.out.empty()) return "--out DIR is required";
   if (o.video_shaped && !o.mp4) return "--fps and --size shape the --mp4 video: give --mp4 too";
@@ -183,32 +241,22 @@ std::vector<pc::ScriptedKey> ReadKeyScript(const std::filesystem::path& path) {
   return keys;
 }
 
-// The place where the recording goes, made if missing; an existing file or a
-// read-only place is a message, not an abort.
-bool MakeDirectory(const std::filesystem::path& directory, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(directory, ec);
-  if (!ec && !std::filesystem::is_directory(directory, ec))
-    ec = std::make_error_code(std::errc::not_a_directory);
-  if (ec) error = rec::CannotWrite(directory, ec.message());
-  return !ec;
-}
-
 class Recorder {
  public:
-  explicit Recorder(const Options& o) : o_(o) {
-    for (double s : o.at) at_frames_.insert(static_cast<std::int64_t>(s * pc::kRetraceRate));
+  explicit Recorder(const Options& o) : o_(o), trace_(rec::MakeTraceSink(o.out / "trace.txt")) {
+    for (const rec::SinkMaker make : rec::kOutputs)
+      if (std::unique_ptr<rec::Sink> sink = make(o)) outputs_.push_back(std::move(sink));
   }
 
   bool Start(std::string& error) {
-    if (!MakeDirectory(o_.out, error)) return false;
-    if (!trace_.Open(o_.out / "trace.txt", error)) return false;
-    if ((o_.all_frames || o_.every || !o_.at.empty()) && !MakeDirectory(o_.out / "frames", error))
-      return false;
-    if (o_.mp4 && !video_.Open(VideoOnly(), o_.video, error)) return false;
-    frames_ = std::make_unique<rec::FrameWriter>(
-        trace_, o_.out / "frames", [this](std::int64_t frame) { return WantsPng(frame); },
-        o_.mp4 ? &video_ : nullptr);
+    if (!rec::MakeDirectory(o_.out, error) || !trace_->Start(error)) return false;
+    std::vector<rec::Sink*> all;
+    for (const auto& sink : outputs_) {
+      if (!sink->Start(error)) return false;
+      all.push_back(sink.get());
+    }
+    all.push_back(trace_.get());
+    frames_ = std::make_unique<rec::FrameWriter>(std::move(all));
     started_ = std::chrono::steady_clock::now();
     return true;
   }
@@ -218,19 +266,9 @@ class Recorder {
     Progress(frame);
   }
 
-  // The device opens when the driver loads, after the show has begun: the
-  // WAV file starts with silence up to then, so it runs in step with the
-  // trace and the video.
-  void OnAudio(pc::Ticks now, const std::int16_t* samples, std::size_t frames,
-               const pc::AudioFormat& format) {
-    if (!(o_.wav || o_.mp4) || !error_.empty()) return;
-    if (!wav_.IsOpen()) {
-      if (!wav_.Open(o_.out / "audio.wav", format.rate, format.channels, error_)) return;
-      const std::vector<std::int16_t> silence(static_cast<std::size_t>(format.channels), 0);
-      const auto lead = static_cast<std::uint64_t>(now * format.rate / pc::kTicksPerSecond);
-      for (std::uint64_t i = 0; i < lead; ++i) wav_.Write(silence.data(), 1);
-    }
-    wav_.Write(samples, frames);
+  void OnAudio(pc::Ticks now, const std::int16_t* samples, std::size_t frames, const pc::AudioFormat& format) {
+    for (const auto& sink : outputs_)
+      if (error_.empty()) sink->Audio(now, samples, frames, format, error_);
   }
 
   // Writes what is left and gives each file its name; after any failure
@@ -239,35 +277,12 @@ class Recorder {
     std::cerr << "\n";
     error = frames_->Finish();
     if (error.empty()) error = error_;
-    if (error.empty()) wav_.Close(error);
-    if (error.empty()) video_.Close(error);
-    if (error.empty()) trace_.Commit(error);
-    if (error.empty() && o_.mp4) Mux(error);
-    std::error_code ec;
-    std::filesystem::remove(VideoOnly(), ec);
-    if (o_.mp4 && !o_.wav) std::filesystem::remove(o_.out / "audio.wav", ec);
+    for (const auto& sink : outputs_) sink->Finish(error);
+    trace_->Finish(error);
     return error.empty();
   }
 
  private:
-  std::filesystem::path VideoOnly() const { return o_.out / "show.mp4.video.part"; }
-
-  // The show's sound joins the video; a show that never opened a sound
-  // device has none to join.
-  void Mux(std::string& error) {
-    const std::filesystem::path mp4 = o_.out / "show.mp4", wav = o_.out / "audio.wav";
-    std::error_code ec;
-    if (std::filesystem::exists(wav, ec)) {
-      rec::VideoEncoder::Mux(VideoOnly(), wav, mp4, error);
-      return;
-    }
-    std::filesystem::rename(VideoOnly(), mp4, ec);
-    if (ec) error = rec::CannotWrite(mp4, ec.message());
-  }
-
-  bool WantsPng(std::int64_t frame) const {
-    return o_.all_frames || (o_.every && frame % o_.every == 0) || at_frames_.count(frame);
-  }
   void Progress(std::int64_t frame) {
     if (frame % 70 != 0 || !isatty(STDERR_FILENO)) return;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
@@ -275,11 +290,9 @@ class Recorder {
   }
 
   const Options& o_;
-  std::set<std::int64_t> at_frames_;
-  rec::OutputFile trace_;
-  rec::WavWriter wav_;
-  rec::VideoEncoder video_;
-  std::unique_ptr<rec::FrameWriter> frames_;  // after the files it writes into
+  std::unique_ptr<rec::Sink> trace_;
+  std::vector<std::unique_ptr<rec::Sink>> outputs_;
+  std::unique_ptr<rec::FrameWriter> frames_;  // after the sinks it writes into
   std::string error_;
   std::chrono::steady_clock::time_point started_;
 };
@@ -289,13 +302,12 @@ int Record(int argc, char** argv) {
   // write with a message, not a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   Options o;
-  bool help = false;
-  if (const std::string error = Parse(argc, argv, o, help); !error.empty()) {
-    std::cerr << "xmasdemo-record: " << error << "\n\n" << kUsage;
+  if (const std::string error = Parse(argc, argv, o); !error.empty()) {
+    std::cerr << "xmasdemo-record: " << error << "\n\n" << Usage();
     return 2;
   }
-  if (help) {
-    std::cout << kUsage;
+  if (o.help) {
+    std::cout << Usage();
     return 0;
   }
   if (o.data.empty()) o.data = pc::DefaultDataDirectory(pc::ProgramDirectory());
