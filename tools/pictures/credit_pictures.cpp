@@ -54,8 +54,8 @@ void NightWindow(Canvas& canvas, Random& random, double x, double y, double w, d
   for (int i = 0; i < 14; ++i) {
     const double sx = x + random.Between(1, w - 1), sy = y + random.Between(1, h * 0.6);
     canvas.Pixel(static_cast<int>(sx * kPixelsPerUnit), static_cast<int>(sy), kSnow[10]);
-    canvas.AddSparkle({static_cast<int>(sx * kPixelsPerUnit), static_cast<int>(sy), static_cast<int>(sx * kPixelsPerUnit),
-                       static_cast<int>(sy)});
+    canvas.AddSparkle({static_cast<int>(sx * kPixelsPerUnit), static_cast<int>(sy),
+                       static_cast<int>(sx * kPixelsPerUnit), static_cast<int>(sy)});
   }
   cairo_t* cr = canvas.cr();
   cairo_move_to(cr, x, y + h);
@@ -71,7 +71,8 @@ void NightWindow(Canvas& canvas, Random& random, double x, double y, double w, d
 
 // Idea: a candle on the sill of a warm room on a winter night.
 void Idea(Canvas& canvas, Random& random, const Texts& texts) {
-  CreditLines(canvas, GoldHeading(kPlaster[0]), texts["idea_heading"], texts["credit_by"], 178, 96, kGold[11], kPlaster[0]);
+  CreditLines(canvas, GoldHeading(kPlaster[0]), texts["idea_heading"], texts["credit_by"], 178, 96, kGold[11],
+              kPlaster[0]);
   Rect(canvas, 0, 0, kUnitsWide, kHeight, Shade::Vertical(kPlaster, 0, kHeight, 2, 1));
   NightWindow(canvas, random, 28, 34, 70, 92, kWood);
   // A table along the foot of the picture, its top edge lit.
@@ -96,8 +97,8 @@ void TrebleClef(Canvas& canvas, double x, double top) {
   cairo_move_to(cr, x - 1.6, top + 21);  // the hook at the foot
   cairo_curve_to(cr, x - 1.4, top + 23.2, x + 1.8, top + 23, x + 1.5, top + 20);
   cairo_curve_to(cr, x + 1.2, top + 12, x - 0.2, top + 2, x + 0.6, top - 4.5);  // the stem, up
-  cairo_curve_to(cr, x + 3.8, top - 2, x + 2.8, top + 3, x - 0.6, top + 6.5);  // over the top loop
-  cairo_curve_to(cr, x - 4.5, g - 2, x - 3.5, g + 4.5, x + 0.8, g + 4.2);  // round the G line
+  cairo_curve_to(cr, x + 3.8, top - 2, x + 2.8, top + 3, x - 0.6, top + 6.5);   // over the top loop
+  cairo_curve_to(cr, x - 4.5, g - 2, x - 3.5, g + 4.5, x + 0.8, g + 4.2);       // round the G line
   cairo_curve_to(cr, x + 4.5, g + 4, x + 4.2, g - 1.5, x + 1.2, g - 1.5);
   cairo_curve_to(cr, x - 0.8, g - 1.5, x - 1.2, g + 1.2, x + 0.3, g + 1.6);
   canvas.Stroke(1.2, kInk[0]);
@@ -272,7 +273,7 @@ void Code(Canvas& canvas, Random& random, const Texts& texts) {
   for (int row = 0; row < 3; ++row)
     for (int k = 0; k < 13; ++k) Rect(canvas, x + 6 + row * 1.5 + k * 7, 166 + row * 3, 5, 2, kStone[row == 2 ? 5 : 9]);
   Ellipse(cr, 158, 176.5, 10, 1.6);
-  canvas.Fill(kWood[1]);  // its shadow
+  canvas.Fill(kWood[1]);                        // its shadow
   cairo_arc(cr, 163.5, 167.5, 4.2, -1.5, 1.5);  // the handle, joined to the body at both ends
   canvas.Stroke(2, Shade::Horizontal(kRed, 163, 168, 5, 2));
   Rect(canvas, 150, 160, 14, 16, Shade::Horizontal(kRed, 150, 164, 7, 2.5));
@@ -293,7 +294,8 @@ void Art(Canvas& canvas, Random& random, const Texts& texts) {
   canvas.Glow(kTeal, 200, 40, 110, 2);
   cairo_t* cr = canvas.cr();
   // The easel's legs, then the canvas resting on its ledge.
-  for (const std::array<double, 4>& leg : {std::array<double, 4>{175, 192, 200, 20}, {225, 192, 200, 20}, {200, 186, 200, 20}}) {
+  for (const std::array<double, 4>& leg :
+       {std::array<double, 4>{175, 192, 200, 20}, {225, 192, 200, 20}, {200, 186, 200, 20}}) {
     cairo_move_to(cr, leg[0], leg[1]);
     cairo_line_to(cr, leg[2], leg[3]);
     canvas.Stroke(3, kWood[leg[0] == 200 ? 2 : 5]);
@@ -338,10 +340,10 @@ void Art(Canvas& canvas, Random& random, const Texts& texts) {
   for (std::size_t i = 0; i < paints.size(); ++i) {
     const Ramp& paint = *paints[i];
     const double angle = -2.2 + static_cast<double>(i) * 0.75;
-    const double px = 74 + std::cos(angle) * 24, py = 172 + std::sin(angle) * 9;
-    Ellipse(cr, px, py, 4.2, 2.6);
-    canvas.Fill(Shade::Radial(paint, px - 1.8, py - 1.2, 6, paint.last() - 1, paint.last() - 5));
-    canvas.Pixel(PixelX(px - 1.6), static_cast<int>(py - 1), paint[paint.last()]);
+    const double dab_x = 74 + std::cos(angle) * 24, dab_y = 172 + std::sin(angle) * 9;
+    Ellipse(cr, dab_x, dab_y, 4.2, 2.6);
+    canvas.Fill(Shade::Radial(paint, dab_x - 1.8, dab_y - 1.2, 6, paint.last() - 1, paint.last() - 5));
+    canvas.Pixel(PixelX(dab_x - 1.6), static_cast<int>(dab_y - 1), paint[paint.last()]);
   }
   // Brushes stand in a jar beside the easel.
   for (int b = 0; b < 3; ++b) {
