@@ -71,8 +71,7 @@ void BM_BlurRows(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 57600);
 }
 BENCHMARK(BM_BlurRows);
-const bool kBlurRows = CompareWith("BM_BlurRows", "FastestMemcpy/57600") &&
-                       CompareWith("BM_BlurRows", "Memcpy/57600");
+const bool kBlurRows = CompareWith("BM_BlurRows", "FastestMemcpy/57600") && CompareWith("BM_BlurRows", "Memcpy/57600");
 
 void BM_BlurPage(benchmark::State& state) {
   SharedPages p;
@@ -83,8 +82,7 @@ void BM_BlurPage(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * 64000);
 }
 BENCHMARK(BM_BlurPage);
-const bool kBlurPage = CompareWith("BM_BlurPage", "FastestMemcpy/64000") &&
-                       CompareWith("BM_BlurPage", "Memcpy/64000");
+const bool kBlurPage = CompareWith("BM_BlurPage", "FastestMemcpy/64000") && CompareWith("BM_BlurPage", "Memcpy/64000");
 
 // Each blur loop this CPU runs, chosen explicitly: what a CPU with fewer
 // vector units than this one would take.

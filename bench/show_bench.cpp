@@ -4,6 +4,7 @@
 // music alone, the part of the work no faster host can avoid.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "bench/ratios.h"
@@ -144,7 +144,8 @@ void ModulesAudioOnly(benchmark::State& state) {
       mod.set_repeat_count(-1);
       mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 8);
       auto frames = static_cast<std::size_t>(stretch.seconds * kRate);
-      while (frames > 0) frames -= mod.read_interleaved_stereo(kRate, std::min<std::size_t>(frames, 1024), buffer.data());
+      while (frames > 0)
+        frames -= mod.read_interleaved_stereo(kRate, std::min<std::size_t>(frames, 1024), buffer.data());
       audio_seconds += stretch.seconds;
     }
   }

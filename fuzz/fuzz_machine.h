@@ -26,8 +26,7 @@ namespace fuzz {
 // The run's own folder for its inputs, gone when the run ends; libFuzzer
 // keeps any input that failed itself.
 struct ScratchDirectory {
-  std::filesystem::path path =
-      std::filesystem::temp_directory_path() / ("xmas-fuzz-" + std::to_string(::getpid()));
+  std::filesystem::path path = std::filesystem::temp_directory_path() / ("xmas-fuzz-" + std::to_string(::getpid()));
   ScratchDirectory() { std::filesystem::create_directories(path); }
   ~ScratchDirectory() {
     std::error_code ignored;
@@ -57,8 +56,8 @@ inline void WriteInput(const std::string& file_name, const std::uint8_t* data, s
 // as a program, so fatal reports end it as they would end the demo. A
 // program fault (a range check or any other unexpected failure) is a finding,
 // as a crash is: it ends the run with its report.
-inline int RunOnFiles(std::initializer_list<std::string> file_names, const std::uint8_t* data,
-                      std::size_t size, const std::function<void()>& body) {
+inline int RunOnFiles(std::initializer_list<std::string> file_names, const std::uint8_t* data, std::size_t size,
+                      const std::function<void()>& body) {
   for (const std::string& name : file_names) WriteInput(name, data, size);
   static pc::HeadlessHost* host = nullptr;
   delete host;

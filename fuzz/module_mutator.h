@@ -32,11 +32,19 @@ class ModuleMutator {
     const int count = 1 + static_cast<int>(Below(3));
     for (int i = 0; i < count; ++i) {
       switch (Below(16)) {
-        case 0: case 1: HeaderField(); break;
+        case 0:
+        case 1: HeaderField(); break;
         case 2: Order(); break;
-        case 3: case 4: case 5: case 6: case 7: PatternEvent(); break;
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7: PatternEvent(); break;
         case 8: PatternBytes(); break;
-        case 9: case 10: case 11: case 12: SampleHeader(); break;
+        case 9:
+        case 10:
+        case 11:
+        case 12: SampleHeader(); break;
         case 13: SampleData(); break;
         case 14: Truncate(); break;
         default: Offset(); break;
@@ -78,8 +86,8 @@ class ModuleMutator {
     }
   }
   std::uint32_t WordValue(std::uint32_t old, std::uint32_t related) {
-    static constexpr std::uint32_t kEdges[] = {0, 1, 2, 0x7FFF, 0x8000, 0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000,
-                                               0xFFFFFFFF};
+    static constexpr std::uint32_t kEdges[] = {0,      1,       2,          0x7FFF,     0x8000,
+                                               0xFFFF, 0x10000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
     switch (Below(7)) {
       case 0: return kEdges[Below(sizeof kEdges / sizeof kEdges[0])];
       case 1: return old + 1 + Below(4);
@@ -113,7 +121,7 @@ class ModuleMutator {
     const std::uint32_t patterns = d_[0x7F] + 1u;
     switch (Below(3)) {
       case 0: order = static_cast<std::uint8_t>(Below(patterns + 1)); break;  // one past the last too
-      case 1: order = Below(2) ? 0xFE : 0xFF; break;  // the skip and end markers
+      case 1: order = Below(2) ? 0xFE : 0xFF; break;                          // the skip and end markers
       default: order = ByteValue(order); break;
     }
   }
@@ -195,7 +203,8 @@ class ModuleMutator {
     const std::size_t h = headers + kSampleHeaderSize * Below(static_cast<std::uint32_t>(count));
     const std::uint32_t length = U32(h + 45), loop_begin = U32(h + 49), loop_end = U32(h + 53);
     switch (Below(8)) {
-      case 0: case 1: Put32(h + 45, WordValue(length, Below(2) ? loop_end : length / 2)); break;
+      case 0:
+      case 1: Put32(h + 45, WordValue(length, Below(2) ? loop_end : length / 2)); break;
       case 2: Put32(h + 49, WordValue(loop_begin, Below(2) ? loop_end : length)); break;
       case 3: Put32(h + 53, WordValue(loop_end, Below(2) ? loop_begin : length)); break;
       case 4:  // the loop reversed
@@ -203,8 +212,8 @@ class ModuleMutator {
         Put32(h + 53, loop_begin);
         break;
       case 5: d_[h + 57] ^= static_cast<std::uint8_t>(1u << Below(8)); break;  // loop, 16-bit, volume, pan, ...
-      case 6: Put16(h + 58, WordValue(U16(h + 58), 8363) & 0xFFFF); break;        // the C4 rate
-      default: d_[h + 60 + Below(2)] = ByteValue(d_[h + 60]); break;              // volume, pan
+      case 6: Put16(h + 58, WordValue(U16(h + 58), 8363) & 0xFFFF); break;     // the C4 rate
+      default: d_[h + 60 + Below(2)] = ByteValue(d_[h + 60]); break;           // volume, pan
     }
   }
 
@@ -216,7 +225,8 @@ class ModuleMutator {
 
   // The file cut short: inside a block, or just before one starts.
   void Truncate() {
-    const std::size_t cut = Below(2) ? U32(kOffsetFields[Below(4)]) : kHeaderSize + Below(static_cast<std::uint32_t>(size_));
+    const std::size_t cut =
+        Below(2) ? U32(kOffsetFields[Below(4)]) : kHeaderSize + Below(static_cast<std::uint32_t>(size_));
     if (cut > kHeaderSize && cut < size_) size_ = cut;
   }
 

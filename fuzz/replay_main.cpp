@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot read %s\n", argv[i]);
       return 1;
     }
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     for (int m = 0; m < mutants; ++m) {
       std::vector<std::uint8_t> mutant = bytes;
       mutant.resize(LLVMFuzzerCustomMutator(mutant.data(), mutant.size(), mutant.size(), static_cast<unsigned>(m)));

@@ -13,9 +13,9 @@
 namespace pc {
 
 struct AudioFormat {
-  int rate = 44100;   // frames per second
-  int channels = 2;   // 1 or 2
-  int bits = 16;      // depth the device plays at: 8 or 16
+  int rate = 44100;          // frames per second
+  int channels = 2;          // 1 or 2
+  int bits = 16;             // depth the device plays at: 8 or 16
   int buffer_frames = 4096;  // the device's buffer: latency against the risk of gaps
 };
 

@@ -14,8 +14,8 @@ namespace {
 void GraphicsPixels(const std::uint8_t* video, const std::array<std::uint8_t, 768>& dac, RgbFrame& frame) {
   std::array<std::uint64_t, 256> colour;  // each entry's red, green, blue in the low three bytes
   for (std::size_t i = 0; i < colour.size(); ++i)
-    colour[i] = ExpandComponent(dac[3 * i]) | ExpandComponent(dac[3 * i + 1]) << 8 |
-                ExpandComponent(dac[3 * i + 2]) << 16;
+    colour[i] =
+        ExpandComponent(dac[3 * i]) | ExpandComponent(dac[3 * i + 1]) << 8 | ExpandComponent(dac[3 * i + 2]) << 16;
   constexpr std::size_t kPixels = static_cast<std::size_t>(kScreenWidth * kScreenHeight);
   frame.width = kScreenWidth;
   frame.height = kScreenHeight;
@@ -52,8 +52,8 @@ void TextPixels(const TextScreen& text, const std::array<std::uint8_t, 768>& dac
       const auto fg = colour(cell.attribute & 15), bg = colour((cell.attribute >> 4) & 7);
       const Glyph& glyph = TextGlyph(cell.character);
       for (int y = 0; y < kGlyphHeight; ++y) {
-        std::uint8_t* out = &frame.rgb[3 * static_cast<std::size_t>(
-                                           (row * kGlyphHeight + y) * kTextPixelWidth + column * cell_width)];
+        std::uint8_t* out =
+            &frame.rgb[3 * static_cast<std::size_t>((row * kGlyphHeight + y) * kTextPixelWidth + column * cell_width)];
         for (int x = 0; x < cell_width; ++x, out += 3) {
           const bool on = glyph[static_cast<std::size_t>(y)] & (0x80 >> (x * kGlyphWidth / cell_width));
           const auto& c = on ? fg : bg;
@@ -80,9 +80,7 @@ RgbFrame CaptureText() {
   return frame;
 }
 
-RgbFrame CaptureScreen() {
-  return TheMachine().mode == VideoMode::Text ? CaptureText() : CaptureGraphics();
-}
+RgbFrame CaptureScreen() { return TheMachine().mode == VideoMode::Text ? CaptureText() : CaptureGraphics(); }
 
 void ReadScreenState(ScreenState& state) {
   const Machine& m = TheMachine();

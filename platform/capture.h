@@ -41,7 +41,7 @@ struct ScreenState {
   VideoMode mode = VideoMode::Text;
   std::array<std::uint8_t, 768> dac{};
   std::array<std::uint8_t, kScreenWidth * kScreenHeight> video{};  // read in graphics mode only
-  TextScreen text;                                                  // read in text mode only
+  TextScreen text;                                                 // read in text mode only
 };
 void ReadScreenState(ScreenState& state);
 // True when the two give the same picture: same mode and DAC, and the same

@@ -18,12 +18,8 @@ constexpr Ticks kForever = INT64_MAX;
 // Retraces a second, for counting frames and seconds into each other.
 constexpr double kRetraceRate = static_cast<double>(kTicksPerSecond) / kTicksPerRetrace;
 
-constexpr double TicksToSeconds(Ticks t) {
-  return static_cast<double>(t) / static_cast<double>(kTicksPerSecond);
-}
-constexpr Ticks SecondsToTicks(double s) {
-  return static_cast<Ticks>(s * static_cast<double>(kTicksPerSecond) + 0.5);
-}
+constexpr double TicksToSeconds(Ticks t) { return static_cast<double>(t) / static_cast<double>(kTicksPerSecond); }
+constexpr Ticks SecondsToTicks(double s) { return static_cast<Ticks>(s * static_cast<double>(kTicksPerSecond) + 0.5); }
 
 // True while the beam is in vertical retrace at time t.
 constexpr bool InRetrace(Ticks t) { return t % kTicksPerRetrace < kRetraceActiveTicks; }

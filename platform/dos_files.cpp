@@ -28,8 +28,7 @@ std::string Lower(std::string_view s) {
 
 bool IsPlainName(std::string_view name) {
   if (name.empty() || name == "." || name == "..") return false;
-  return name.find_first_of("/\\:") == std::string_view::npos &&
-         name.find('\0') == std::string_view::npos;
+  return name.find_first_of("/\\:") == std::string_view::npos && name.find('\0') == std::string_view::npos;
 }
 
 std::optional<std::filesystem::path> FindFile(std::string_view name) {
@@ -37,8 +36,7 @@ std::optional<std::filesystem::path> FindFile(std::string_view name) {
   const std::string wanted = Lower(name);
   std::error_code ec;
   for (const auto& entry : std::filesystem::directory_iterator(DosDirectory(), ec)) {
-    if (Lower(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
-      return entry.path();
+    if (Lower(entry.path().filename().string()) == wanted && entry.is_regular_file(ec)) return entry.path();
   }
   return std::nullopt;
 }
@@ -62,9 +60,7 @@ OpenFile& File(DosHandle handle) {
 
 }  // namespace
 
-void SetDosDirectory(const std::filesystem::path& directory) {
-  TheMachine().directory = directory;
-}
+void SetDosDirectory(const std::filesystem::path& directory) { TheMachine().directory = directory; }
 
 const std::filesystem::path& DosDirectory() { return TheMachine().directory; }
 
@@ -91,9 +87,7 @@ DosHandle OpenDosFileOrFail(std::string_view name) {
 
 void CloseDosFile(DosHandle handle) { TheMachine().files.erase(handle); }
 
-std::size_t ReadDosFile(DosHandle handle, std::span<std::uint8_t> buffer) {
-  return File(handle).Read(buffer);
-}
+std::size_t ReadDosFile(DosHandle handle, std::span<std::uint8_t> buffer) { return File(handle).Read(buffer); }
 
 std::optional<std::uint8_t> ReadDosByte(DosHandle handle) { return File(handle).Next(); }
 std::optional<std::uint8_t> PeekDosByte(DosHandle handle) { return File(handle).Peek(); }
@@ -146,8 +140,7 @@ std::optional<std::uint8_t> OpenFile::Next() {
 std::size_t OpenFile::ReadAt(std::uint64_t at, std::span<std::uint8_t> buffer) const {
   std::size_t done = 0;
   while (done < buffer.size()) {
-    const ssize_t n = ::pread(descriptor_, buffer.data() + done, buffer.size() - done,
-                              static_cast<off_t>(at + done));
+    const ssize_t n = ::pread(descriptor_, buffer.data() + done, buffer.size() - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);

@@ -15,15 +15,29 @@ std::string KeyFromName(std::string_view name) {
   std::string lower(name);
   std::transform(lower.begin(), lower.end(), lower.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  struct Named { const char* name; std::string key; };
+  struct Named {
+    const char* name;
+    std::string key;
+  };
   const Named kNames[] = {
-      {"enter", "\r"}, {"esc", "\x1b"}, {"escape", "\x1b"}, {"space", " "}, {"tab", "\t"},
-      {"backspace", "\b"}, {"up", ExtendedKey(scan::kUp)}, {"down", ExtendedKey(scan::kDown)},
-      {"left", ExtendedKey(scan::kLeft)}, {"right", ExtendedKey(scan::kRight)},
-      {"home", ExtendedKey(scan::kHome)}, {"end", ExtendedKey(scan::kEnd)},
-      {"pageup", ExtendedKey(scan::kPageUp)}, {"pagedown", ExtendedKey(scan::kPageDown)},
-      {"insert", ExtendedKey(scan::kInsert)}, {"delete", ExtendedKey(scan::kDelete)},
-      {"f11", ExtendedKey(scan::kF11)}, {"f12", ExtendedKey(scan::kF12)},
+      {"enter", "\r"},
+      {"esc", "\x1b"},
+      {"escape", "\x1b"},
+      {"space", " "},
+      {"tab", "\t"},
+      {"backspace", "\b"},
+      {"up", ExtendedKey(scan::kUp)},
+      {"down", ExtendedKey(scan::kDown)},
+      {"left", ExtendedKey(scan::kLeft)},
+      {"right", ExtendedKey(scan::kRight)},
+      {"home", ExtendedKey(scan::kHome)},
+      {"end", ExtendedKey(scan::kEnd)},
+      {"pageup", ExtendedKey(scan::kPageUp)},
+      {"pagedown", ExtendedKey(scan::kPageDown)},
+      {"insert", ExtendedKey(scan::kInsert)},
+      {"delete", ExtendedKey(scan::kDelete)},
+      {"f11", ExtendedKey(scan::kF11)},
+      {"f12", ExtendedKey(scan::kF12)},
   };
   for (const Named& n : kNames)
     if (lower == n.name) return n.key;

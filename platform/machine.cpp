@@ -9,8 +9,7 @@ namespace {
 std::unique_ptr<Machine> g_machine;
 }
 
-void BootMachine(Host& host, const std::filesystem::path& directory, std::ostream& out,
-                 std::ostream& err) {
+void BootMachine(Host& host, const std::filesystem::path& directory, std::ostream& out, std::ostream& err) {
   g_machine = std::make_unique<Machine>();
   g_machine->host = &host;
   g_machine->out = &out;
@@ -57,18 +56,19 @@ std::array<std::uint8_t, 768> DefaultGraphicsPalette() {
   for (int i = 0; i < 16; ++i) set(16 + i, kGreys[i], kGreys[i], kGreys[i]);
   // 32..247: a 24-step hue circle from blue through red, yellow and green, at
   // three brightnesses and three saturations each.
-  struct Levels { int v[5]; };
-  constexpr Levels kSets[9] = {
-      {{0, 16, 31, 47, 63}},  {{31, 39, 47, 55, 63}}, {{45, 49, 54, 58, 63}},
-      {{0, 7, 14, 21, 28}},   {{14, 17, 21, 24, 28}}, {{20, 22, 24, 26, 28}},
-      {{0, 4, 8, 12, 16}},    {{8, 10, 12, 14, 16}},  {{11, 12, 13, 15, 16}}};
+  struct Levels {
+    int v[5];
+  };
+  constexpr Levels kSets[9] = {{{0, 16, 31, 47, 63}}, {{31, 39, 47, 55, 63}}, {{45, 49, 54, 58, 63}},
+                               {{0, 7, 14, 21, 28}},  {{14, 17, 21, 24, 28}}, {{20, 22, 24, 26, 28}},
+                               {{0, 4, 8, 12, 16}},   {{8, 10, 12, 14, 16}},  {{11, 12, 13, 15, 16}}};
   // Each component's level index (0..4) around the circle, 24 steps.
   auto circle = [](int step, int offset) {
     const int s = (step + offset) % 24;
-    if (s < 4) return s;       // rising
-    if (s < 12) return 4;      // full
-    if (s < 16) return 16 - s; // falling
-    return 0;                  // off
+    if (s < 4) return s;        // rising
+    if (s < 12) return 4;       // full
+    if (s < 16) return 16 - s;  // falling
+    return 0;                   // off
   };
   int entry = 32;
   for (const Levels& l : kSets) {

@@ -71,8 +71,7 @@ struct Machine {
 
 // Boots a fresh machine on `host`: text mode with its default palette, an
 // empty keyboard queue, `directory` as the current directory.
-void BootMachine(Host& host, const std::filesystem::path& directory, std::ostream& out,
-                 std::ostream& err);
+void BootMachine(Host& host, const std::filesystem::path& directory, std::ostream& out, std::ostream& err);
 Machine& TheMachine();
 
 // The default palettes a mode switch loads.

@@ -28,17 +28,11 @@ struct Address {
   Space* space = nullptr;
   Offset offset = 0;
 
-  std::uint8_t& operator[](int delta) const {
-    return (*space)[static_cast<Offset>(offset + delta)];
-  }
-  Address operator+(int delta) const {
-    return {space, static_cast<Offset>(offset + delta)};
-  }
+  std::uint8_t& operator[](int delta) const { return (*space)[static_cast<Offset>(offset + delta)]; }
+  Address operator+(int delta) const { return {space, static_cast<Offset>(offset + delta)}; }
   // True when `length` bytes from here stay below offset 65536, so a caller
   // may walk them with a plain pointer.
-  bool Contiguous(std::size_t length) const {
-    return offset + length <= kSpaceSize;
-  }
+  bool Contiguous(std::size_t length) const { return offset + length <= kSpaceSize; }
   std::uint8_t* Pointer() const { return space->data() + offset; }
 };
 

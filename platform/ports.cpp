@@ -28,28 +28,21 @@ std::uint8_t InPort(std::uint16_t port) {
       m.dac.read_position = (m.dac.read_position + 1) % 768;
       return v;
     }
-    case kInputStatus:
-      return ReadRetraceStatus(m);
-    default:
-      return 0xFF;  // nothing answers on other ports
+    case kInputStatus: return ReadRetraceStatus(m);
+    default: return 0xFF;  // nothing answers on other ports
   }
 }
 
 void OutPort(std::uint16_t port, std::uint8_t value) {
   Dac& dac = TheMachine().dac;
   switch (port) {
-    case kDacReadIndex:
-      dac.read_position = value * 3;
-      break;
-    case kDacWriteIndex:
-      dac.write_position = value * 3;
-      break;
+    case kDacReadIndex: dac.read_position = value * 3; break;
+    case kDacWriteIndex: dac.write_position = value * 3; break;
     case kDacData:
       dac.rgb[static_cast<std::size_t>(dac.write_position)] = value & 63;
       dac.write_position = (dac.write_position + 1) % 768;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

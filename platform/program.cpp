@@ -56,9 +56,7 @@ void EndProgram(int exit_code) { throw ProgramEnd{exit_code}; }
 
 void Fatal(RunError error, std::string where) { throw FatalReport{error, std::move(where)}; }
 
-void AtProgramExit(std::function<void()> handler) {
-  TheMachine().exit_handlers.push_back(std::move(handler));
-}
+void AtProgramExit(std::function<void()> handler) { TheMachine().exit_handlers.push_back(std::move(handler)); }
 
 int RunProgram(const std::function<void()>& main) {
   Machine& m = TheMachine();

@@ -14,6 +14,8 @@ constexpr int kGlyphHeight = 16;
 using Glyph = std::array<std::uint8_t, kGlyphHeight>;
 
 // The Unicode character each code page 437 character shows; 0 draws blank.
+// Eight to a row, as the code page's own charts.
+// clang-format off
 inline constexpr std::array<char16_t, 256> kCodePage437 = {
     0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -48,6 +50,7 @@ inline constexpr std::array<char16_t, 256> kCodePage437 = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 const Glyph& TextGlyph(std::uint8_t character);
 

@@ -17,8 +17,7 @@ void NewLine(TextScreen& t) {
   // Scroll up one line.
   t.row = kTextRows - 1;
   for (int i = 0; i < kTextColumns * (kTextRows - 1); ++i) t.cells[i] = t.cells[i + kTextColumns];
-  for (int i = 0; i < kTextColumns; ++i)
-    t.cells[kTextColumns * (kTextRows - 1) + i] = TextCell{' ', t.attribute};
+  for (int i = 0; i < kTextColumns; ++i) t.cells[kTextColumns * (kTextRows - 1) + i] = TextCell{' ', t.attribute};
 }
 
 void PutText(std::string_view text) {
@@ -27,8 +26,7 @@ void PutText(std::string_view text) {
   if (m.mode == VideoMode::Text) {
     for (char c : text) {
       if (t.column >= t.width) NewLine(t);
-      t.cells[t.row * kTextColumns + t.column] =
-          TextCell{static_cast<std::uint8_t>(c), t.attribute};
+      t.cells[t.row * kTextColumns + t.column] = TextCell{static_cast<std::uint8_t>(c), t.attribute};
       ++t.column;
     }
   }
@@ -80,8 +78,8 @@ void DrawCircle(int centre_x, int centre_y, int radius, std::uint8_t colour) {
 void FloodFill(int x, int y, std::uint8_t colour, std::uint8_t border) {
   auto pixel = [](int px, int py) { return ReadPixel(px, py); };
   auto inside = [&](int px, int py) {
-    return px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight &&
-           pixel(px, py) != border && pixel(px, py) != colour;
+    return px >= 0 && px < kScreenWidth && py >= 0 && py < kScreenHeight && pixel(px, py) != border &&
+           pixel(px, py) != colour;
   };
   std::vector<std::pair<int, int>> todo{{x, y}};
   while (!todo.empty()) {

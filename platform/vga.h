@@ -20,7 +20,7 @@ constexpr int kTextRows = 25;
 // 256 entries of three 6-bit components, and the DAC's two index registers.
 struct Dac {
   std::array<std::uint8_t, 768> rgb{};
-  int read_position = 0;   // component position, entry * 3 + component
+  int read_position = 0;  // component position, entry * 3 + component
   int write_position = 0;
 };
 

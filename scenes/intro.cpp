@@ -20,9 +20,7 @@ constexpr int kCentreY = 99;
 constexpr int kSpriteSize = 15;
 
 // floor(r * k) + c for a fresh random r: a value in c .. c + k - 1.
-int16 RandomFrom(int k, int c) {
-  return static_cast<int16>(std::floor(static_cast<double>(Rnd()) * k) + c);
-}
+int16 RandomFrom(int k, int c) { return static_cast<int16>(std::floor(static_cast<double>(Rnd()) * k) + c); }
 
 // A table entry: the real value rounded to the nearest integer.
 int16 Entry(double x) { return static_cast<int16>(Nearest(x)); }

@@ -21,8 +21,7 @@ bool IsLineEnd(int c) { return c == '\r' || c == '\n'; }
 // Reads the fields of a lyric file one by one from the open file.
 class LyricReader {
  public:
-  LyricReader(pc::DosHandle handle, std::string_view file_name)
-      : handle_(handle), file_name_(file_name) {}
+  LyricReader(pc::DosHandle handle, std::string_view file_name) : handle_(handle), file_name_(file_name) {}
 
   // A number ends at a comma, a blank or the line end; the blanks after it
   // and one comma (or the line end) go with it. Like the BASIC reader the
@@ -86,16 +85,13 @@ class LyricReader {
     if (Peek() == '\r') Skip();
     if (Peek() == '\n') Skip();
   }
-  [[noreturn]] void PastEnd() const {
-    pc::Fatal(pc::RunError::InputPastEndOfFile, "ReadLyricFile " + file_name_);
-  }
+  [[noreturn]] void PastEnd() const { pc::Fatal(pc::RunError::InputPastEndOfFile, "ReadLyricFile " + file_name_); }
   // A line holds at most 32767 characters, the longest string of the BASIC
   // the files were written for; a longer one ends the reading as running out
   // of string space would. A huge file without line ends is thus neither
   // read on to its end nor held.
   [[noreturn]] void TooLong() const {
-    pc::Fatal(pc::RunError::OutOfMemory,
-              "ReadLyricFile " + file_name_ + " (a line longer than 32767 characters)");
+    pc::Fatal(pc::RunError::OutOfMemory, "ReadLyricFile " + file_name_ + " (a line longer than 32767 characters)");
   }
 
   // Far outside every valid P and R, and far from overflowing.

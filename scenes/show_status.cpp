@@ -14,9 +14,7 @@ ShowStatusState g_status;
 
 }  // namespace
 
-SongSceneShowing::SongSceneShowing(const std::int16_t& effect_mode) {
-  g_status.song_effect_mode = &effect_mode;
-}
+SongSceneShowing::SongSceneShowing(const std::int16_t& effect_mode) { g_status.song_effect_mode = &effect_mode; }
 
 SongSceneShowing::~SongSceneShowing() { ResetShowStatus(); }
 

@@ -20,14 +20,12 @@ std::int16_t EmsPresent();
 // Loads the driver at byte `offset` of the zero-terminated file name and
 // opens its device. 0 when loaded; else an error code. The last three may
 // come back with detected values.
-std::int16_t LoadDriver(const char* file_name, std::int32_t offset, std::uint8_t rate_setting,
-                        std::int16_t buffer_size, std::int16_t& base_port,
-                        std::uint8_t& interrupt_line, std::uint8_t& dma_channel);
+std::int16_t LoadDriver(const char* file_name, std::int32_t offset, std::uint8_t rate_setting, std::int16_t buffer_size,
+                        std::int16_t& base_port, std::uint8_t& interrupt_line, std::uint8_t& dma_channel);
 
 // Reads a module from an open file. `flags` goes in as 1 (expanded memory may
 // be used) or 0 and comes back as 0 (loaded) or an error code.
-void LoadModule(pc::DosHandle handle, std::int32_t offset, std::int16_t& flags,
-                ModuleHeaderRecord& header);
+void LoadModule(pc::DosHandle handle, std::int32_t offset, std::int16_t& flags, ModuleHeaderRecord& header);
 
 std::int32_t StartOutput(std::uint8_t channels, std::uint8_t setting);
 void StartMusic();

@@ -44,8 +44,7 @@ std::string LoadErrorMessage(std::int16_t code) {
 
 int CountChannels(const ModuleHeaderRecord& header) {
   const auto table = header.begin() + kChannelTableStart;
-  return static_cast<int>(kChannelTableSize -
-                          std::count(table, table + kChannelTableSize, kUnusedChannel));
+  return static_cast<int>(kChannelTableSize - std::count(table, table + kChannelTableSize, kUnusedChannel));
 }
 
 // The module file is opened read-only: a read-write open would create an

@@ -23,13 +23,18 @@ struct DeviceKey {
 // The keys of the choice screen and the drivers they pick. The records lie
 // in the file in the order 5, 6, 4, 1, 2, 3.
 constexpr std::array<DeviceKey, 6> kDeviceKeys = {{
-    {"1", 34830}, {"2", 45260}, {"3", 55707}, {"4", 23414}, {"5", 0}, {"6", 12278},
+    {"1", 34830},
+    {"2", 45260},
+    {"3", 55707},
+    {"4", 23414},
+    {"5", 0},
+    {"6", 12278},
 }};
 
 constexpr std::string_view kDriverFile = "DRIVER.MSE";
 constexpr std::int16_t kRateSetting = 44;
 constexpr std::int16_t kBufferSize = 4096;
-constexpr std::int16_t kDetect = -1;      // base port: let the driver find it
+constexpr std::int16_t kDetect = -1;       // base port: let the driver find it
 constexpr std::int16_t kDetectByte = 255;  // interrupt line and DMA channel
 
 struct DriverError {
@@ -89,22 +94,21 @@ void SelectSoundCard() {
 // share has no counterpart here: the engine does not share our memory.
 void LoadSoundDriver() {
   std::int16_t base_port = kDetect, interrupt_line = kDetectByte, dma_channel = kDetectByte;
-  const std::int16_t code = EngineLoadDriver(kDriverFile, SoundDevice().DriverOffset, kRateSetting,
-                                             kBufferSize, base_port, interrupt_line, dma_channel);
+  const std::int16_t code = EngineLoadDriver(kDriverFile, SoundDevice().DriverOffset, kRateSetting, kBufferSize,
+                                             base_port, interrupt_line, dma_channel);
   if (code == 0) return;
   pc::PrintErrorLine(DriverErrorMessage(code));
   pc::EndProgram(1);
 }
 
-std::int16_t EngineLoadDriver(std::string_view file_name, std::int32_t offset,
-                              std::int16_t rate_setting, std::int16_t buffer_size,
-                              std::int16_t& base_port, std::int16_t& interrupt_line,
+std::int16_t EngineLoadDriver(std::string_view file_name, std::int32_t offset, std::int16_t rate_setting,
+                              std::int16_t buffer_size, std::int16_t& base_port, std::int16_t& interrupt_line,
                               std::int16_t& dma_channel) {
   const std::string name(file_name);  // c_str() is the zero-terminated copy
   auto irq = static_cast<std::uint8_t>(interrupt_line);
   auto dma = static_cast<std::uint8_t>(dma_channel);
-  const std::int16_t code = LoadDriver(name.c_str(), offset, static_cast<std::uint8_t>(rate_setting),
-                                       buffer_size, base_port, irq, dma);
+  const std::int16_t code =
+      LoadDriver(name.c_str(), offset, static_cast<std::uint8_t>(rate_setting), buffer_size, base_port, irq, dma);
   interrupt_line = irq;
   dma_channel = dma;
   return code;

@@ -17,9 +17,8 @@ void SelectSoundCard();
 // Loads the chosen driver; any error code ends the program with its message.
 void LoadSoundDriver();
 // The adapter to the engine's LoadDriver; the last three are in-out.
-std::int16_t EngineLoadDriver(std::string_view file_name, std::int32_t offset,
-                              std::int16_t rate_setting, std::int16_t buffer_size,
-                              std::int16_t& base_port, std::int16_t& interrupt_line,
+std::int16_t EngineLoadDriver(std::string_view file_name, std::int32_t offset, std::int16_t rate_setting,
+                              std::int16_t buffer_size, std::int16_t& base_port, std::int16_t& interrupt_line,
                               std::int16_t& dma_channel);
 // The line LoadSoundDriver prints for a LoadDriver error code.
 std::string DriverErrorMessage(std::int16_t code);

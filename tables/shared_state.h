@@ -15,13 +15,13 @@ using int32 = std::int32_t;
 struct SharedState {
   // Large buffers. Each is given a whole zeroed 64 KiB space, so that reads
   // past the declared table (the blur reads up to offset 65535) stay inside.
-  pc::Space FrontPage;         // declared int16 (0..320, 0..101): 65484 bytes
+  pc::Space FrontPage;  // declared int16 (0..320, 0..101): 65484 bytes
   // The blur reads one page while it writes the other: at the same offset
   // modulo 4 KiB every store would look to the CPU as if it fed the next
   // loads. Half of 4 KiB between them keeps the two streams apart.
   std::array<std::uint8_t, 2048> PageSpacing{};
-  pc::Space BackPage;          // the same
-  pc::Space GlowSprite1;       // declared int16 (0..1000): 2002 bytes
+  pc::Space BackPage;     // the same
+  pc::Space GlowSprite1;  // declared int16 (0..1000): 2002 bytes
   pc::Space GlowSprite2;
   pc::Space GlowSprite3;
   pc::Space FontSheet;         // declared int16 (0..20000): 40002 bytes

@@ -3,8 +3,8 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/program.h"
-#include "platform/vga.h"
 #include "platform/sound_engine/driver_record.h"
+#include "platform/vga.h"
 #include "scene_fixtures.h"
 #include "scenes/scenes.h"
 #include "sound/music.h"
@@ -63,8 +63,7 @@ TEST_F(Credits, ShowFourPicturesThenFadeInTheGreetingAndEndTheProgram) {
         faded_in.push_back({pc::VideoMemory()[0], shift});
     }
     const bool uniform = std::all_of(rgb.begin(), rgb.end(), [&](std::uint8_t c) { return c == rgb[0]; });
-    if (uniform && (rgb[0] == 0 || rgb[0] == 63) && !faded_in.empty() &&
-        faded_out.size() < faded_in.size())
+    if (uniform && (rgb[0] == 0 || rgb[0] == 63) && !faded_in.empty() && faded_out.size() < faded_in.size())
       faded_out.push_back(rgb[0]);
   };
   EXPECT_EQ(pc::RunProgram(EndCredits), 0);

@@ -19,9 +19,7 @@ using Pixel = std::pair<int, int>;
 class EffectsTest : public TestMachine {
  protected:
   // A fresh set of shared tables, for table-driven tests.
-  void Reset() {
-    ResetShowState();
-  }
+  void Reset() { ResetShowState(); }
   SharedState& S() { return Shared(); }
   std::uint8_t& Front(int x, int y) { return S().FrontPage[static_cast<pc::Offset>(y * 320 + x)]; }
   std::uint8_t& Back(int x, int y) { return S().BackPage[static_cast<pc::Offset>(y * 320 + x)]; }
@@ -109,14 +107,26 @@ TEST_F(EffectsTest, PartialLineDrawsItsShareOfTheLine) {
       {"vertical half: bound 60 * 50 div 100", 7, 20, 7, 60, 50, Column(7, 20, 30)},
       {"vertical upward in full", 7, 60, 7, 20, 100, Column(7, 20, 60)},
       {"x-major backwards",
-       10, 10, 0, 13, 100,
-       {{10, 10}, {9, 10}, {8, 10}, {7, 10}, {6, 11}, {5, 11}, {4, 11}, {3, 12}, {2, 12},
-        {1, 12}, {0, 13}}},
-      {"y-major", 0, 0, 3, 10, 100,
+       10,
+       10,
+       0,
+       13,
+       100,
+       {{10, 10}, {9, 10}, {8, 10}, {7, 10}, {6, 11}, {5, 11}, {4, 11}, {3, 12}, {2, 12}, {1, 12}, {0, 13}}},
+      {"y-major",
+       0,
+       0,
+       3,
+       10,
+       100,
        {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {1, 4}, {1, 5}, {1, 6}, {2, 7}, {2, 8}, {2, 9}, {3, 10}}},
-      {"diagonal is y-major, half", 20, 20, 30, 10, 50,
-       {{20, 20}, {21, 19}, {22, 18}, {23, 17}, {24, 16}, {25, 15}}},
-      {"off-page pixels are skipped, the rest drawn", -3, -3, 6, 6, 100,
+      {"diagonal is y-major, half", 20, 20, 30, 10, 50, {{20, 20}, {21, 19}, {22, 18}, {23, 17}, {24, 16}, {25, 15}}},
+      {"off-page pixels are skipped, the rest drawn",
+       -3,
+       -3,
+       6,
+       6,
+       100,
        {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}}},
       {"off the right edge", 315, 10, 325, 12, 100, Span(315, 319, 10)},
       {"off the bottom", 5, 195, 5, 205, 100, Column(5, 195, 199)},
@@ -144,9 +154,9 @@ TEST_F(EffectsTest, PartialLineFormsItsProductsIn16Bits) {
 
 TEST_F(EffectsTest, TreeAtAnglesZeroIsUprightAndClosed) {
   // The stored outline and where it lands unturned: (x + 159, y + 99).
-  const int outline[18][2] = {{1, -99}, {-59, -49}, {-19, -49}, {-79, 1},  {-39, 1}, {-99, 51},
-                              {-9, 51}, {-9, 71},   {1, 71},    {0, 71},   {10, 71}, {10, 51},
-                              {100, 51}, {40, 1},   {80, 1},    {20, -49}, {60, -49}, {0, -99}};
+  const int outline[18][2] = {{1, -99},  {-59, -49}, {-19, -49}, {-79, 1},  {-39, 1},  {-99, 51},
+                              {-9, 51},  {-9, 71},   {1, 71},    {0, 71},   {10, 71},  {10, 51},
+                              {100, 51}, {40, 1},    {80, 1},    {20, -49}, {60, -49}, {0, -99}};
   FillRotationTables();
   for (int i = 0; i < 18; ++i) {
     S().VertexTable(i, 0) = static_cast<int16>(outline[i][0]);
@@ -185,8 +195,7 @@ TEST_F(EffectsTest, LinesGrowByTenPercentOneAfterAnother) {
   struct Case {
     int index, before, after, index_after;
   };
-  for (const Case c : {Case{0, 0, 10, 0}, {0, 90, 100, 1}, {3, 95, 100, 4}, {0, 100, 100, 1},
-                       {17, 90, 100, 18}}) {
+  for (const Case c : {Case{0, 0, 10, 0}, {0, 90, 100, 1}, {3, 95, 100, 4}, {0, 100, 100, 1}, {17, 90, 100, 18}}) {
     SCOPED_TRACE(testing::Message() << c.index << " at " << c.before);
     Reset();
     FillRotationTables();
@@ -209,7 +218,7 @@ TEST_F(EffectsTest, SnowFlakesWrapLandAndRestartAtTheTop) {
   struct Case {
     const char* name;
     int x, y, dx, dy;
-    int column, depth;  // the depth of one column before the step
+    int column, depth;                  // the depth of one column before the step
     int x_after, y_after, depth_after;  // x_after 0: the next random column
   };
   const std::vector<Case> cases = {
@@ -262,8 +271,7 @@ TEST_F(EffectsTest, SnowBankIsSmoothedFromTheOldDepthsAndDrawn) {
   const std::vector<Case> cases = {
       {"a single landing is smoothed away", {{100, 2}}, {{99, 1}, {100, 1}, {101, 1}}},
       {"two side by side stay", {{100, 2}, {101, 2}}, {{99, 1}, {100, 2}, {101, 2}, {102, 1}}},
-      {"the edge columns only feed in", {{0, 50}, {319, 50}},
-       {{0, 50}, {1, 17}, {2, 1}, {318, 17}, {319, 50}}},
+      {"the edge columns only feed in", {{0, 50}, {319, 50}}, {{0, 50}, {1, 17}, {2, 1}, {318, 17}, {319, 50}}},
       {"a full bank stays full", {{199, 100}, {200, 100}, {201, 100}}, {{200, 100}}},
   };
   for (const Case& c : cases) {
@@ -337,26 +345,21 @@ TEST_F(EffectsTest, PlasmaSumsFiveCosineTermsAndPhasesRestartAtZero) {
   const std::vector<Case> cases = {
       {{318, 318, 318, 318}, {0, 0}, 54},  // 5 * 62 = 310, AND 255
       {{317, 317, 317, 317}, {0, 0}, 54},  // reaching 319 exactly restarts too
-      {{318, 318, 318, 318}, {160, 0}, 124},
-      {{318, 318, 318, 318}, {0, 160}, 124},
+      {{318, 318, 318, 318}, {160, 0}, 124}, {{318, 318, 318, 318}, {0, 160}, 124},
       {{158, 318, 318, 318}, {0, 0}, 248},  // phase 1 at 160 moves the column terms
-      {{158, 318, 318, 318}, {160, 0}, 186},
-      {{318, 158, 318, 318}, {0, 0}, 248},  // phase 2 at 160 moves the row terms
-      {{318, 158, 318, 318}, {0, 160}, 186},
-      {{318, 318, 158, 318}, {160, 0}, 186},
+      {{158, 318, 318, 318}, {160, 0}, 186}, {{318, 158, 318, 318}, {0, 0}, 248},  // phase 2 at 160 moves the row terms
+      {{318, 158, 318, 318}, {0, 160}, 186}, {{318, 318, 158, 318}, {160, 0}, 186},
       {{318, 318, 318, 158}, {0, 160}, 186},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.phases[0] << " " << c.phases[1] << " " << c.phases[2]
-                                    << " " << c.phases[3] << " at " << c.pixel.first << ","
-                                    << c.pixel.second);
+    SCOPED_TRACE(testing::Message() << c.phases[0] << " " << c.phases[1] << " " << c.phases[2] << " " << c.phases[3]
+                                    << " at " << c.pixel.first << "," << c.pixel.second);
     Reset();
     FillWaveCos(31);
     for (int i = 0; i <= 255; ++i) S().RandomSteps(i) = static_cast<int16>(2 + i % 8);
     int16* phase[] = {&S().PlasmaPhase1, &S().PlasmaPhase2, &S().PlasmaPhase3, &S().PlasmaPhase4};
     int16* step[] = {&S().PlasmaStep1, &S().PlasmaStep2, &S().PlasmaStep3, &S().PlasmaStep4};
-    int16* cursor[] = {&S().PlasmaCursor1, &S().PlasmaCursor2, &S().PlasmaCursor3,
-                       &S().PlasmaCursor4};
+    int16* cursor[] = {&S().PlasmaCursor1, &S().PlasmaCursor2, &S().PlasmaCursor3, &S().PlasmaCursor4};
     for (int k = 0; k < 4; ++k) {
       *phase[k] = static_cast<int16>(c.phases[k]);
       *step[k] = 2;
@@ -380,18 +383,18 @@ TEST_F(EffectsTest, StarPointsAreProjectedAndShownOnlyInsideTheArea) {
   };
   // Angles 0 turn nothing, so d = z - 20.
   const std::vector<Point> points = {
-      {1, -130, 0, 0},   // d = -20: mirrored, unscaled, sx = 289
-      {2, -131, 0, 0},   // sx = 290: not shown
-      {40, 0, 30, 0},    // the last white glow
-      {41, 0, -60, 0},   // sy = 159
-      {42, 0, -61, 0},   // sy = 160: not shown
-      {80, 0, -30, 0},   // the last red glow
-      {81, 40, 30, -20}, // d = -40: half size
-      {82, 159, 0, 0},   // sx = 0: not shown
-      {85, 0, 99, 0},    // sy = 0: not shown
-      {83, 1, 1, 21},    // d = 1
-      {84, 10, 0, 21},   // just beyond the viewer: far outside
-      {120, 10, 10, 20}, // d = 0: skipped without dividing
+      {1, -130, 0, 0},    // d = -20: mirrored, unscaled, sx = 289
+      {2, -131, 0, 0},    // sx = 290: not shown
+      {40, 0, 30, 0},     // the last white glow
+      {41, 0, -60, 0},    // sy = 159
+      {42, 0, -61, 0},    // sy = 160: not shown
+      {80, 0, -30, 0},    // the last red glow
+      {81, 40, 30, -20},  // d = -40: half size
+      {82, 159, 0, 0},    // sx = 0: not shown
+      {85, 0, 99, 0},     // sy = 0: not shown
+      {83, 1, 1, 21},     // d = 1
+      {84, 10, 0, 21},    // just beyond the viewer: far outside
+      {120, 10, 10, 20},  // d = 0: skipped without dividing
   };
   FillRotationTables();
   OnePixelSprites();
@@ -408,8 +411,7 @@ TEST_F(EffectsTest, StarPointsAreProjectedAndShownOnlyInsideTheArea) {
   StarCloudFrame(angles);
   EXPECT_EQ(angles.AngleA, 0);
   EXPECT_EQ(angles.AngleB, 0);
-  EXPECT_EQ(Lit(S().FrontPage),
-            (std::set<Pixel>{{289, 99}, {159, 69}, {159, 159}, {159, 129}, {139, 84}, {179, 119}}));
+  EXPECT_EQ(Lit(S().FrontPage), (std::set<Pixel>{{289, 99}, {159, 69}, {159, 159}, {159, 129}, {139, 84}, {179, 119}}));
   EXPECT_EQ(Front(289, 99), 1);
   EXPECT_EQ(Front(159, 69), 1);
   EXPECT_EQ(Front(159, 129), 2);
@@ -460,16 +462,38 @@ TEST_F(EffectsTest, HookTurnsInTheScreenPlaneWithAlternatingGlows) {
   }
   OnePixelSprites();
   struct Case {
-    int angle;  // before the frame's step of 1
+    int angle;                 // before the frame's step of 1
     std::vector<Pixel> shown;  // points 1..13 in order, {0, 0} for not shown
   };
   const std::vector<Case> cases = {
       {255,
-       {{105, 70}, {109, 57}, {118, 47}, {132, 43}, {145, 47}, {155, 57}, {160, 70}, {160, 85},
-        {160, 100}, {160, 115}, {160, 130}, {160, 145}, {0, 0}}},
+       {{105, 70},
+        {109, 57},
+        {118, 47},
+        {132, 43},
+        {145, 47},
+        {155, 57},
+        {160, 70},
+        {160, 85},
+        {160, 100},
+        {160, 115},
+        {160, 130},
+        {160, 145},
+        {0, 0}}},
       {63,  // angle 64: cos -50, sin 8192; (61 * -50) div 8192 truncates to 0
-       {{188, 45}, {201, 49}, {211, 58}, {215, 72}, {211, 85}, {201, 95}, {188, 100}, {173, 100},
-        {158, 100}, {143, 100}, {128, 100}, {113, 100}, {98, 100}}},
+       {{188, 45},
+        {201, 49},
+        {211, 58},
+        {215, 72},
+        {211, 85},
+        {201, 95},
+        {188, 100},
+        {173, 100},
+        {158, 100},
+        {143, 100},
+        {128, 100},
+        {113, 100},
+        {98, 100}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.angle);

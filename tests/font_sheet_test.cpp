@@ -91,7 +91,7 @@ TEST(FontSheet, RecordsHoldWhatFreeTypeDrewOnOneAscentLine) {
     EXPECT_GE(dy, 1);  // the top row of every record is blank
     top_ink = std::min(top_ink, dy);
     EXPECT_EQ(r.height, dy + g.rows);  // padded above only
-    ascent_lines.insert(dy + g.top);  // the baseline's row in the box
+    ascent_lines.insert(dy + g.top);   // the baseline's row in the box
   }
   EXPECT_EQ(ascent_lines.size(), 1u);
   EXPECT_EQ(top_ink, 1);  // and no more than one
@@ -118,14 +118,13 @@ TEST(FontMetrics, ParsesTheSheetAndReportsFaults) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
-  EXPECT_THROW(fontmetrics::LoadSheetFile(kSheetFile.parent_path() / "no-such-font.bsv"),
-               std::runtime_error);
+  EXPECT_THROW(fontmetrics::LoadSheetFile(kSheetFile.parent_path() / "no-such-font.bsv"), std::runtime_error);
 }
 
 TEST(FontMetrics, MeasuresAsTheCursorMovesAndNamesMissingCodes) {
   // '!' 3 wide, '"' 9 wide; '#' has no record.
-  const fontmetrics::FontMetrics font = fontmetrics::ParseSheet(std::vector<std::uint8_t>{
-      34, 3, 1, 0, 0, 0, 9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  const fontmetrics::FontMetrics font =
+      fontmetrics::ParseSheet(std::vector<std::uint8_t>{34, 3, 1, 0, 0, 0, 9, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   const auto m = fontmetrics::MeasureText(font, "!\" !  \t#\t");
   EXPECT_EQ(m.width, 4 + 10 + 5 + 4 + 5 + 5);
   EXPECT_EQ(m.glyph_extent, 4 + 10 + 5 + 4);

@@ -32,8 +32,8 @@ struct Frame {
   std::unique_ptr<pc::Space> buffer = std::make_unique<pc::Space>();
   int At(int x, int y) const { return (*page)[static_cast<pc::Offset>(y * 320 + x)]; }
   void Render(int a, int b, int page_offset = 0) {
-    RenderFractal({page.get(), static_cast<pc::Offset>(page_offset)}, {buffer.get(), 0},
-                  static_cast<std::int16_t>(a), static_cast<std::int16_t>(b));
+    RenderFractal({page.get(), static_cast<pc::Offset>(page_offset)}, {buffer.get(), 0}, static_cast<std::int16_t>(a),
+                  static_cast<std::int16_t>(b));
   }
 };
 

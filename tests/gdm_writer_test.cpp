@@ -35,8 +35,8 @@ gdm::Module FourChannelModule() {
 TEST(GdmWriter, EncodesCellsAsThePackedRowFormat) {
   const auto bytes = gdm::Write(FourChannelModule());
   const std::size_t p0 = gdm::ReadU32(bytes, gdm::field::kPatternOffset);
-  const std::vector<std::uint8_t> row0 = {0x60, 0x41, 0x01, 0x0F, 0x06,                // ch0
-                                          0x61, 0x45, 0x01, 0x2C, 0x20, 0x5F, 0x7D,    // ch1
+  const std::vector<std::uint8_t> row0 = {0x60, 0x41, 0x01, 0x0F, 0x06,              // ch0
+                                          0x61, 0x45, 0x01, 0x2C, 0x20, 0x5F, 0x7D,  // ch1
                                           0x00};
   EXPECT_TRUE(std::equal(row0.begin(), row0.end(), bytes.begin() + p0 + 2));
   const std::size_t length0 = gdm::ReadU16(bytes, p0);
@@ -63,10 +63,10 @@ TEST(GdmWriter, WritesHeaderSamplesAndTheLoopGuardFrame) {
   EXPECT_EQ(bytes[h + gdm::field::kSampleFlags], gdm::sample_flag::kLoop | gdm::sample_flag::kVolume);
   EXPECT_EQ(bytes[h + 62 + gdm::field::kSampleFlags], gdm::sample_flag::kVolume | gdm::sample_flag::kPan);
   const std::size_t d = gdm::ReadU32(bytes, gdm::field::kSampleDataOffset);
-  EXPECT_EQ(bytes[d], 90 ^ 0x80);         // signed frames stored unsigned
+  EXPECT_EQ(bytes[d], 90 ^ 0x80);           // signed frames stored unsigned
   EXPECT_EQ(bytes[d + 48], bytes[d + 16]);  // the guard repeats the loop's first frame
-  for (int f : {gdm::field::kOrderOffset, gdm::field::kPatternOffset,
-                gdm::field::kSampleHeaderOffset, gdm::field::kSampleDataOffset}) {
+  for (int f : {gdm::field::kOrderOffset, gdm::field::kPatternOffset, gdm::field::kSampleHeaderOffset,
+                gdm::field::kSampleDataOffset}) {
     EXPECT_GE(gdm::ReadU32(bytes, f), 157u);
     EXPECT_LT(gdm::ReadU32(bytes, f), bytes.size());
   }
@@ -89,8 +89,13 @@ TEST(GdmWriter, RefusesWhatSomeReaderWouldMisread) {
   const std::vector<std::pair<const char*, std::function<void(gdm::Module&)>>> cases = {
       {"event on an unused channel", [](gdm::Module& m) { m.patterns[0].At(5, 4).note = gdm::Note(4, 0); }},
       {"two effects that are not volume",
-       [](gdm::Module& m) { m.patterns[0].At(1, 0).effects = {{{gdm::kSetSpeed, 3}, {gdm::kSetBpm, 90}}}; }},
-      {"pattern break row 10", [](gdm::Module& m) { m.patterns[0].At(1, 0).effects[0] = {gdm::kPatternBreak, 10}; }},
+       [](gdm::Module& m) {
+         m.patterns[0].At(1, 0).effects = {{{gdm::kSetSpeed, 3}, {gdm::kSetBpm, 90}}};
+       }},
+      {"pattern break row 10",
+       [](gdm::Module& m) {
+         m.patterns[0].At(1, 0).effects[0] = {gdm::kPatternBreak, 10};
+       }},
       {"BPM below 32", [](gdm::Module& m) { m.bpm = 31; }},
       {"order names a missing pattern", [](gdm::Module& m) { m.orders.push_back(2); }},
       {"no orders", [](gdm::Module& m) { m.orders.clear(); }},

@@ -9,9 +9,7 @@
 
 namespace {
 
-pc::Ticks NextRetraceAfter(pc::Ticks t) {
-  return (t / pc::kTicksPerRetrace + 1) * pc::kTicksPerRetrace;
-}
+pc::Ticks NextRetraceAfter(pc::Ticks t) { return (t / pc::kTicksPerRetrace + 1) * pc::kTicksPerRetrace; }
 
 class HeadlessSequence : public TestMachine {
  protected:
@@ -20,8 +18,8 @@ class HeadlessSequence : public TestMachine {
     for (int i = 0; i < 64000; ++i) image.push_back(i < 32000 ? 1 : 2);
     WriteFile("seq.bsv", image);
     std::vector<std::uint8_t> pal(768, 0);
-    pal[3] = 63;          // entry 1 red
-    pal[6 + 2] = 40;      // entry 2 blue 40
+    pal[3] = 63;      // entry 1 red
+    pal[6 + 2] = 40;  // entry 2 blue 40
     WriteFile("seq.pal", pal);
   }
   void Run() {
@@ -45,17 +43,16 @@ TEST_F(HeadlessSequence, TakesTwoFadesAndTheFullPauseWithoutAKey) {
   const auto frames = RecordFrames();
   // The fade in ends at retrace 64; the pause runs 2 s from there; the fade
   // out's first step waits for the next retrace start, then 63 more.
-  EXPECT_EQ(Now(), NextRetraceAfter(64 * pc::kTicksPerRetrace + 2 * pc::kTicksPerSecond) +
-                       63 * pc::kTicksPerRetrace);
+  EXPECT_EQ(Now(), NextRetraceAfter(64 * pc::kTicksPerRetrace + 2 * pc::kTicksPerSecond) + 63 * pc::kTicksPerRetrace);
   ASSERT_EQ(frames.size(), static_cast<std::size_t>(Retraces()));
   auto pixel = [](const pc::RgbFrame& f, int x, int y) {
     const std::size_t i = static_cast<std::size_t>(3 * (y * 320 + x));
     return std::array<int, 3>{f.rgb[i], f.rgb[i + 1], f.rgb[i + 2]};
   };
-  EXPECT_EQ(pixel(frames[0], 0, 0), (std::array<int, 3>{255, 255, 255}));  // white before step 0 shows
-  EXPECT_EQ(pixel(frames[64], 0, 0), (std::array<int, 3>{255, 0, 0}));    // faded in
-  EXPECT_EQ(pixel(frames[64], 0, 199), (std::array<int, 3>{0, 0, 162}));   // 40 -> (40*255+31)/63
-  EXPECT_EQ(pixel(frames[100], 0, 199), (std::array<int, 3>{0, 0, 162}));  // held by the pause
+  EXPECT_EQ(pixel(frames[0], 0, 0), (std::array<int, 3>{255, 255, 255}));      // white before step 0 shows
+  EXPECT_EQ(pixel(frames[64], 0, 0), (std::array<int, 3>{255, 0, 0}));         // faded in
+  EXPECT_EQ(pixel(frames[64], 0, 199), (std::array<int, 3>{0, 0, 162}));       // 40 -> (40*255+31)/63
+  EXPECT_EQ(pixel(frames[100], 0, 199), (std::array<int, 3>{0, 0, 162}));      // held by the pause
   EXPECT_EQ(pixel(frames.back(), 0, 0), (std::array<int, 3>{255, 251, 251}));  // step 62 of the fade out
 }
 

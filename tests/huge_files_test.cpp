@@ -69,12 +69,9 @@ TEST_F(HugeFiles, EachRoleGrownTo3GBPlaysOrEndsWithItsMessage) {
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"SNDCARD.PAL", "0.5 5\n", 2, "no more keys"},
-      {"SNDCARD.BSV", "0.5 5\n", 2, "no more keys"},
-      {"Times.bsv", "0.5 5\n", 2, "no more keys"},
-      {"DRIVER.MSE", "0.5 5\n", 2, "no more keys"},
-      {"deck.txt", "0.5 5\n12 Enter\n", 1, "Out of memory"},
-      {"Mainmenu.gdm", "0.5 5\n", 1, "Module is corrupt"},
+      {"SNDCARD.PAL", "0.5 5\n", 2, "no more keys"},         {"SNDCARD.BSV", "0.5 5\n", 2, "no more keys"},
+      {"Times.bsv", "0.5 5\n", 2, "no more keys"},           {"DRIVER.MSE", "0.5 5\n", 2, "no more keys"},
+      {"deck.txt", "0.5 5\n12 Enter\n", 1, "Out of memory"}, {"Mainmenu.gdm", "0.5 5\n", 1, "Module is corrupt"},
   };
   for (const Case& c : cases) {
     Boot(c.keys);

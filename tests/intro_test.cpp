@@ -5,8 +5,8 @@
 
 #include "platform/keyboard.h"
 #include "platform/program.h"
-#include "platform/vga.h"
 #include "platform/sound_engine/driver_record.h"
+#include "platform/vga.h"
 #include "scene_fixtures.h"
 #include "scenes/scenes.h"
 #include "sound/sound_device.h"
@@ -128,8 +128,9 @@ TEST_F(IntroScene, GlowSpritesAreOneBlobInThreeRampsAndTheScreenIsLeftBlack) {
   EXPECT_EQ(pc::CurrentVideoMode(), pc::VideoMode::Graphics);
   for (std::uint8_t c : pc::CurrentDac().rgb) ASSERT_EQ(c, 0);
   for (int i = 0; i < 65536; ++i)
-    ASSERT_EQ(pc::VideoMemory()[i] | s->FrontPage[static_cast<pc::Offset>(i)] |
-                  s->BackPage[static_cast<pc::Offset>(i)], 0) << i;
+    ASSERT_EQ(pc::VideoMemory()[i] | s->FrontPage[static_cast<pc::Offset>(i)] | s->BackPage[static_cast<pc::Offset>(i)],
+              0)
+        << i;
 }
 
 // The credit lines follow the text the system left on the screen; a key

@@ -33,8 +33,7 @@ class LyricFile : public TestMachine {
     for (int p = 0; p <= 12; ++p)
       for (int r = 0; r <= 63; ++r) {
         const auto it = expected.find({p, r});
-        ASSERT_EQ(Shared().Lyrics(p, r), it == expected.end() ? "" : it->second)
-            << name << " at " << p << "," << r;
+        ASSERT_EQ(Shared().Lyrics(p, r), it == expected.end() ? "" : it->second) << name << " at " << p << "," << r;
       }
   }
   pc::RunError ReadFailure(const std::string& file) {
@@ -68,11 +67,17 @@ TEST_F(LyricFile, ReadsTheFieldsOfEachRecord) {
       {"any order, highest position kept", "7,1,late\r\n2,0,early\r\n", {{{7, 1}, "late"}, {{2, 0}, "early"}}, 7},
       {"empty text", "0,0,\r\n5,1,x\r\n", {{{5, 1}, "x"}}, 5},
       {"blank lines between and after records", "0,0,a\r\n\r\n1,0,b\r\n\r\n", {{{0, 0}, "a"}, {{1, 0}, "b"}}, 1},
-      {"out of range records skipped", "13,0,no\r\n0,64,no\r\n-1,0,no\r\n2,-1,no\r\n2,3,yes\r\n30000,0,no\r\n",
-       {{{2, 3}, "yes"}}, 2},
+      {"out of range records skipped",
+       "13,0,no\r\n0,64,no\r\n-1,0,no\r\n2,-1,no\r\n2,3,yes\r\n30000,0,no\r\n",
+       {{{2, 3}, "yes"}},
+       2},
       {"edges of the table", "12,63,end\r\n0,0,start\r\n", {{{12, 63}, "end"}, {{0, 0}, "start"}}, 12},
       {"end-of-file mark after the last line", "0,0,a\r\n\x1a", {{{0, 0}, "a"}}, 0},
-      {"end-of-file mark ends a text, padding behind it", "0,0,a\x1a\x1a\x1a" "1,1,b", {{{0, 0}, "a"}}, 0},
+      {"end-of-file mark ends a text, padding behind it",
+       "0,0,a\x1a\x1a\x1a"
+       "1,1,b",
+       {{{0, 0}, "a"}},
+       0},
       {"only position 0", "0,3,one\r\n0,40,two\r\n", {{{0, 3}, "one"}, {{0, 40}, "two"}}, 0},
   };
   for (const LyricCase& c : cases) {
@@ -83,8 +88,8 @@ TEST_F(LyricFile, ReadsTheFieldsOfEachRecord) {
 }
 
 TEST_F(LyricFile, NoRecordOrACutRecordIsInputPastEnd) {
-  for (const char* file : {"", "\r\n", "  \r\n\r\n", "0", "0,5", "0,5,", "0,5,   ", "0,5\r\n", "0,0,a\r\n1,",
-                           "\x1a", "0,5\x1a"})
+  for (const char* file :
+       {"", "\r\n", "  \r\n\r\n", "0", "0,5", "0,5,", "0,5,   ", "0,5\r\n", "0,0,a\r\n1,", "\x1a", "0,5\x1a"})
     EXPECT_EQ(ReadFailure(file), pc::RunError::InputPastEndOfFile) << '"' << file << '"';
 }
 
@@ -95,8 +100,7 @@ TEST_F(LyricFile, ALineLongerThan32767CharactersIsOutOfMemory) {
   Read(longest + "\r\n" + longest);
   EXPECT_EQ(Shared().Lyrics(0, 1), std::string(32763, 'a'));
   const std::string too_long[] = {longest + "a", std::string(40000, '\0'),
-                                  "0,1,\"a\"" + std::string(40000, ' ') + "\r\n",
-                                  "0,1,a," + std::string(40000, 'b')};
+                                  "0,1,\"a\"" + std::string(40000, ' ') + "\r\n", "0,1,a," + std::string(40000, 'b')};
   for (const std::string& file : too_long)
     EXPECT_EQ(ReadFailure(file), pc::RunError::OutOfMemory) << file.substr(0, 10);
 }
@@ -120,8 +124,7 @@ TEST_F(LyricFile, ReportNamesTheErrorAndTheFile) {
     ReadLyricFile("hark.txt", last);
   });
   EXPECT_EQ(code, 1);
-  EXPECT_NE(err_.str().find("Input past end of file\nin ReadLyricFile hark.txt\n"), std::string::npos)
-      << err_.str();
+  EXPECT_NE(err_.str().find("Input past end of file\nin ReadLyricFile hark.txt\n"), std::string::npos) << err_.str();
 }
 
 TEST_F(LyricFile, RealLyricFilesReadWithinTheTable) {

@@ -6,14 +6,14 @@
 #include "carol_list.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
-#include "platform/vga.h"
 #include "platform/sound_engine/driver_record.h"
+#include "platform/vga.h"
 #include "scene_fixtures.h"
 #include "scenes/scenes.h"
 #include "sound/music.h"
 #include "sound/sound_device.h"
-#include "video/text.h"
 #include "test_machine.h"
+#include "video/text.h"
 
 namespace {
 
@@ -29,9 +29,7 @@ std::string Downs(int times) {
   return keys;
 }
 
-std::int64_t RetraceAfter(double seconds) {
-  return pc::SecondsToTicks(seconds) / pc::kTicksPerRetrace + 1;
-}
+std::int64_t RetraceAfter(double seconds) { return pc::SecondsToTicks(seconds) / pc::kTicksPerRetrace + 1; }
 
 class MenuScenes : public TestMachine {
  protected:
@@ -76,8 +74,7 @@ TEST_F(MenuScenes, TitleWithoutKeysTakesFourFadesAndFourSeconds) {
   Prepare("");
   EXPECT_EQ(pc::RunProgram(PresentSequence), 0);
   const std::int64_t first = RetraceAfter(pc::TicksToSeconds(kFade * pc::kTicksPerRetrace) + 2) + 63;
-  const std::int64_t second =
-      RetraceAfter(pc::TicksToSeconds((first + kFade) * pc::kTicksPerRetrace) + 2) + 63;
+  const std::int64_t second = RetraceAfter(pc::TicksToSeconds((first + kFade) * pc::kTicksPerRetrace) + 2) + 63;
   EXPECT_EQ(Retraces(), second);
   EXPECT_EQ(Now(), second * pc::kTicksPerRetrace);
   EXPECT_EQ(pc::VideoMemory()[0], 6);
@@ -95,8 +92,8 @@ TEST_F(MenuScenes, OnlyANewKeyShortensATitlePause) {
   };
   const std::int64_t full = 0;
   const Case cases[] = {
-      {"0.5 x\n", full, {"x"}},                       // typed during the fade in
-      {"1.5 x\n", 205 - RetraceAfter(1.5), {"x"}},    // ends the first pause only
+      {"0.5 x\n", full, {"x"}},                     // typed during the fade in
+      {"1.5 x\n", 205 - RetraceAfter(1.5), {"x"}},  // ends the first pause only
       {"1.5 x\n2.0 y\n", 205 - RetraceAfter(1.5), {"x", "y"}},
   };
   Prepare("");
@@ -117,12 +114,9 @@ TEST_F(MenuScenes, KeysMoveTheChoiceBetweenTheMenuPictures) {
     int picture;
   };
   const Case cases[] = {
-      {"2 Down\n", 2},
-      {Downs(kMenuEntries + 1), kMenuEntries},  // stays on the last entry
-      {"2 Down\n2 Up\n", 1},
-      {"2 P\n", 2},                                      // plain "P" ends in Down's code
-      {"2 P\n2 P\n2 H\n", 2},
-      {"2 Esc\n2 Space\n2 Right\n", 1},                 // ignored
+      {"2 Down\n", 2},        {Downs(kMenuEntries + 1), kMenuEntries},  // stays on the last entry
+      {"2 Down\n2 Up\n", 1},  {"2 P\n", 2},                             // plain "P" ends in Down's code
+      {"2 P\n2 P\n2 H\n", 2}, {"2 Esc\n2 Space\n2 Right\n", 1},         // ignored
       {"2 Down\n2 Esc\n", 2},
   };
   for (const Case& c : cases) {
@@ -192,14 +186,12 @@ TEST_F(MenuScenes, TwoCarolsInARow) {
   double menu_back = 0;
   host_->on_retrace = [&](std::int64_t) {
     const int shown = RampsShown();
-    if (changes.empty() || changes.back().second != shown)
-      changes.emplace_back(pc::TicksToSeconds(Now()), shown);
+    if (changes.empty() || changes.back().second != shown) changes.emplace_back(pc::TicksToSeconds(Now()), shown);
     if (menu_back == 0 && DacIsPalette(2)) menu_back = pc::TicksToSeconds(Now());
   };
   Run(MainMenu);
   std::vector<std::pair<double, int>> ramps;
-  std::copy_if(changes.begin(), changes.end(), std::back_inserter(ramps),
-               [](const auto& c) { return c.second >= 0; });
+  std::copy_if(changes.begin(), changes.end(), std::back_inserter(ramps), [](const auto& c) { return c.second >= 0; });
   ASSERT_EQ(ramps.size(), 3u);
   EXPECT_EQ(ramps[0].second, 0);  // the first carol starts with Flames
   EXPECT_EQ(ramps[1].second, 1);  // and changes once, at order 2
@@ -222,8 +214,8 @@ TEST_F(MenuScenes, TheLyricFileIsReadBeforeTheMusicFades) {
 }
 
 TEST(IntToText, DecimalWithoutBlanks) {
-  const std::pair<std::int16_t, const char*> cases[] = {
-      {1, "1"}, {4, "4"}, {0, "0"}, {-3, "-3"}, {32767, "32767"}, {-32768, "-32768"}};
+  const std::pair<std::int16_t, const char*> cases[] = {{1, "1"},   {4, "4"},         {0, "0"},
+                                                        {-3, "-3"}, {32767, "32767"}, {-32768, "-32768"}};
   for (const auto& [n, text] : cases) EXPECT_EQ(IntToText(n), text);
 }
 

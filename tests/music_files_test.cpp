@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The four modules and three lyric files that the build writes: what the
 // demo and its sound engine read of them, and how they sound.
-#include <libopenmpt/libopenmpt.hpp>
 #include <xmp.h>
+#include <libopenmpt/libopenmpt.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -158,7 +158,8 @@ std::map<int, double> PlayedHz(Player player, int c4_rate, double sounding_c4, c
     for (std::size_t i = note_frames / 4; i + 1 < note_frames * 15 / 16; ++i) {
       if (x[i] > 0 || x[i + 1] <= 0) continue;
       const double t = static_cast<double>(i) + x[i] / (x[i] - x[i + 1]);
-      if (first < 0) first = t; else ++crossings;
+      if (first < 0) first = t;
+      else ++crossings;
       last = t;
     }
     hz[pitch] = crossings * kRate / (last - first);
@@ -258,12 +259,14 @@ TEST(MusicFiles, SustainedSamplesKeepTheirLevelAcrossTheLoopSeam) {
       data += gdm::ReadU32(bytes, header + gdm::field::kSampleLength);
       if (!(bytes[header + gdm::field::kSampleFlags] & gdm::sample_flag::kLoop)) continue;
       const std::size_t loop_begin = gdm::ReadU32(bytes, header + gdm::field::kSampleLoopBegin);
-      const std::size_t loop_end = gdm::ReadU32(bytes, header + gdm::field::kSampleLoopEnd) - 1;  // before the guard frame
+      const std::size_t loop_end =
+          gdm::ReadU32(bytes, header + gdm::field::kSampleLoopEnd) - 1;  // before the guard frame
       const std::size_t window = gdm::ReadU16(bytes, header + gdm::field::kSampleC4Rate) / 50;
       ASSERT_LE(window, loop_begin);
       const auto level = [&](std::size_t from) {
         double sum = 0;
-        for (std::size_t i = start + from; i < start + from + window; ++i) sum += (bytes[i] - 128.0) * (bytes[i] - 128.0);
+        for (std::size_t i = start + from; i < start + from + window; ++i)
+          sum += (bytes[i] - 128.0) * (bytes[i] - 128.0);
         return 10 * std::log10(sum / static_cast<double>(window));
       };
       const double step = level(loop_end - window) - level(loop_begin - window);
@@ -295,7 +298,8 @@ TEST_F(LyricFiles, TheDemosReaderFindsTheScoresWordsWhereTheyAreSung) {
     for (int pos = 0; pos <= 12; ++pos) {
       for (int row = 0; row <= 63; ++row) {
         const auto it = words.find({pos, row});
-        ASSERT_EQ(Shared().Lyrics(pos, row), it == words.end() ? "" : it->second) << p.lyrics << " " << pos << "," << row;
+        ASSERT_EQ(Shared().Lyrics(pos, row), it == words.end() ? "" : it->second)
+            << p.lyrics << " " << pos << "," << row;
       }
     }
   }

@@ -21,7 +21,8 @@ TEST(MusicForm, EveryCarolsLastChordRingsForTwoAndAHalfSecondsBeforeTheSceneLeav
   for (const auto& p : kPieces) {
     if (*p.lyrics == '\0') continue;
     const auto s = ParsedScore(p);
-    const auto& tune = std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == s.sung_voice; })->parts[0];
+    const auto& tune =
+        std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == s.sung_voice; })->parts[0];
     const auto last = std::find_if(tune.rbegin(), tune.rend(), [](const auto& e) { return e.pitch >= 0; });
     ASSERT_NE(last, tune.rend()) << p.module;
     const int leaves = (Arranged(p).last_lyric_position + 1) * 64 - 1;
@@ -31,7 +32,8 @@ TEST(MusicForm, EveryCarolsLastChordRingsForTwoAndAHalfSecondsBeforeTheSceneLeav
     const auto r = RenderPiece(p, timing);
     ASSERT_GT(static_cast<int>(r.row_starts.size()), leaves) << p.module;
     const double rings = static_cast<double>(r.row_starts[static_cast<std::size_t>(leaves)] -
-                                             r.row_starts[static_cast<std::size_t>(last->row)]) / r.rate;
+                                             r.row_starts[static_cast<std::size_t>(last->row)]) /
+                         r.rate;
     std::printf("%-13s the last chord rings %.2f s before the scene leaves\n", p.module, rings);
     EXPECT_GE(rings, 2.5) << p.module;
     EXPECT_GE(last->row + last->length, leaves) << p.module << ": the tune's last note stops before the scene leaves";
@@ -65,7 +67,8 @@ std::string Figures(const std::vector<double>& values) {
 TEST(MusicForm, HarksFirstVerseGrowsIntoTheSecond) {
   const auto loudness = PatternLoudness(RenderPiece(kPieces[2], {}));
   ASSERT_GE(loudness.size(), 7u);
-  std::printf("hark.gdm      loudness of order positions 1 to 6:%s dB\n", Figures({loudness.begin() + 1, loudness.begin() + 7}).c_str());
+  std::printf("hark.gdm      loudness of order positions 1 to 6:%s dB\n",
+              Figures({loudness.begin() + 1, loudness.begin() + 7}).c_str());
   EXPECT_GE(loudness[5] - loudness[1], 1.5);
   for (std::size_t i = 2; i <= 6; ++i) EXPECT_GE(loudness[i], loudness[i - 1] - 0.5) << "position " << i;
   EXPECT_GT(loudness[6], loudness[5]);
@@ -77,7 +80,8 @@ TEST(MusicForm, DecksIntroIsNoLouderThanItsFirstVerse) {
   const auto loudness = PatternLoudness(RenderPiece(kPieces[1], {}));
   ASSERT_GE(loudness.size(), 5u);
   const double verse = 10 * std::log10((std::pow(10, loudness[1] / 10) + std::pow(10, loudness[2] / 10) +
-                                        std::pow(10, loudness[3] / 10) + std::pow(10, loudness[4] / 10)) / 4);
+                                        std::pow(10, loudness[3] / 10) + std::pow(10, loudness[4] / 10)) /
+                                       4);
   std::printf("deck.gdm      the intro %.2f dB, the first verse %.2f dB\n", loudness[0], verse);
   EXPECT_LE(loudness[0], verse + 0.5);
 }

@@ -2,10 +2,10 @@
 // The music measures on libopenmpt renders: filters, loudness, width, pitch.
 #include "music_measure.h"
 
-#include <libopenmpt/libopenmpt.hpp>
-#include <libopenmpt/libopenmpt_ext.hpp>
 #include <gtest/gtest.h>
 #include <xmp.h>
+#include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +51,8 @@ Biquad KShelf(int rate) {
   const double gain_db = 3.999843853973347, f0 = 1681.974450955533, q = 0.7071752369554196;
   const double k = std::tan(kPi * f0 / rate), vh = std::pow(10.0, gain_db / 20), vb = std::pow(vh, 0.4996667741545416);
   const double a0 = 1 + k / q + k * k;
-  return {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
-          2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
+  return {(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0, 2 * (k * k - 1) / a0,
+          (1 - k / q + k * k) / a0};
 }
 
 double MeanSquare(const std::vector<double>& x) {
@@ -124,8 +124,8 @@ Render RenderPiece(const Piece& p, const RenderOptions& o) {
   const int last = Arranged(p).last_lyric_position;
   if (o.libxmp) return RenderInLibxmp(bytes, o, last);
   openmpt::module_ext mod(bytes.data(), bytes.size());
-  engine::CentreChannels(
-      mod, engine::MiddleChannels({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+  engine::CentreChannels(mod,
+                         engine::MiddleChannels({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
   mod.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, o.interpolation_taps);
   if (!o.solo.empty()) {
     auto* interactive = static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));

@@ -5,9 +5,9 @@
 // that do not pump.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,18 +34,18 @@ TEST(MusicMix, EvenLoudnessHeadroomWidthAndTopEnd) {
     RenderOptions full_master;
     full_master.full_master_volume = true;
     const auto full = RenderPiece(p, full_master);
-    f[p.module] = {KWeightedLoudness(r), KWeightedLoudness(full), PeakDbfs(r), PeakDbfs(full), SideToMid(r),
-                   MonoToStereo(r), TopBandShare(r)};
+    f[p.module] = {KWeightedLoudness(r), KWeightedLoudness(full), PeakDbfs(r),    PeakDbfs(full),
+                   SideToMid(r),         MonoToStereo(r),         TopBandShare(r)};
     const auto& x = f[p.module];
-    std::printf("%-13s loudness %6.2f dB (master at full %6.2f), peak %6.2f dBFS (%6.2f), side/mid %6.2f dB (mono %5.2f dB), "
-                "2-8 kHz %6.2f dB of all\n",
-                p.module, x.loudness, x.loudness_full, x.peak, x.peak_full, x.side_to_mid, x.mono, x.top);
+    std::printf(
+        "%-13s loudness %6.2f dB (master at full %6.2f), peak %6.2f dBFS (%6.2f), side/mid %6.2f dB (mono %5.2f dB), "
+        "2-8 kHz %6.2f dB of all\n",
+        p.module, x.loudness, x.loudness_full, x.peak, x.peak_full, x.side_to_mid, x.mono, x.top);
   }
   for (const bool full : {false, true}) {
     const auto level = [&](const auto& e) { return full ? e.second.loudness_full : e.second.loudness; };
-    const auto [low, high] = std::minmax_element(f.begin(), f.end(), [&](const auto& a, const auto& b) {
-      return level(a) < level(b);
-    });
+    const auto [low, high] =
+        std::minmax_element(f.begin(), f.end(), [&](const auto& a, const auto& b) { return level(a) < level(b); });
     EXPECT_LE(level(*high) - level(*low), 1.0)
         << (full ? "master volume at full: " : "") << high->first << " against " << low->first;
   }
@@ -83,9 +83,10 @@ TEST(MusicMix, VoicesPannedToTheMiddleAreHeardInTheMiddleInBothPlayers) {
 }
 
 // The sustained voices that hold chords under each piece.
-const std::map<std::string, std::vector<std::string>> kHeldVoices = {
-    {"Mainmenu.gdm", {"pad"}}, {"deck.gdm", {"strings"}}, {"hark.gdm", {"organ", "choir", "pedal"}},
-    {"jingle.gdm", {"strings"}}};
+const std::map<std::string, std::vector<std::string>> kHeldVoices = {{"Mainmenu.gdm", {"pad"}},
+                                                                     {"deck.gdm", {"strings"}},
+                                                                     {"hark.gdm", {"organ", "choir", "pedal"}},
+                                                                     {"jingle.gdm", {"strings"}}};
 
 // Where a held voice keeps its chord from one beat to the next, its level
 // must not dip: a chord struck again restarts its attack and the pad pumps.
@@ -101,7 +102,8 @@ TEST(MusicMix, HeldChordsDoNotPumpAtTheBeat) {
     double worst = 0;
     int worst_bar = 0;
     for (const auto& name : kHeldVoices.at(p.module)) {
-      const auto& voice = *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
+      const auto& voice =
+          *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
       RenderOptions solo;
       solo.rate = kRate;
       for (int ch = 0; ch < voice.channels; ++ch) solo.solo.insert(voice.first_channel + ch);
@@ -154,7 +156,8 @@ TEST(MusicMix, SustainedVoicesArriveWithTheirChords) {
   for (const auto& p : kPieces) {
     const auto s = ParsedScore(p);
     for (const auto& name : kHeldVoices.at(p.module)) {
-      const auto& voice = *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
+      const auto& voice =
+          *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
       std::vector<double> dips;
       int worst_bar = 0;
       for (int ch = 0; ch < voice.channels; ++ch) {
@@ -173,8 +176,10 @@ TEST(MusicMix, SustainedVoicesArriveWithTheirChords) {
       }
       if (dips.empty()) continue;
       std::sort(dips.begin(), dips.end());
-      std::printf("%-13s %-7s 100 ms after a change %3zu notes sit a median %5.2f dB, at worst %5.2f dB (bar %d), under their held level\n",
-                  p.module, name.c_str(), dips.size(), dips[dips.size() / 2], dips.back(), worst_bar);
+      std::printf(
+          "%-13s %-7s 100 ms after a change %3zu notes sit a median %5.2f dB, at worst %5.2f dB (bar %d), under their "
+          "held level\n",
+          p.module, name.c_str(), dips.size(), dips[dips.size() / 2], dips.back(), worst_bar);
       EXPECT_LE(dips.back(), kLimit) << p.module << " " << name << " bar " << worst_bar;
     }
   }
@@ -190,7 +195,8 @@ const std::map<std::string, Roles> kRoles = {{"Mainmenu.gdm", {{"tune"}, {"bass"
                                              {"hark.gdm", {{"lead", "peal"}, {"pedal"}}},
                                              {"jingle.gdm", {{"lead"}, {"bass"}}}};
 // Recipes whose sound has no pitch a listener would hear against a chord.
-const std::set<std::string> kUnpitched = {"kick", "snare", "brush", "hat", "shaker", "cymbal", "sleighbells", "triangle"};
+const std::set<std::string> kUnpitched = {"kick",   "snare",  "brush",       "hat",
+                                          "shaker", "cymbal", "sleighbells", "triangle"};
 
 const score::Voice& VoiceNamed(const score::Score& s, const std::string& name) {
   return *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == name; });
@@ -255,9 +261,12 @@ TEST(MusicMix, TheTuneStandsAboveTheBandInEverySungLine) {
       for (int ch = 0; ch < voices[v]->channels; ++ch) quick.solo.insert(voices[v]->first_channel + ch);
       const auto alone = RenderPiece(p, quick);
       const auto x = BandMono(alone, 300, 3000);
-      const auto carries = [&](int row) { return t.first_bar == 0 || (s.BarOfRow(row) >= t.first_bar && s.BarOfRow(row) <= t.last_bar); };
+      const auto carries = [&](int row) {
+        return t.first_bar == 0 || (s.BarOfRow(row) >= t.first_bar && s.BarOfRow(row) <= t.last_bar);
+      };
       for (int row = 0; row + 1 < static_cast<int>(alone.row_starts.size()); ++row) {
-        for (std::size_t i = alone.row_starts[static_cast<std::size_t>(row)]; i < alone.row_starts[static_cast<std::size_t>(row) + 1] && i < x.size(); ++i) {
+        for (std::size_t i = alone.row_starts[static_cast<std::size_t>(row)];
+             i < alone.row_starts[static_cast<std::size_t>(row) + 1] && i < x.size(); ++i) {
           (carries(row) ? tune : rest)[i] += x[i];
         }
       }
@@ -281,7 +290,8 @@ TEST(MusicMix, TheTuneStandsAboveTheBandInEverySungLine) {
       int frames = 0, above = 0;
       for (int row = line * 32; row < (line + 1) * 32 && row + 1 < static_cast<int>(band.row_starts.size()); ++row) {
         if (!sounding[static_cast<std::size_t>(row)]) continue;
-        for (std::size_t f = band.row_starts[static_cast<std::size_t>(row)]; f + kFrame <= band.row_starts[static_cast<std::size_t>(row) + 1]; f += kFrame) {
+        for (std::size_t f = band.row_starts[static_cast<std::size_t>(row)];
+             f + kFrame <= band.row_starts[static_cast<std::size_t>(row) + 1]; f += kFrame) {
           double t = 0, r = 0;
           for (std::size_t i = f; i < f + kFrame; ++i) {
             t += tune[i] * tune[i];
@@ -299,9 +309,10 @@ TEST(MusicMix, TheTuneStandsAboveTheBandInEverySungLine) {
         worst_line = line;
       }
     }
-    std::printf("%-13s the tune 3 dB above the band in at least %.0f %% of the frames of every line (worst: bar %d); "
-                "%d of %zu lines under 80 %%\n",
-                p.module, 100 * worst, s.BarOfRow(worst_line * 32), failing, lines.size());
+    std::printf(
+        "%-13s the tune 3 dB above the band in at least %.0f %% of the frames of every line (worst: bar %d); "
+        "%d of %zu lines under 80 %%\n",
+        p.module, 100 * worst, s.BarOfRow(worst_line * 32), failing, lines.size());
     EXPECT_EQ(failing, 0) << p.module << ", worst at bar " << s.BarOfRow(worst_line * 32);
   }
 }
@@ -326,7 +337,8 @@ TEST(MusicHarmony, NoAccompanimentRubsASemitoneAgainstTheTuneOrTheBass) {
     // A row's start as traced lags its sound by a few milliseconds: its last
     // 5 ms are left out, which would hold the next row's first notes.
     const auto row_level = [&](const Render& r, int row) {
-      const std::size_t a = r.row_starts[static_cast<std::size_t>(row)], b = r.row_starts[static_cast<std::size_t>(row) + 1];
+      const std::size_t a = r.row_starts[static_cast<std::size_t>(row)],
+                        b = r.row_starts[static_cast<std::size_t>(row) + 1];
       return LevelDb(r, a, b - a - kRate / 200);
     };
     std::vector<double> mix_level(static_cast<std::size_t>(rows));
@@ -336,7 +348,9 @@ TEST(MusicHarmony, NoAccompanimentRubsASemitoneAgainstTheTuneOrTheBass) {
     int longest = 0;
     for (const auto& voice : s.voices) {
       const auto& names = roles.tune;
-      if (std::count(names.begin(), names.end(), voice.name) || std::count(roles.bass.begin(), roles.bass.end(), voice.name)) continue;
+      if (std::count(names.begin(), names.end(), voice.name) ||
+          std::count(roles.bass.begin(), roles.bass.end(), voice.name))
+        continue;
       for (int ch = 0; ch < voice.channels; ++ch) {
         const auto& part = voice.parts[static_cast<std::size_t>(ch)];
         const bool pitched = std::any_of(part.begin(), part.end(), [&](const auto& e) {
@@ -379,8 +393,9 @@ TEST(MusicHarmony, NoAccompanimentRubsASemitoneAgainstTheTuneOrTheBass) {
     std::string list, names;
     for (int bar : bars) list += " " + std::to_string(bar);
     for (const auto& v : voices) names += " " + v;
-    std::printf("%-13s %zu bars where an accompaniment rubs a semitone for more than two rows (longest %d rows):%s (%s )\n",
-                p.module, bars.size(), longest, list.c_str(), names.c_str());
+    std::printf(
+        "%-13s %zu bars where an accompaniment rubs a semitone for more than two rows (longest %d rows):%s (%s )\n",
+        p.module, bars.size(), longest, list.c_str(), names.c_str());
     EXPECT_TRUE(bars.empty()) << p.module << ", bars" << list << ", voices" << names;
   }
 }
@@ -433,19 +448,21 @@ TEST(MusicMenu, TheHarpRingsIntoItsChordsAndEachEchoHoldsToTheNext) {
         if (next < 0 || next >= static_cast<int>(r.row_starts.size())) continue;
         const std::size_t from = r.row_starts[static_cast<std::size_t>(e.row)];
         double attack = -200;
-        for (std::size_t t = from; t < from + 3 * kWindow; t += kWindow / 2) attack = std::max(attack, LevelDb(r, t, kWindow));
+        for (std::size_t t = from; t < from + 3 * kWindow; t += kWindow / 2)
+          attack = std::max(attack, LevelDb(r, t, kWindow));
         // Just after the next tone of the chord is struck on another string, or
         // just before the next echo (the row's start as traced lags its sound
         // by a few milliseconds).
         const std::size_t at = r.row_starts[static_cast<std::size_t>(next)];
-        const double level = c.until_next_of_voice ? LevelDb(r, at + kWindow / 2, kWindow) : LevelDb(r, at - 2 * kWindow, kWindow);
+        const double level =
+            c.until_next_of_voice ? LevelDb(r, at + kWindow / 2, kWindow) : LevelDb(r, at - 2 * kWindow, kWindow);
         ++notes;
         sounding += (!c.until_next_of_voice || own_next != next) && level > attack - 30;
       }
     }
     const double share = notes == 0 ? 0 : static_cast<double>(sounding) / notes;
-    std::printf("Mainmenu.gdm  %-4s %d of %d notes (%.0f %%) still sound when the %s starts\n", c.voice, sounding, notes,
-                100 * share, c.until_next_of_voice ? "next note of the chord" : "next echo note");
+    std::printf("Mainmenu.gdm  %-4s %d of %d notes (%.0f %%) still sound when the %s starts\n", c.voice, sounding,
+                notes, 100 * share, c.until_next_of_voice ? "next note of the chord" : "next echo note");
     EXPECT_GE(share, c.least_share) << c.voice;
   }
 }
@@ -474,8 +491,8 @@ TEST(MusicTempo, DeckSlowsEvenlyOverItsLastTwoBars) {
     largest_step = std::max(largest_step, std::abs(bpm[row] - bpm[row - 1]));
     if (first_slower < 0 && bpm[row] < s.bpm - 0.5) first_slower = static_cast<int>(row);
   }
-  std::printf("deck.gdm      slows from %.1f to %.1f BPM over rows %d to %d (%d rows), the largest step %.2f BPM\n", bpm[0],
-              bpm.back(), first_slower, last_chord - 1, last_chord - first_slower, largest_step);
+  std::printf("deck.gdm      slows from %.1f to %.1f BPM over rows %d to %d (%d rows), the largest step %.2f BPM\n",
+              bpm[0], bpm.back(), first_slower, last_chord - 1, last_chord - first_slower, largest_step);
   EXPECT_LE(largest_step, 2.0);
   EXPECT_GE(last_chord - first_slower, 2 * s.bar_rows);
   EXPECT_NEAR(bpm.back(), 88, 1.0);
@@ -511,7 +528,8 @@ std::vector<TraceFrame> ReadTrace(const fs::path& path) {
 std::vector<float> ReadWavMono(const fs::path& path, int& rate) {
   const std::string bytes = ReadAll(path.string());
   const auto u32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at]) |
+                                      static_cast<std::uint8_t>(bytes[at + 1]) << 8 |
                                       static_cast<std::uint8_t>(bytes[at + 2]) << 16 |
                                       static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[at + 3])) << 24);
   };
@@ -551,8 +569,9 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
   constexpr int kShare = 95;
   const fs::path dir = fs::temp_directory_path() / ("xmas-music-sync-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const std::string command = std::string(XMAS_RECORDER) + " --keys " XMAS_MUSIC_DIR "/../../docs/whole-show.keys --out " +
-                              dir.string() + " --data " XMAS_RUN_DIR " --wav >" + (dir / "log").string() + " 2>&1";
+  const std::string command = std::string(XMAS_RECORDER) +
+                              " --keys " XMAS_MUSIC_DIR "/../../docs/whole-show.keys --out " + dir.string() +
+                              " --data " XMAS_RUN_DIR " --wav >" + (dir / "log").string() + " 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0) << ReadAll((dir / "log").string());
   const auto trace = ReadTrace(dir / "trace.txt");
   int rate = 0;
@@ -570,7 +589,8 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
   for (std::size_t c = 0; c < carols.size(); ++c) {
     const Piece& p = kPieces[c + 1];
     const auto s = ParsedScore(p);
-    const auto& singer = *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == s.sung_voice; });
+    const auto& singer =
+        *std::find_if(s.voices.begin(), s.voices.end(), [&](const auto& v) { return v.name == s.sung_voice; });
     RenderOptions solo;
     solo.rate = rate;
     solo.solo = {singer.first_channel};
@@ -582,24 +602,31 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
     std::size_t lead_in = 0;
     while (lead_in < mix.left.size() && mix.left[lead_in] == 0 && mix.right[lead_in] == 0) ++lead_in;
     const double start =
-        static_cast<double>(CarolStart(heard, static_cast<std::size_t>(trace[carols[c].first].seconds * rate), rate) - lead_in) / rate;
+        static_cast<double>(CarolStart(heard, static_cast<std::size_t>(trace[carols[c].first].seconds * rate), rate) -
+                            lead_in) /
+        rate;
     int within = 0, words = 0;
     std::vector<double> lateness;
     for (const auto& w : s.words) {
-      const auto lit = std::find_if(trace.begin() + static_cast<std::ptrdiff_t>(carols[c].first),
-                                    trace.begin() + static_cast<std::ptrdiff_t>(carols[c].second) + 1, [&](const TraceFrame& f) {
-                                      return f.order == score::PositionOfRow(w.row) && f.row == score::RowInPattern(w.row) && f.words == w.text;
-                                    });
-      if (lit == trace.begin() + static_cast<std::ptrdiff_t>(carols[c].second) + 1) continue;  // the last row's word is never shown
-      const auto note = std::find_if(singer.parts[0].begin(), singer.parts[0].end(), [&](const auto& e) { return e.row == w.row; });
+      const auto lit = std::find_if(
+          trace.begin() + static_cast<std::ptrdiff_t>(carols[c].first),
+          trace.begin() + static_cast<std::ptrdiff_t>(carols[c].second) + 1, [&](const TraceFrame& f) {
+            return f.order == score::PositionOfRow(w.row) && f.row == score::RowInPattern(w.row) && f.words == w.text;
+          });
+      if (lit == trace.begin() + static_cast<std::ptrdiff_t>(carols[c].second) + 1)
+        continue;  // the last row's word is never shown
+      const auto note =
+          std::find_if(singer.parts[0].begin(), singer.parts[0].end(), [&](const auto& e) { return e.row == w.row; });
       // The note's level in 2 ms windows from its row's start; the first 1.5 ms
       // still hold the ramp that ends the note before.
       const std::size_t row_start = alone.row_starts[static_cast<std::size_t>(w.row)];
-      const std::size_t window = static_cast<std::size_t>(rate) / 500, hop = window / 4, skip = static_cast<std::size_t>(rate) * 3 / 2000;
+      const std::size_t window = static_cast<std::size_t>(rate) / 500, hop = window / 4,
+                        skip = static_cast<std::size_t>(rate) * 3 / 2000;
       const std::size_t span = std::min(static_cast<std::size_t>(rate) / 4,
                                         alone.row_starts[static_cast<std::size_t>(w.row + note->length)] - row_start);
       double peak = -200;
-      for (std::size_t t = row_start + skip; t + window <= row_start + span; t += hop) peak = std::max(peak, LevelDb(alone, t, window));
+      for (std::size_t t = row_start + skip; t + window <= row_start + span; t += hop)
+        peak = std::max(peak, LevelDb(alone, t, window));
       std::size_t onset = row_start + skip;
       while (LevelDb(alone, onset, window) < peak - 10) onset += hop;
       const double late = lit->seconds - (start + static_cast<double>(onset) / rate);
@@ -607,7 +634,8 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
       within += std::abs(late) <= 0.020;
       lateness.push_back(late);
     }
-    std::nth_element(lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(lateness.size() / 2), lateness.end());
+    std::nth_element(lateness.begin(), lateness.begin() + static_cast<std::ptrdiff_t>(lateness.size() / 2),
+                     lateness.end());
     std::printf("%-13s %d of %d words (%.0f %%) light up within 20 ms of their notes, the median %+.1f ms after\n",
                 p.module, within, words, 100.0 * within / words, 1000 * lateness[lateness.size() / 2]);
     EXPECT_GE(100 * within, words * kShare) << p.module;

@@ -77,7 +77,8 @@ TEST(MusicPitch, TheSingingVoicesStayOnTheirNotesWithAGentleLateVibrato) {
         }
         if (n.rows < 6 || n.second_half.size() < 20) continue;
         ++vibratos;
-        const auto first_swing = std::find_if(n.second_half.begin(), n.second_half.end(), [](double c) { return std::abs(c) > 5; });
+        const auto first_swing =
+            std::find_if(n.second_half.begin(), n.second_half.end(), [](double c) { return std::abs(c) > 5; });
         flat_first += first_swing != n.second_half.end() && *first_swing < 0;
         const auto [low, high] = std::minmax_element(n.second_half.begin(), n.second_half.end());
         const double swing = (*high - *low) / 2;
@@ -85,8 +86,9 @@ TEST(MusicPitch, TheSingingVoicesStayOnTheirNotesWithAGentleLateVibrato) {
         widest = std::max(widest, swing);
         out_of_range += swing < 9 || swing > 21;
       }
-      std::printf("%-13s %-7s %3zu notes, %d astray; %2d vibratos of %4.1f to %4.1f cents, %d flat first, %d outside 10-20\n",
-                  p.module, voice.name.c_str(), notes.size(), astray, vibratos, narrowest, widest, flat_first, out_of_range);
+      std::printf(
+          "%-13s %-7s %3zu notes, %d astray; %2d vibratos of %4.1f to %4.1f cents, %d flat first, %d outside 10-20\n",
+          p.module, voice.name.c_str(), notes.size(), astray, vibratos, narrowest, widest, flat_first, out_of_range);
       EXPECT_EQ(astray, 0) << p.module << " " << voice.name;
       EXPECT_EQ(flat_first, 0) << p.module << " " << voice.name;
       EXPECT_EQ(out_of_range, 0) << p.module << " " << voice.name;

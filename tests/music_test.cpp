@@ -23,8 +23,7 @@ class ModulePlayback : public TestMachine {
     pc::SetVideoMode(pc::VideoMode::Graphics);
     SoundDevice().DriverOffset = 0;
     LoadSoundDriver();
-    host_->HeadlessAudioOutput().sink = [this](const std::int16_t* s, std::size_t frames,
-                                               const pc::AudioFormat& f) {
+    host_->HeadlessAudioOutput().sink = [this](const std::int16_t* s, std::size_t frames, const pc::AudioFormat& f) {
       heard_.insert(heard_.end(), s, s + frames * static_cast<std::size_t>(f.channels));
     };
   }
@@ -75,8 +74,10 @@ TEST_F(ModulePlayback, ALoadErrorEndsWithItsMessage) {
       {"wrong second identification", Broken([](V b) { b[gdm::field::kMagic2 + 3] = 'X'; }), "Bad format ID"},
       {"truncated header", Broken([](V b) { b.resize(120); }), "Module is corrupt"},
       {"truncated patterns", Broken([&](V b) { b.resize(patterns + 100); }), "Module is corrupt"},
-      {"an offset past the end", Broken([](V b) { gdm::PutU32(b, gdm::field::kPatternOffset, 1u << 20); }), "Module is corrupt"},
-      {"compressed sample", Broken([&](V b) { b[samples + gdm::field::kSampleFlags] = 0x14; }), "Cannot unpack samples"},
+      {"an offset past the end", Broken([](V b) { gdm::PutU32(b, gdm::field::kPatternOffset, 1u << 20); }),
+       "Module is corrupt"},
+      {"compressed sample", Broken([&](V b) { b[samples + gdm::field::kSampleFlags] = 0x14; }),
+       "Cannot unpack samples"},
   };
   for (const Case& c : cases) {
     err_.str("");
@@ -89,10 +90,10 @@ TEST_F(ModulePlayback, ALoadErrorEndsWithItsMessage) {
 
 TEST_F(ModulePlayback, EveryLoadCodeHasItsMessage) {
   const std::vector<std::pair<std::int16_t, std::string>> cases = {
-      {1, "Module is corrupt"},           {2, "Could not autodetect module type"},
-      {3, "Bad format ID"},               {4, "Out of memory"},
-      {5, "Cannot unpack samples"},       {6, "AdLib samples not supported"},
-      {7, "Unknown Load Error: 7"},       {300, "Unknown Load Error: 300"},
+      {1, "Module is corrupt"},      {2, "Could not autodetect module type"},
+      {3, "Bad format ID"},          {4, "Out of memory"},
+      {5, "Cannot unpack samples"},  {6, "AdLib samples not supported"},
+      {7, "Unknown Load Error: 7"},  {300, "Unknown Load Error: 300"},
       {-3, "Unknown Load Error:-3"},
   };
   for (const auto& [code, message] : cases) EXPECT_EQ(LoadErrorMessage(code), message) << code;

@@ -33,13 +33,13 @@ TEST(BlurPage, UniformPageFadesOneStepAndEdgesSeeTheMargin) {
   for (int i = 0; i < kPageBytes; ++i) (*p.a)[static_cast<pc::Offset>(i)] = 63;
   BlurPage(p.A(), p.B());
   const auto out = [&](int x, int y) { return (*p.b)[static_cast<pc::Offset>(At(x, y))]; };
-  EXPECT_EQ(out(0, 0), 30);     // outside above and to the left (offset 65535)
-  EXPECT_EQ(out(1, 0), 46);     // outside above only
+  EXPECT_EQ(out(0, 0), 30);  // outside above and to the left (offset 65535)
+  EXPECT_EQ(out(1, 0), 46);  // outside above only
   EXPECT_EQ(out(319, 0), 46);
   EXPECT_EQ(out(160, 100), 62);
-  EXPECT_EQ(out(0, 100), 62);   // the left neighbour is the row above's last byte
+  EXPECT_EQ(out(0, 100), 62);  // the left neighbour is the row above's last byte
   EXPECT_EQ(out(5, 199), 46);
-  EXPECT_EQ(out(319, 199), 30); // below and right both in the margin
+  EXPECT_EQ(out(319, 199), 30);  // below and right both in the margin
   for (int y = 1; y < 199; ++y)
     for (int x = 0; x < 320; ++x) ASSERT_EQ(out(x, y), 62) << x << "," << y;
 }
@@ -48,8 +48,7 @@ TEST(BlurPage, SinglePixelSpreadsToItsFourNeighbours) {
   Pages p;
   (*p.a)[At(100, 50)] = 255;
   BlurPage(p.A(), p.B());
-  for (auto [x, y] : {std::pair{99, 50}, {101, 50}, {100, 49}, {100, 51}})
-    EXPECT_EQ((*p.b)[At(x, y)], 62);
+  for (auto [x, y] : {std::pair{99, 50}, {101, 50}, {100, 49}, {100, 51}}) EXPECT_EQ((*p.b)[At(x, y)], 62);
   EXPECT_EQ((*p.b)[At(100, 50)], 0);
 }
 
@@ -77,10 +76,13 @@ std::uint8_t BlurOfSum(unsigned sum) { return static_cast<std::uint8_t>(sum >= 8
 TEST(BlurRows, EveryLoopMatchesTheByteRuleAtAnyOffsetAndLength) {
   // Offsets where the page's neighbours and destination wrap mid-way, on and
   // off the cache-line grid, and runs that end inside a vector block.
-  struct Case { int source, destination, n; };
-  const Case cases[] = {{0, 1000, 32767}, {100, 1000, 32767}, {65000, 1000, 32767}, {1, 0, 32767},
-                        {319, 65535, 32767}, {65535, 64, 32767}, {0, 0, 1}, {320, 0, 31},
-                        {320, 0, 32}, {320, 0, 33}, {64, 128, 95}};
+  struct Case {
+    int source, destination, n;
+  };
+  const Case cases[] = {{0, 1000, 32767}, {100, 1000, 32767},  {65000, 1000, 32767},
+                        {1, 0, 32767},    {319, 65535, 32767}, {65535, 64, 32767},
+                        {0, 0, 1},        {320, 0, 31},        {320, 0, 32},
+                        {320, 0, 33},     {64, 128, 95}};
   Pages p;
   for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i * 37 + i / 251);
   for (const BlurLoop loop : BlurLoopsThisCpuRuns()) {
@@ -100,9 +102,11 @@ TEST(BlurRows, EveryLoopMatchesTheByteRuleAtAnyOffsetAndLength) {
 TEST(BlurRows, OnOnePageReadsWhatItHasAlreadyWritten) {
   // Destination ahead of the source (by a row, by a byte) and behind it: the
   // rule byte by byte in ascending order, reading the page as it is then.
-  struct Case { int source, destination, n; };
-  const Case cases[] = {{0, 320, 28800}, {0, 1, 28800}, {320, 0, 28800}, {1, 0, 28800}, {65400, 100, 500},
-                        {0, 0, 32000}};
+  struct Case {
+    int source, destination, n;
+  };
+  const Case cases[] = {{0, 320, 28800}, {0, 1, 28800},     {320, 0, 28800},
+                        {1, 0, 28800},   {65400, 100, 500}, {0, 0, 32000}};
   for (const Case& c : cases) {
     Pages p;
     for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i * 37 + i / 251);
@@ -112,10 +116,8 @@ TEST(BlurRows, OnOnePageReadsWhatItHasAlreadyWritten) {
       const int s = c.source + i;
       at(c.destination + i) = BlurOfSum(at(s - 320) + at(s - 1) + at(s + 1) + at(s + 320));
     }
-    if (c.n == 32000)
-      BlurPage(p.A(c.source), p.A(c.destination));
-    else
-      BlurRows(p.A(c.source), p.A(c.destination), static_cast<std::uint16_t>(c.n));
+    if (c.n == 32000) BlurPage(p.A(c.source), p.A(c.destination));
+    else BlurRows(p.A(c.source), p.A(c.destination), static_cast<std::uint16_t>(c.n));
     for (int i = 0; i < 65536; ++i)
       ASSERT_EQ((*p.a)[static_cast<pc::Offset>(i)], want[static_cast<std::size_t>(i)])
           << c.source << " onto " << c.destination << " at " << i;
@@ -203,7 +205,10 @@ TEST(Copies, CountsAndWrap) {
 }
 
 TEST(Clears, ClearDwordsCountsWholeWordPairs) {
-  struct Case { std::uint16_t n; int cleared; };
+  struct Case {
+    std::uint16_t n;
+    int cleared;
+  };
   for (Case c : {Case{0, 0}, {1, 0}, {2, 4}, {7, 12}, {28800, 57600}}) {
     Pages p;
     for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = 1;
@@ -232,9 +237,11 @@ TEST(Small, ShiftLeftAndPokeByteAre16And8Bit) {
 }
 
 TEST(VLine, DrawsFromTheSmallerRowUpToButNotIncludingTheLarger) {
-  struct Case { std::int16_t y1, y2; int first, count; };
-  for (Case c : {Case{5, 5, 0, 0}, {10, 11, 10, 1}, {11, 10, 10, 1}, {170, 180, 170, 10},
-                 {180, 170, 170, 10}}) {
+  struct Case {
+    std::int16_t y1, y2;
+    int first, count;
+  };
+  for (Case c : {Case{5, 5, 0, 0}, {10, 11, 10, 1}, {11, 10, 10, 1}, {170, 180, 170, 10}, {180, 170, 170, 10}}) {
     Pages p;
     VLine(p.A(), 7, c.y1, c.y2, 0x163);
     for (int y = 0; y < 200; ++y) {

@@ -42,7 +42,10 @@ TEST_F(Palette, DacKeepsSixBitsAndIndicesWrap) {
 }
 
 TEST_F(Palette, GrabModes) {
-  struct Case { std::int16_t mode; int fill; };
+  struct Case {
+    std::int16_t mode;
+    int fill;
+  };
   for (Case c : {Case{0, 0}, {2, 63}, {1, -1}, {7, -1}}) {
     LoadRamp();
     const auto before = Dac();
@@ -71,7 +74,10 @@ TEST_F(Palette, TheFirstWaitOutsideARetraceTakesTheNextOne) {
 }
 
 TEST_F(Palette, FadesTakeSixtyFourRetracesAndLandOnTheirEnds) {
-  struct Case { std::int16_t mode; int end; };  // -1: the saved colours
+  struct Case {
+    std::int16_t mode;
+    int end;
+  };  // -1: the saved colours
   for (Case c : {Case{1, -1}, {2, 0}, {3, -1}, {4, 63}}) {
     LoadRamp();
     GrabPalette(1);
@@ -79,8 +85,7 @@ TEST_F(Palette, FadesTakeSixtyFourRetracesAndLandOnTheirEnds) {
     const auto start = Retraces();
     FadePalette(c.mode);
     EXPECT_EQ(Retraces() - start, 64) << c.mode;
-    for (int i = 0; i < 768; ++i)
-      ASSERT_EQ(Dac()[i], c.end < 0 ? saved[i] : c.end) << "mode " << c.mode << " at " << i;
+    for (int i = 0; i < 768; ++i) ASSERT_EQ(Dac()[i], c.end < 0 ? saved[i] : c.end) << "mode " << c.mode << " at " << i;
     EXPECT_EQ(Saved(), saved);
   }
 }

@@ -51,9 +51,11 @@ std::string MenuPalette(int entry) { return "menu00" + std::to_string(entry) + "
 
 // Each picture with the palette the demo shows it under.
 const std::vector<Pair> kPairs = [] {
-  std::vector<Pair> pairs = {
-      {"SNDCARD.BSV", "SNDCARD.PAL", "sndcard"}, {"Present2.bsv", "present2.pal", "present2"}, {"glim.bsv", "glim.pal", "glim"}};
-  for (int n = 1; n <= kMenuEntries; ++n) pairs.push_back({MenuPicture(n), MenuPalette(1), "menu00" + std::to_string(n)});
+  std::vector<Pair> pairs = {{"SNDCARD.BSV", "SNDCARD.PAL", "sndcard"},
+                             {"Present2.bsv", "present2.pal", "present2"},
+                             {"glim.bsv", "glim.pal", "glim"}};
+  for (int n = 1; n <= kMenuEntries; ++n)
+    pairs.push_back({MenuPicture(n), MenuPalette(1), "menu00" + std::to_string(n)});
   for (const Pair& credit : {Pair{"idea.bsv", "music.pal", "idea"}, Pair{"music.bsv", "music.pal", "music"},
                              Pair{"code.bsv", "code.pal", "code"}, Pair{"art.bsv", "art.pal", "art"}})
     pairs.push_back(credit);
@@ -263,8 +265,9 @@ TEST(MenuPicture, AFourthCarolIsAFifthEntryInThePanel) {
   ASSERT_EQ(boxes.size(), entries.size());
   for (std::size_t n = 0; n < boxes.size(); ++n) {
     SCOPED_TRACE(entries[n]);
-    const auto words = std::find_if(drawings[0].layout.begin(), drawings[0].layout.end(),
-                                    [&](const art::LayoutEntry& e) { return e.kind == "text" && e.text == entries[n]; });
+    const auto words =
+        std::find_if(drawings[0].layout.begin(), drawings[0].layout.end(),
+                     [&](const art::LayoutEntry& e) { return e.kind == "text" && e.text == entries[n]; });
     ASSERT_NE(words, drawings[0].layout.end());
     EXPECT_TRUE(words->box.x0 >= boxes[n].x0 && words->box.x1 <= boxes[n].x1 && words->box.y0 >= boxes[n].y0 &&
                 words->box.y1 <= boxes[n].y1);
@@ -278,7 +281,9 @@ TEST(MenuPicture, AFourthCarolIsAFifthEntryInThePanel) {
       int outside = 0;
       for (int i = 0; i < kPixels; ++i) {
         const int x = i % kWidth, y = i / kWidth;
-        const auto in = [&](const art::PixelBox& box) { return x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1; };
+        const auto in = [&](const art::PixelBox& box) {
+          return x >= box.x0 && x <= box.x1 && y >= box.y0 && y <= box.y1;
+        };
         outside += drawings[a].pixels[i] != drawings[b].pixels[i] && !in(boxes[a]) && !in(boxes[b]);
       }
       EXPECT_EQ(outside, 0) << "entries " << a + 1 << " and " << b + 1;
@@ -344,9 +349,11 @@ TEST(PictureFiles, PicturesHaveNoDitherAndNoMesh) {
         std::vector<std::uint8_t> block;
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx)
-            if (std::find(block.begin(), block.end(), at(x + dx, y + dy)) == block.end()) block.push_back(at(x + dx, y + dy));
+            if (std::find(block.begin(), block.end(), at(x + dx, y + dy)) == block.end())
+              block.push_back(at(x + dx, y + dy));
         const Box near{x - 1, y - 1, x + 1, y + 1};
-        const bool placed = std::any_of(details.begin(), details.end(), [&](const LayoutEntry& e) { return e.Overlaps(near); });
+        const bool placed =
+            std::any_of(details.begin(), details.end(), [&](const LayoutEntry& e) { return e.Overlaps(near); });
         mesh += block.size() >= 3 && !placed;
       }
     EXPECT_LT(100.0 * isolated / kPixels, 3.0);
@@ -418,7 +425,8 @@ int OutlineStrokes(const std::string& font_file, double size, char code) {
   }
   const std::unique_ptr<FT_FaceRec_, FT_Error (*)(FT_Face)> owner(face, FT_Done_Face);
   constexpr int kScale = 8;
-  FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(std::lround(size * 1.2 * kScale)), static_cast<FT_UInt>(std::lround(size * kScale)));
+  FT_Set_Pixel_Sizes(face, static_cast<FT_UInt>(std::lround(size * 1.2 * kScale)),
+                     static_cast<FT_UInt>(std::lround(size * kScale)));
   EXPECT_EQ(FT_Load_Char(face, static_cast<unsigned char>(code), FT_LOAD_RENDER | FT_LOAD_NO_HINTING), 0);
   const FT_Bitmap& bitmap = face->glyph->bitmap;
   const int w = static_cast<int>(bitmap.width), h = static_cast<int>(bitmap.rows);

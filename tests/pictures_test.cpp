@@ -16,8 +16,8 @@ std::vector<std::uint8_t> MemoryImage(const std::vector<std::uint8_t>& data, int
   // Sized once and copied into: GCC 12 warns falsely (-Warray-bounds) on an
   // insert at the end of a 7-byte vector.
   std::vector<std::uint8_t> bytes(7 + data.size());
-  const std::uint8_t header[7] = {0xFD, 0x00, 0xA0, 0x00, 0x00, static_cast<std::uint8_t>(length & 0xFF),
-                                  static_cast<std::uint8_t>(length >> 8)};
+  const std::uint8_t header[7] = {
+      0xFD, 0x00, 0xA0, 0x00, 0x00, static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
   std::copy(std::begin(header), std::end(header), bytes.begin());
   std::copy(data.begin(), data.end(), bytes.begin() + 7);
   return bytes;
@@ -109,8 +109,13 @@ TEST_F(Pictures, TwoShowsGiveTheSameScreen) {
 
 TEST_F(Pictures, MissingOrShortFilesEndWithFileNotFound) {
   WriteFile("half.pal", std::vector<std::uint8_t>(700, 1));
-  struct Case { const char* picture; const char* palette; const char* names; };
-  for (Case c : {Case{"gone.bsv", "pic.pal", "gone.bsv"}, {"pic.bsv", "gone.pal", "gone.pal"},
+  struct Case {
+    const char* picture;
+    const char* palette;
+    const char* names;
+  };
+  for (Case c : {Case{"gone.bsv", "pic.pal", "gone.bsv"},
+                 {"pic.bsv", "gone.pal", "gone.pal"},
                  {"pic.bsv", "half.pal", "half.pal"}}) {
     const int code = pc::RunProgram([&] { ShowPicture(c.picture, c.palette, 2); });
     EXPECT_EQ(code, 1);

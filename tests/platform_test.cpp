@@ -121,11 +121,11 @@ TEST_F(Platform, ModeSwitchClearsAndLoadsTheModePalette) {
   pc::SetVideoMode(pc::VideoMode::Graphics);
   EXPECT_EQ(pc::VideoMemory()[10], 0);
   const auto& rgb = pc::CurrentDac().rgb;
-  EXPECT_EQ(rgb[3 * 15], 63);               // white
-  EXPECT_EQ(rgb[3 * 31 + 2], 63);           // end of the grey ramp
-  EXPECT_EQ(rgb[3 * 32 + 2], 63);           // the hue circle starts at blue
-  EXPECT_EQ(rgb[3 * 40], 63);               // red
-  EXPECT_EQ(rgb[3 * 44 + 1], 63);           // yellow
+  EXPECT_EQ(rgb[3 * 15], 63);      // white
+  EXPECT_EQ(rgb[3 * 31 + 2], 63);  // end of the grey ramp
+  EXPECT_EQ(rgb[3 * 32 + 2], 63);  // the hue circle starts at blue
+  EXPECT_EQ(rgb[3 * 40], 63);      // red
+  EXPECT_EQ(rgb[3 * 44 + 1], 63);  // yellow
   EXPECT_EQ(rgb[3 * 255], 0);
 }
 
@@ -175,10 +175,17 @@ TEST_F(Platform, FatalReportWaitsForAKeyWhenOneCanCome) {
 
 // Faults the demo does not test for end through the same report, not abort.
 TEST_F(Platform, EveryOtherFaultEndsThroughTheFatalReport) {
-  struct Case { std::function<void()> fault; const char* text; };
+  struct Case {
+    std::function<void()> fault;
+    const char* text;
+  };
   const Case cases[] = {
       {[] { throw std::bad_alloc(); }, "Out of memory\n"},
-      {[] { Table<int, 0, 3> t; t(4) = 1; }, "Range check error\nin table index out of range\n"},
+      {[] {
+         Table<int, 0, 3> t;
+         t(4) = 1;
+       },
+       "Range check error\nin table index out of range\n"},
       {[] { throw std::runtime_error("odd"); }, "Runtime error\nin odd\n"},
   };
   for (const Case& c : cases) {

@@ -36,7 +36,7 @@ class ScriptedHost : public pc::RealTimeHost {
 
   Ticks raw = 0;
   Ticks late = 0;
-  std::optional<Ticks> stall_after;  // a sleep past this raw time wakes a second late
+  std::optional<Ticks> stall_after;   // a sleep past this raw time wakes a second late
   std::map<Ticks, std::string> keys;  // raw time a key arrives, and the key
   std::optional<Ticks> stop_at;       // the raw time from which a stop is reported
   std::vector<std::int64_t> shown;

@@ -55,9 +55,9 @@ class RecordedShow : public ::testing::Test {
     const fs::path keys = dir_ / (name + ".keys");
     std::ofstream(keys) << script;
     const fs::path out = dir_ / name;
-    const std::string command = std::string(XMAS_RECORDER) + " --keys " + keys.string() +
-                                " --out " + out.string() + " --data " XMAS_RUN_DIR " " + extra +
-                                " >" + (dir_ / (name + ".log")).string() + " 2>&1";
+    const std::string command = std::string(XMAS_RECORDER) + " --keys " + keys.string() + " --out " + out.string() +
+                                " --data " XMAS_RUN_DIR " " + extra + " >" + (dir_ / (name + ".log")).string() +
+                                " 2>&1";
     Recording run;
     run.exit_code = WEXITSTATUS(std::system(command.c_str()));
     run.output = Slurp(dir_ / (name + ".log"));
@@ -193,14 +193,14 @@ void ExpectWavOf16BitStereo(const fs::path& wav) {
   const std::string bytes = Slurp(wav);
   ASSERT_GT(bytes.size(), 44u);
   EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(8, 8) + bytes.substr(36, 4), "RIFFWAVEfmt data");
-  EXPECT_EQ(LittleEndian(bytes, 4, 4), bytes.size() - 8);   // RIFF size
+  EXPECT_EQ(LittleEndian(bytes, 4, 4), bytes.size() - 8);    // RIFF size
   EXPECT_EQ(LittleEndian(bytes, 40, 4), bytes.size() - 44);  // data size
   EXPECT_EQ(LittleEndian(bytes, 20, 2), 1u);                 // PCM
   EXPECT_EQ(LittleEndian(bytes, 22, 2), 2u);                 // channels
   EXPECT_EQ(LittleEndian(bytes, 24, 4), 44100u);
-  EXPECT_EQ(LittleEndian(bytes, 28, 4), 44100u * 4);         // bytes per second
-  EXPECT_EQ(LittleEndian(bytes, 32, 2), 4u);                 // block align
-  EXPECT_EQ(LittleEndian(bytes, 34, 2), 16u);                // bits
+  EXPECT_EQ(LittleEndian(bytes, 28, 4), 44100u * 4);  // bytes per second
+  EXPECT_EQ(LittleEndian(bytes, 32, 2), 4u);          // block align
+  EXPECT_EQ(LittleEndian(bytes, 34, 2), 16u);         // bits
   const fs::path said = wav.parent_path() / "wave.txt";
   const std::string reader =
       "python3 -c 'import sys, wave; w = wave.open(sys.argv[1]); "
@@ -234,8 +234,8 @@ TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
 std::string DecodedRgb(const fs::path& file, const fs::path& scratch, int frame = -1) {
   const std::string select = frame < 0 ? "" : " -vf 'select=eq(n\\," + std::to_string(frame) + ")' -vframes 1";
   const fs::path out = scratch / "decoded.rgb";
-  const std::string command = "ffmpeg -loglevel error -y -i " + file.string() + select +
-                              " -f rawvideo -pix_fmt rgb24 " + out.string();
+  const std::string command =
+      "ffmpeg -loglevel error -y -i " + file.string() + select + " -f rawvideo -pix_fmt rgb24 " + out.string();
   return std::system(command.c_str()) == 0 ? Slurp(out) : "";
 }
 
@@ -248,7 +248,8 @@ double Difference(const std::string& video, int width, int height, const std::st
   for (int y = 0; y < ph; ++y)
     for (int x = 0; x < pw; ++x)
       for (int c = 0; c < 3; ++c) {
-        const auto vx = static_cast<std::size_t>((x + 0.5) * width / pw), vy = static_cast<std::size_t>((y + 0.5) * height / ph);
+        const auto vx = static_cast<std::size_t>((x + 0.5) * width / pw),
+                   vy = static_cast<std::size_t>((y + 0.5) * height / ph);
         total += std::abs(static_cast<std::uint8_t>(video[(vy * width + vx) * 3 + c]) -
                           static_cast<std::uint8_t>(png[static_cast<std::size_t>((y * pw + x) * 3 + c)]));
       }
@@ -272,7 +273,10 @@ TEST_F(RecordedShow, Mp4KeepsTimeWithTheShowAtItsOwnRateAndSize) {
   EXPECT_FALSE(fs::exists(dir_ / "mp4" / "audio.wav"));  // not asked for
   const std::string probe = (dir_ / "probe.txt").string();
   ASSERT_EQ(std::system(("ffprobe -v error -show_entries stream=codec_name,width,height,r_frame_rate,nb_frames,duration"
-                         " -of csv=p=0 " + mp4.string() + " >" + probe).c_str()), 0);
+                         " -of csv=p=0 " +
+                         mp4.string() + " >" + probe)
+                            .c_str()),
+            0);
   std::istringstream streams(Slurp(probe));
   std::string video, audio;
   std::getline(streams, video);
@@ -291,7 +295,9 @@ TEST_F(RecordedShow, Mp4KeepsTimeWithTheShowAtItsOwnRateAndSize) {
   std::map<int, std::string> pngs;  // each recorded PNG, by retrace
   for (const auto& entry : fs::directory_iterator(dir_ / "mp4" / "frames"))
     pngs[std::stoi(entry.path().stem().string())] = DecodedRgb(entry.path(), dir_);
-  struct Moment { int frame, retrace; };
+  struct Moment {
+    int frame, retrace;
+  };
   // 27 and 28: the last frame of the text screen and the first of the title.
   for (const Moment m : {Moment{27, 63}, Moment{28, 65}, Moment{60, 140}}) {
     const std::string shown = DecodedRgb(mp4, dir_, m.frame);
@@ -300,7 +306,8 @@ TEST_F(RecordedShow, Mp4KeepsTimeWithTheShowAtItsOwnRateAndSize) {
     EXPECT_LT(here, 3) << "frame " << m.frame;
     for (const auto& [retrace, picture] : pngs) {
       if (std::abs(retrace - m.retrace) > 4 || picture == pngs.at(m.retrace)) continue;
-      EXPECT_GT(Difference(shown, 640, 480, picture), here) << "frame " << m.frame << " is closer to retrace " << retrace;
+      EXPECT_GT(Difference(shown, 640, 480, picture), here)
+          << "frame " << m.frame << " is closer to retrace " << retrace;
     }
   }
 
@@ -309,19 +316,28 @@ TEST_F(RecordedShow, Mp4KeepsTimeWithTheShowAtItsOwnRateAndSize) {
 }
 
 TEST_F(RecordedShow, VideoOptionsAreCheckedAndNeedMp4) {
-  struct Case { std::string args, says; };
+  struct Case {
+    std::string args, says;
+  };
   const std::string keys_out = " --keys x --out y";
   const Case cases[] = {
-      {"--fps 0 --mp4", "--fps needs"}, {"--fps 241 --mp4", "--fps needs"}, {"--fps 29.97 --mp4", "--fps needs"},
-      {"--size 1440x1081 --mp4", "--size needs"}, {"--size 1439x1080 --mp4", "--size needs"},
-      {"--size 318x240 --mp4", "--size needs"}, {"--size 3844x2883 --mp4", "--size needs"},
-      {"--size 1440 --mp4", "--size needs"}, {"--size 2147483647x1 --mp4", "--size needs"},
+      {"--fps 0 --mp4", "--fps needs"},
+      {"--fps 241 --mp4", "--fps needs"},
+      {"--fps 29.97 --mp4", "--fps needs"},
+      {"--size 1440x1081 --mp4", "--size needs"},
+      {"--size 1439x1080 --mp4", "--size needs"},
+      {"--size 318x240 --mp4", "--size needs"},
+      {"--size 3844x2883 --mp4", "--size needs"},
+      {"--size 1440 --mp4", "--size needs"},
+      {"--size 2147483647x1 --mp4", "--size needs"},
       {"--size 322x241 --mp4", "--size needs"},  // 4:3 but odd
-      {"--fps 30", "give --mp4 too"}, {"--size 640x480", "give --mp4 too"},
+      {"--fps 30", "give --mp4 too"},
+      {"--size 640x480", "give --mp4 too"},
   };
   for (const Case& c : cases) {
     const std::string log = (dir_ / "video.log").string();
-    const int status = std::system((std::string(XMAS_RECORDER) + " " + c.args + keys_out + " >" + log + " 2>&1").c_str());
+    const int status =
+        std::system((std::string(XMAS_RECORDER) + " " + c.args + keys_out + " >" + log + " 2>&1").c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2) << c.args;
     EXPECT_NE(Slurp(log).find(c.says), std::string::npos) << c.args << ": " << Slurp(log);
   }
@@ -343,7 +359,9 @@ TEST_F(RecordedShow, KeyScriptsTooLargeAreRefusedByName) {
   const fs::path long_line = dir_ / "long-line.keys", many_lines = dir_ / "many-lines.keys";
   std::ofstream(long_line) << "0.5 5\n# " << std::string(999, 'x') << "\n1 Enter\n";
   std::ofstream(many_lines) << std::string(100'001, '\n');
-  struct Case { std::string keys, says; };
+  struct Case {
+    std::string keys, says;
+  };
   const Case cases[] = {
       {"/dev/zero", "/dev/zero: line 1 is longer than 1000 characters: not a key script"},
       {long_line.string(), long_line.string() + ": line 2 is longer than 1000 characters: not a key script"},
@@ -352,7 +370,8 @@ TEST_F(RecordedShow, KeyScriptsTooLargeAreRefusedByName) {
   for (const Case& c : cases) {
     const std::string log = (dir_ / "keys.log").string();
     const int status = std::system((MemoryLimit(1000) + XMAS_RECORDER + " --keys " + c.keys + " --out " +
-                                    (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log + " 2>&1").c_str());
+                                    (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log + " 2>&1")
+                                       .c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2) << c.keys;
     EXPECT_EQ(Slurp(log), "xmasdemo-record: " + c.says + "\n");
   }
@@ -362,7 +381,8 @@ TEST_F(RecordedShow, KeyScriptsTooLargeAreRefusedByName) {
   for (const fs::path& keys : {long_line, many_lines}) {
     const std::string log = (dir_ / "keys.log").string();
     const int status = std::system((std::string(XMAS_RECORDER) + " --keys " + keys.string() + " --out " +
-                                    (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log + " 2>&1").c_str());
+                                    (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log + " 2>&1")
+                                       .c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2) << keys;
     EXPECT_NE(Slurp(log).find("no more keys"), std::string::npos) << keys << ": " << Slurp(log);
   }
@@ -376,9 +396,9 @@ TEST_F(RecordedShow, RunningOutOfMemoryIsReportedNotAnAbort) {
   std::ofstream(keys) << "0.5 5\n9 Enter\n12 Esc\n";
   for (int megabytes : {10, 15, 20, 25, 30}) {
     const std::string log = (dir_ / "memory.log").string();
-    const int status = std::system((MemoryLimit(megabytes) + XMAS_RECORDER + " --keys " + keys.string() +
-                                    " --out " + (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log +
-                                    " 2>&1").c_str());
+    const int status = std::system((MemoryLimit(megabytes) + XMAS_RECORDER + " --keys " + keys.string() + " --out " +
+                                    (dir_ / "o").string() + " --data " XMAS_RUN_DIR " >" + log + " 2>&1")
+                                       .c_str());
     const std::string said = Slurp(log);
     ASSERT_TRUE(WIFEXITED(status)) << megabytes << " MB: " << said;
     const bool reported = said.find("xmasdemo-record: out of ") != std::string::npos ||
@@ -410,12 +430,14 @@ TEST_F(RecordedShow, AFileThatCannotBeWrittenWhollyFailsTheRunAndLeavesNoneOfIt)
   for (const Case& c : cases) {
     const fs::path out = dir_ / ("limit-" + std::to_string(c.limit));
     const std::string log = (dir_ / "limit.log").string();
-    const int status = std::system(("trap '' XFSZ; prlimit --fsize=" + std::to_string(c.limit) + " " +
-                                    XMAS_RECORDER + " --keys " + keys.string() + " --out " + out.string() +
-                                    " --data " XMAS_RUN_DIR " " + c.extra + " >" + log + " 2>&1").c_str());
+    const int status = std::system(("trap '' XFSZ; prlimit --fsize=" + std::to_string(c.limit) + " " + XMAS_RECORDER +
+                                    " --keys " + keys.string() + " --out " + out.string() +
+                                    " --data " XMAS_RUN_DIR " " + c.extra + " >" + log + " 2>&1")
+                                       .c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2) << c.file;
     EXPECT_NE(Slurp(log).find("xmasdemo-record: cannot write " + (out / c.file).string() + ": File too large\n"),
-              std::string::npos) << Slurp(log);
+              std::string::npos)
+        << Slurp(log);
     EXPECT_FALSE(fs::exists(out / c.file)) << c.file;
     EXPECT_FALSE(fs::exists(out / "trace.txt")) << c.file;
     for (const auto& entry : fs::recursive_directory_iterator(out))
@@ -436,7 +458,8 @@ TEST_F(RecordedShow, AnFfmpegThatEndsEarlyIsReportedWithItsStatus) {
   const fs::path out = dir_ / "early";
   const std::string log = (dir_ / "early.log").string();
   const int status = std::system(("PATH=" + bin.string() + ":$PATH " + XMAS_RECORDER + " --keys " + keys.string() +
-                                  " --out " + out.string() + " --data " XMAS_RUN_DIR " --mp4 >" + log + " 2>&1").c_str());
+                                  " --out " + out.string() + " --data " XMAS_RUN_DIR " --mp4 >" + log + " 2>&1")
+                                     .c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 2);
   EXPECT_NE(Slurp(log).find("xmasdemo-record: ffmpeg ended early (status 3)\n"), std::string::npos) << Slurp(log);
@@ -444,7 +467,11 @@ TEST_F(RecordedShow, AnFfmpegThatEndsEarlyIsReportedWithItsStatus) {
 }
 
 TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
-  struct Case { std::string args; int code; std::string says; };
+  struct Case {
+    std::string args;
+    int code;
+    std::string says;
+  };
   const std::string keys = (dir_ / "k.keys").string();
   std::ofstream(keys) << "0.5 5\n";
   const fs::path loop = dir_ / "loop";
@@ -481,16 +508,18 @@ TEST_F(RecordedShow, BadArgumentsAndMissingFilesSayWhy) {
   std::ofstream(dir_ / "o3" / "frames") << "a file where the frames would go";
   for (const Case& c : cases) {
     const std::string log = (dir_ / "args.log").string();
-    const int code = WEXITSTATUS(std::system((std::string(XMAS_RECORDER) + " " + c.args + " >" + log + " 2>&1").c_str()));
+    const int code =
+        WEXITSTATUS(std::system((std::string(XMAS_RECORDER) + " " + c.args + " >" + log + " 2>&1").c_str()));
     EXPECT_EQ(code, c.code) << c.args;
     EXPECT_NE(Slurp(log).find(c.says), std::string::npos) << Slurp(log);
   }
   // A data directory without the pictures: the show's own report, exit 1.
   fs::create_directories(dir_ / "empty");
   const std::string log = (dir_ / "empty.log").string();
-  const int code = WEXITSTATUS(std::system((std::string(XMAS_RECORDER) + " --keys " + (dir_ / "k.keys").string() +
-                                            " --out " + (dir_ / "o2").string() + " --data " +
-                                            (dir_ / "empty").string() + " >" + log + " 2>&1").c_str()));
+  const int code =
+      WEXITSTATUS(std::system((std::string(XMAS_RECORDER) + " --keys " + (dir_ / "k.keys").string() + " --out " +
+                               (dir_ / "o2").string() + " --data " + (dir_ / "empty").string() + " >" + log + " 2>&1")
+                                  .c_str()));
   EXPECT_EQ(code, 1);
   EXPECT_NE(Slurp(log).find("File not found"), std::string::npos) << Slurp(log);
   // The recording ends on the report's text screen, not on the intro's

@@ -61,8 +61,7 @@ struct Jump {
   int row;
   int target;
 };
-inline std::vector<std::uint8_t> Module(int orders, int speed, int bpm,
-                                        const std::vector<Jump>& jumps = {}) {
+inline std::vector<std::uint8_t> Module(int orders, int speed, int bpm, const std::vector<Jump>& jumps = {}) {
   gdm::Module m;
   m.title = "fixture";
   m.channel_pans = {8};
@@ -76,8 +75,8 @@ inline std::vector<std::uint8_t> Module(int orders, int speed, int bpm,
   for (int i = 0; i < orders; ++i) m.orders.push_back(static_cast<std::uint8_t>(i));
   m.patterns[0].At(0, 0) = {gdm::Note(4, 0), 1, {}};
   for (const Jump& j : jumps)
-    m.patterns[static_cast<std::size_t>(j.order)].At(j.row, 0).effects[0] = {
-        gdm::kPositionJump, static_cast<std::uint8_t>(j.target)};
+    m.patterns[static_cast<std::size_t>(j.order)].At(j.row, 0).effects[0] = {gdm::kPositionJump,
+                                                                             static_cast<std::uint8_t>(j.target)};
   return gdm::Write(m);
 }
 
@@ -86,8 +85,7 @@ inline std::vector<std::uint8_t> Module(int orders, int speed, int bpm,
 inline bool CopyRunFile(const std::filesystem::path& directory, const std::string& name) {
   const auto source = std::filesystem::path(XMAS_RUN_DIR) / name;
   if (!std::filesystem::exists(source)) return false;
-  std::filesystem::copy_file(source, directory / name,
-                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(source, directory / name, std::filesystem::copy_options::overwrite_existing);
   return true;
 }
 

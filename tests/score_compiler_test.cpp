@@ -23,13 +23,11 @@ fontmetrics::FontMetrics EvenFont() {
 
 // A carol skeleton: one flute voice that sings, the notes and words given.
 std::string Carol(const std::string& settings, const std::string& notes, const std::string& words) {
-  return "speed 6\nbpm 125\nbar 16\n" + settings +
-         "\ninstrument flute flute\nvoice lead flute sings\nplay lead\n" + notes + "\nwords 1\n" + words + "\n";
+  return "speed 6\nbpm 125\nbar 16\n" + settings + "\ninstrument flute flute\nvoice lead flute sings\nplay lead\n" +
+         notes + "\nwords 1\n" + words + "\n";
 }
 
-score::Compiled Arrange(const std::string& text) {
-  return score::Arrange(score::ParseScore(text), EvenFont());
-}
+score::Compiled Arrange(const std::string& text) { return score::Arrange(score::ParseScore(text), EvenFont()); }
 
 TEST(ScoreNotation, NotesChordsTiesAndWordsLandOnTheirRows) {
   const auto s = score::ParseScore(
@@ -45,8 +43,9 @@ TEST(ScoreNotation, NotesChordsTiesAndWordsLandOnTheirRows) {
   const auto& lead = s.voices[0].parts[0];
   std::vector<std::tuple<int, int, int>> got;  // row, length, pitch
   for (const auto& e : lead) got.emplace_back(e.row, e.length, e.pitch);
-  EXPECT_EQ(got, (std::vector<std::tuple<int, int, int>>{
-                     {0, 4, 48}, {4, 4, 50}, {8, 4, 52}, {12, 4, 54}, {16, 8, 46}, {24, 8, -1}, {32, 12, 55}, {44, 4, -1}}));
+  EXPECT_EQ(got,
+            (std::vector<std::tuple<int, int, int>>{
+                {0, 4, 48}, {4, 4, 50}, {8, 4, 52}, {12, 4, 54}, {16, 8, 46}, {24, 8, -1}, {32, 12, 55}, {44, 4, -1}}));
   EXPECT_EQ(lead[0].volume, 50);
   // The pad's second channel: a repeated note strikes again, and it rests
   // where the voice plays a single note.
@@ -80,10 +79,16 @@ TEST(ScoreNotation, AnEchoFollowsItsVoiceAndWrapsRoundALoop) {
   // Each echo sounds until the next one, and the last wraps round; but an
   // echo is damped (-2) to have faded an eighth note after its voice sounds a
   // semitone from it: the E under the F, the B under the C of the next pass.
-  EXPECT_EQ(got, (std::vector<std::tuple<int, int, int, int>>{
-                     {0, 2, -1, 0},   {2, 1, 59, 20}, {3, 1, -2, 0},  // the last B, come round to the C
-                     {4, 8, 48, 20},  {12, 8, 50, 20}, {20, 13, 52, 20}, {33, 3, -2, 0},
-                     {36, 16, 53, 20}, {52, 8, 55, 20}, {60, 4, 57, 20}}));
+  EXPECT_EQ(got, (std::vector<std::tuple<int, int, int, int>>{{0, 2, -1, 0},
+                                                              {2, 1, 59, 20},
+                                                              {3, 1, -2, 0},  // the last B, come round to the C
+                                                              {4, 8, 48, 20},
+                                                              {12, 8, 50, 20},
+                                                              {20, 13, 52, 20},
+                                                              {33, 3, -2, 0},
+                                                              {36, 16, 53, 20},
+                                                              {52, 8, 55, 20},
+                                                              {60, 4, 57, 20}}));
   EXPECT_EQ(s.voices[1].first_channel, 1);
 }
 
@@ -139,7 +144,8 @@ TEST(ScoreCompiler, RefusesAScoreThatBreaksARule) {
   const std::vector<Refusal> cases = {
       {"words past position 12", Carol("bar 64\n" + pattern, "| *pat*13 c4:64 |", "a b c d e f g h i j k l m n"),
        "bar 14: \"n\" is sung in order position 13, but the lyric table holds positions 0 to 12"},
-      {"music after the last worded pattern", Carol("", "| c4:16 | d4:16 | e4:16 | f4:16 | g4:16 |", "one two three four"),
+      {"music after the last worded pattern",
+       Carol("", "| c4:16 | d4:16 | e4:16 | f4:16 | g4:16 |", "one two three four"),
        "bar 5: voice lead plays after row 63 of order position 0, the last with words"},
       {"rows shorter than 40 ms", "speed 2\nbpm 200\ninstrument f flute\nvoice v f\nplay v\n| c4:16 |\n",
        "bar 1: a row lasts 25 ms at speed 2 and 200 BPM"},
@@ -163,7 +169,8 @@ TEST(ScoreCompiler, RefusesAScoreThatBreaksARule) {
        "bar 1: \"h4\" is neither a note, a rest nor a drum"},
       {"a line of words that ends inside a phrase",
        Carol("", "| c4:16 | c4:12 c4:4 | c4:16 | c4:16 |", "Snow, fields, in the sleigh"),
-       "bar 2: the words of rows 0 to 31 of order position 0 end on \"in\", inside a phrase that goes on in the next line"},
+       "bar 2: the words of rows 0 to 31 of order position 0 end on \"in\", inside a phrase that goes on in the next "
+       "line"},
       {"a pick-up as long as a bar", "pickup 16\ninstrument f flute\nvoice v f\nplay v\n| c4:16 |\n",
        "a pick-up of 16 rows is not shorter than a bar"},
       {"a bar line before the pick-up is over", "pickup 4\ninstrument f flute\nvoice v f\nplay v\n| c4:16 |\n",
@@ -189,12 +196,14 @@ TEST(ScoreCompiler, RefusesAScoreThatBreaksARule) {
 // starts its line. The first beat's accent falls on the bar's first row, and
 // the last bar, short by the pick-up, completes it.
 TEST(ScoreNotation, APickUpStartsThePatternsBeforeTheBarLine) {
-  const auto c = Arrange("speed 6\nbpm 125\nbar 16\npickup 4\naccent 4\ninstrument f flute\nvoice lead f sings\n"
-                         "play lead\nr:4 | !40 c4:16 | c4:8 c4:4 d4:2 e4 | f4:16 | g4:12 |\n"
-                         "words 1\none, two three, in a / field, so\n");
-  const auto s = score::ParseScore("speed 6\nbpm 125\nbar 16\npickup 4\naccent 4\ninstrument f flute\nvoice lead f sings\n"
-                                   "play lead\nr:4 | !40 c4:16 | c4:8 c4:4 d4:2 e4 | f4:16 | g4:12 |\n"
-                                   "words 1\none, two three, in a / field, so\n");
+  const auto c = Arrange(
+      "speed 6\nbpm 125\nbar 16\npickup 4\naccent 4\ninstrument f flute\nvoice lead f sings\n"
+      "play lead\nr:4 | !40 c4:16 | c4:8 c4:4 d4:2 e4 | f4:16 | g4:12 |\n"
+      "words 1\none, two three, in a / field, so\n");
+  const auto s = score::ParseScore(
+      "speed 6\nbpm 125\nbar 16\npickup 4\naccent 4\ninstrument f flute\nvoice lead f sings\n"
+      "play lead\nr:4 | !40 c4:16 | c4:8 c4:4 d4:2 e4 | f4:16 | g4:12 |\n"
+      "words 1\none, two three, in a / field, so\n");
   EXPECT_EQ(s.length_rows, 64);
   EXPECT_EQ(s.BarOfRow(3), 0);
   EXPECT_EQ(s.BarOfRow(4), 1);
@@ -202,7 +211,7 @@ TEST(ScoreNotation, APickUpStartsThePatternsBeforeTheBarLine) {
   const auto& lead = s.voices[0].parts[0];
   ASSERT_GE(lead.size(), 3u);
   EXPECT_EQ(lead[1].row, 4);
-  EXPECT_EQ(lead[1].volume, 44);  // the first beat of bar 1
+  EXPECT_EQ(lead[1].volume, 44);                   // the first beat of bar 1
   std::vector<std::pair<int, std::string>> lines;  // the row in the pattern and the word
   for (const auto& w : c.lyrics) lines.emplace_back(w.row, w.text);
   EXPECT_EQ(lines, (std::vector<std::pair<int, std::string>>{
@@ -211,7 +220,8 @@ TEST(ScoreNotation, APickUpStartsThePatternsBeforeTheBarLine) {
 
 TEST(ScoreCompiler, ASungLineJustFitsWhenItsLastBlankWouldNot) {
   // 11 letters a word: 77 px, and a 5 px blank; four words end at 323 - 5.
-  const auto c = Arrange(Carol("", "| c4:4 c4 c4 c4 | c4:16 | c4:16 | c4:16 |", "aaaaaaaaaaa bbbbbbbbbbb ccccccccccc dddddddddd"));
+  const auto c =
+      Arrange(Carol("", "| c4:4 c4 c4 c4 | c4:16 | c4:16 | c4:16 |", "aaaaaaaaaaa bbbbbbbbbbb ccccccccccc dddddddddd"));
   EXPECT_EQ(c.lyrics.size(), 4u);
 }
 
@@ -225,7 +235,7 @@ TEST(ScoreCompiler, AReleaseSlidesTheNoteToSilenceOverItsRows) {
   for (int row : {8, 9}) {
     const gdm::Effect slide = pattern.At(row, 0).effects[0];
     EXPECT_EQ(slide.command, gdm::kVolumeSlide) << row;
-    EXPECT_GE(slide.parameter * 5 * 2, 48) << row;      // reaches 0 by the end of row 9
+    EXPECT_GE(slide.parameter * 5 * 2, 48) << row;        // reaches 0 by the end of row 9
     EXPECT_LT((slide.parameter - 1) * 5 * 2, 48) << row;  // and no steeper than needed
   }
   EXPECT_EQ(pattern.At(10, 0).effects[0].command, gdm::kNoEffect);
@@ -234,7 +244,8 @@ TEST(ScoreCompiler, AReleaseSlidesTheNoteToSilenceOverItsRows) {
 // Without a loop or words the module ends where the music does, even one
 // row into a pattern.
 TEST(ScoreCompiler, APieceThatStopsOneRowIntoAPatternKeepsThatPattern) {
-  const auto c = Arrange("bar 13\ninstrument f flute\nvoice v f\nplay v\n| c4:13 | c4:13 | c4:13 | c4:13 | c4:12 d4:1 |\n");
+  const auto c =
+      Arrange("bar 13\ninstrument f flute\nvoice v f\nplay v\n| c4:13 | c4:13 | c4:13 | c4:13 | c4:12 d4:1 |\n");
   ASSERT_EQ(c.module.patterns.size(), 2u);
   EXPECT_EQ(c.module.orders.size(), 2u);
   EXPECT_EQ(c.module.patterns[1].At(0, 0).note, gdm::Note(4, 2));
@@ -245,10 +256,9 @@ TEST(ScoreCompiler, APieceThatStopsOneRowIntoAPatternKeepsThatPattern) {
 // least depth of a fine vibrato, and the depth of the vibrato itself is set
 // for the sample's rate and the note: a higher note needs less.
 TEST(ScoreCompiler, AVibratoStartsHalfWayIntoALongNote) {
-  const auto c = score::Compile(
-      score::ParseScore("speed 6\nbpm 125\nbar 16\ninstrument f flute vibrato=8\nvoice v f\n"
-                        "play v\n| c4:8 d4:5 r:3 | c6:6 r:10 |\n"),
-      EvenFont());
+  const auto c = score::Compile(score::ParseScore("speed 6\nbpm 125\nbar 16\ninstrument f flute vibrato=8\nvoice v f\n"
+                                                  "play v\n| c4:8 d4:5 r:3 | c6:6 r:10 |\n"),
+                                EvenFont());
   const auto& p = c.module.patterns[0];
   const auto effect = [&](int row) { return p.At(row, 0).effects[0]; };
   for (int row : {1, 2, 8, 9, 10, 11, 12, 16, 17}) EXPECT_NE(effect(row).command, gdm::kVibrato) << row;
@@ -343,8 +353,8 @@ TEST(Instruments, SamplesAreTunedToTheirBaseNote) {
   const auto sample = synth::ToSample(synth::Render(in), "organ", 64);
   // A4 rendered at 32 kHz plays at 440 Hz on note A-4, so C-4 needs 32000 / 2^(9/12).
   EXPECT_NEAR(sample.c4_rate, 32000 / std::pow(2.0, 9 / 12.0), 1.0);
-  const auto peak = std::max_element(sample.data.begin(), sample.data.end(),
-                                     [](int a, int b) { return std::abs(a) < std::abs(b); });
+  const auto peak =
+      std::max_element(sample.data.begin(), sample.data.end(), [](int a, int b) { return std::abs(a) < std::abs(b); });
   EXPECT_GE(std::abs(*peak), 126);  // full scale: the 8 bits are all used
 }
 

@@ -44,7 +44,9 @@ TEST_F(SetupEffectTest, EachModeWritesItsRampsFromEntryOne) {
       {effect::Flames, 129, {{1, {0, 0, 0}}, {63, {62, 0, 0}}, {64, {63, 0, 0}}, {65, {63, 0, 0}}, {128, {63, 63, 0}}}},
       {effect::TreeOutline, 129, {{2, {0, 1, 0}}, {63, {0, 62, 0}}, {66, {1, 0, 0}}, {128, {63, 0, 0}}}},
       {effect::Snowfall, 129, {{63, {62, 62, 62}}, {65, {0, 0, 0}}, {128, {0, 63, 0}}}},
-      {effect::Plasma, 254, {{63, {62, 0, 0}}, {128, {0, 63, 0}}, {192, {63, 63, 63}}, {193, {63, 0, 0}}, {253, {63, 60, 60}}}},
+      {effect::Plasma,
+       254,
+       {{63, {62, 0, 0}}, {128, {0, 63, 0}}, {192, {63, 63, 63}}, {193, {63, 0, 0}}, {253, {63, 60, 60}}}},
       {effect::StarCloud, 193, {{63, {62, 62, 62}}, {128, {63, 0, 0}}, {130, {0, 1, 0}}, {192, {0, 63, 0}}}},
       {effect::SwingBoxes, 129, {{63, {62, 0, 0}}, {100, {0, 35, 0}}, {128, {0, 63, 0}}}},
       {effect::Fractal, 193, {{63, {62, 0, 0}}, {128, {0, 63, 0}}, {129, {0, 0, 0}}, {192, {0, 63, 0}}}},
@@ -82,17 +84,32 @@ TEST_F(SetupEffectTest, TreeOutlineStoresTheMirroredTreeAndRotationTables) {
   s.LineGrowIndex = 9;
   SetupEffect(effect::TreeOutline);
   const std::array<std::array<int, 2>, 18> tree = {{
-      {1, -99}, {-59, -49}, {-19, -49}, {-79, 1}, {-39, 1}, {-99, 51}, {-9, 51}, {-9, 71}, {1, 71},
-      {0, 71}, {10, 71}, {10, 51}, {100, 51}, {40, 1}, {80, 1}, {20, -49}, {60, -49}, {0, -99},
+      {1, -99},
+      {-59, -49},
+      {-19, -49},
+      {-79, 1},
+      {-39, 1},
+      {-99, 51},
+      {-9, 51},
+      {-9, 71},
+      {1, 71},
+      {0, 71},
+      {10, 71},
+      {10, 51},
+      {100, 51},
+      {40, 1},
+      {80, 1},
+      {20, -49},
+      {60, -49},
+      {0, -99},
   }};
-  for (int i = 0; i < 18; ++i)
-    EXPECT_EQ(Vertex(i), (std::array<int, 3>{tree[i][0], tree[i][1], 10})) << "point " << i;
+  for (int i = 0; i < 18; ++i) EXPECT_EQ(Vertex(i), (std::array<int, 3>{tree[i][0], tree[i][1], 10})) << "point " << i;
   EXPECT_EQ(s.LineProgress(0), 100);
   for (int line = 1; line <= 17; ++line) EXPECT_EQ(s.LineProgress(line), 0);
   EXPECT_EQ(s.LineGrowIndex, 0);
   // angle, sin, cos: one turn is 255 steps of 6.283185307 / 255.
-  const std::vector<std::array<int, 3>> angles = {
-      {0, 0, 8192}, {1, 202, 8190}, {64, 8192, -50}, {128, -101, -8191}, {191, -8192, -50}, {255, 0, 8192}};
+  const std::vector<std::array<int, 3>> angles = {{0, 0, 8192},       {1, 202, 8190},    {64, 8192, -50},
+                                                  {128, -101, -8191}, {191, -8192, -50}, {255, 0, 8192}};
   for (const auto& [i, sin, cos] : angles) {
     EXPECT_EQ(s.SinTable(i), sin) << "angle " << i;
     EXPECT_EQ(s.CosTable(i), cos) << "angle " << i;
@@ -103,7 +120,8 @@ TEST_F(SetupEffectTest, TreeOutlineStoresTheMirroredTreeAndRotationTables) {
 TEST_F(SetupEffectTest, WaveTableTakesTheModesAmplitude) {
   SharedState& s = Shared();
   SetupEffect(effect::Plasma);
-  for (const auto& [i, v] : std::vector<std::pair<int, int>>{{0, 62}, {1, 62}, {80, 31}, {160, 0}, {320, 62}, {640, 62}})
+  for (const auto& [i, v] :
+       std::vector<std::pair<int, int>>{{0, 62}, {1, 62}, {80, 31}, {160, 0}, {320, 62}, {640, 62}})
     EXPECT_EQ(s.WaveCos(i), v) << i;
   EXPECT_EQ((std::array<int, 4>{s.PlasmaCursor1, s.PlasmaCursor2, s.PlasmaCursor3, s.PlasmaCursor4}),
             (std::array<int, 4>{30, 50, 70, 90}));
@@ -139,8 +157,7 @@ TEST_F(SetupEffectTest, StarCloudDrawsFromTheOneGeneratorAndAvoidsDepthZero) {
   for (int round = 0; round < kRounds; ++round) {
     SetupEffect(effect::StarCloud);
     for (int i = 0; i <= 120; ++i) {
-      ASSERT_EQ(Vertex(i), stars[static_cast<std::size_t>(121 * round + i)])
-          << "set-up " << round << ", star " << i;
+      ASSERT_EQ(Vertex(i), stars[static_cast<std::size_t>(121 * round + i)]) << "set-up " << round << ", star " << i;
     }
   }
 }

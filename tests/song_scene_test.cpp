@@ -5,16 +5,16 @@
 
 #include "platform/keyboard.h"
 #include "platform/program.h"
-#include "platform/vga.h"
 #include "platform/sound_engine/driver_record.h"
+#include "platform/vga.h"
 #include "scene_fixtures.h"
 #include "scenes/effects/effects.h"
 #include "scenes/scenes.h"
 #include "sound/engine.h"
 #include "sound/music.h"
 #include "sound/sound_device.h"
-#include "video/text.h"
 #include "test_machine.h"
+#include "video/text.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ class Song : public TestMachine {
     LoadFontSheet();
   }
   // Plays the module and runs the scene; returns the effect mode it left.
-  std::int16_t Play(const std::vector<std::uint8_t>& module, const Words& words,
-                    std::int16_t last_order, std::int16_t effect_mode = 0) {
+  std::int16_t Play(const std::vector<std::uint8_t>& module, const Words& words, std::int16_t last_order,
+                    std::int16_t effect_mode = 0) {
     WriteFile("carol.gdm", module);
     for (const auto& [at, text] : words) Shared().Lyrics(at.first, at.second) = text;
     const int code = pc::RunProgram([&] {
@@ -89,8 +89,8 @@ TEST_F(Song, EffectChangesOnEverySecondOrderStepSeenAtTheLoopTop) {
   };
   for (const Case& c : cases) {
     Prepare(c.keys);
-    EXPECT_EQ(Play(fixture::Module(c.orders, kSpeed, kBpm, c.jumps), c.words,
-                   static_cast<std::int16_t>(c.last_order), static_cast<std::int16_t>(c.start_mode)),
+    EXPECT_EQ(Play(fixture::Module(c.orders, kSpeed, kBpm, c.jumps), c.words, static_cast<std::int16_t>(c.last_order),
+                   static_cast<std::int16_t>(c.start_mode)),
               c.end_mode)
         << c.name;
   }
@@ -138,8 +138,8 @@ TEST_F(Song, EscapeEndsTheSceneInEitherKeyCheck) {
     std::array<int, 2> band;  // columns of "A" and "B" when the scene ended
   };
   const Case cases[] = {
-      {at + " Esc\n", {128, 63}},                  // before row 20's lyric frame
-      {at + " x\n" + at + " Esc\n", {63, 128}},    // after it
+      {at + " Esc\n", {128, 63}},                // before row 20's lyric frame
+      {at + " x\n" + at + " Esc\n", {63, 128}},  // after it
   };
   for (const Case& c : cases) {
     Prepare(c.keys);
@@ -174,7 +174,7 @@ TEST_F(Song, AGlyphEndingOnTheLastColumnIsDrawn) {
   WriteFile("Times.bsv", fixture::FontSheet('W'));
   LoadFontSheet();
   Play(fixture::Module(1, kSpeed, kBpm), {{{0, 0}, std::string(63, 'A') + "W"}, {{0, 1}, "B"}}, 0);
-  for (int x = 315; x < 320; ++x) EXPECT_NE(Band(x), 0) << x;  // "W" from the pen at 315
+  for (int x = 315; x < 320; ++x) EXPECT_NE(Band(x), 0) << x;     // "W" from the pen at 315
   for (int y = 190; y < 200; ++y) ASSERT_EQ(Band(0, y), 0) << y;  // "B" did not wrap below
 }
 

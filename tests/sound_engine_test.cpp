@@ -27,8 +27,7 @@ class SoundEngine : public TestMachine {
   void SetUp() override {
     TestMachine::SetUp();
     WriteFile("DRIVER.MSE", engine::DriverFile());
-    host_->HeadlessAudioOutput().sink = [this](const std::int16_t* s, std::size_t frames,
-                                               const pc::AudioFormat& f) {
+    host_->HeadlessAudioOutput().sink = [this](const std::int16_t* s, std::size_t frames, const pc::AudioFormat& f) {
       format_ = f;
       heard_.insert(heard_.end(), s, s + frames * static_cast<std::size_t>(f.channels));
     };
@@ -183,13 +182,23 @@ TEST_F(SoundEngine, LoadModuleCodes) {
       {"more samples than headers", Broken([](V b) { b[gdm::field::kLastSample] = 200; }), 1},
       {"a pattern longer than the file", Broken([&](V b) { gdm::PutU16(b, patterns, 0xFFFF); }), 1},
       {"a pattern length below its prefix", Broken([&](V b) { gdm::PutU16(b, patterns, 1); }), 1},
-      {"an event cut by its pattern's end",
-       Broken([&](V b) { gdm::PutU16(b, patterns, 4); b[patterns + 2] = 0x60; }), 1},
-      {"message past the end", Broken([](V b) { gdm::PutU32(b, gdm::field::kMessageLength, 10); gdm::PutU32(b, gdm::field::kMessageOffset, b.size()); }), 1},
-      {"compressed sample", Broken([&](V b) { b[samples + gdm::field::kSampleFlags] |= gdm::sample_flag::kCompressed; }), 5},
+      {"an event cut by its pattern's end", Broken([&](V b) {
+         gdm::PutU16(b, patterns, 4);
+         b[patterns + 2] = 0x60;
+       }),
+       1},
+      {"message past the end", Broken([](V b) {
+         gdm::PutU32(b, gdm::field::kMessageLength, 10);
+         gdm::PutU32(b, gdm::field::kMessageOffset, b.size());
+       }),
+       1},
+      {"compressed sample",
+       Broken([&](V b) { b[samples + gdm::field::kSampleFlags] |= gdm::sample_flag::kCompressed; }), 5},
       {"bad end-of-text bytes", Broken([](V b) { b[gdm::field::kEndOfText] = ' '; }), 1},
-      {"every channel unused (refused by the player)", Broken([](V b) { std::fill_n(b.begin() + gdm::field::kPanMap, 32, 255); }), 1},
-      {"original format 0 (refused by the player)", Broken([](V b) { gdm::PutU16(b, gdm::field::kOriginalFormat, 0); }), 1},
+      {"every channel unused (refused by the player)",
+       Broken([](V b) { std::fill_n(b.begin() + gdm::field::kPanMap, 32, 255); }), 1},
+      {"original format 0 (refused by the player)", Broken([](V b) { gdm::PutU16(b, gdm::field::kOriginalFormat, 0); }),
+       1},
       {"padded to the largest module", Broken([](V b) { b.resize(engine::kLargestModule); }), 0},
       {"one byte larger than that", Broken([](V b) { b.resize(engine::kLargestModule + 1); }), 1},
   };
@@ -245,8 +254,8 @@ TEST_F(SoundEngine, PositionFollowsSpeedAndTempoExactlyAndAgainAfterTheLoop) {
     const int order = CurrentOrder(255);
     const int row = CurrentRow();
     if (order != want.order || row != want.row) {
-      if (++mismatches < 5) ADD_FAILURE() << "retrace " << i << ": " << order << "/" << row
-                                         << ", want " << want.order << "/" << want.row;
+      if (++mismatches < 5)
+        ADD_FAILURE() << "retrace " << i << ": " << order << "/" << row << ", want " << want.order << "/" << want.row;
     }
     if (want.order < last.order) ++loops_seen;
     last = want;
@@ -303,8 +312,8 @@ TEST_F(SoundEngine, PositionFollowsTheFrameBeingHeardNotTheLastRendered) {
     const Expected want = heard == 0 ? Expected{0, 0} : PositionAtFrame(heard - 1, 44100);
     const int order = CurrentOrder(255), row = CurrentRow();
     if ((order != want.order || row != want.row) && ++mismatches < 5)
-      ADD_FAILURE() << "retrace " << i << ", " << heard << " frames heard: " << order << "/" << row
-                    << ", want " << want.order << "/" << want.row;
+      ADD_FAILURE() << "retrace " << i << ", " << heard << " frames heard: " << order << "/" << row << ", want "
+                    << want.order << "/" << want.row;
     changes += want.order != last.order || want.row != last.row;
     last = want;
   }

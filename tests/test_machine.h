@@ -29,9 +29,8 @@ class TestMachine : public ::testing::Test {
   void Boot(const std::string& key_script) {
     if (directory_.empty()) {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      directory_ = std::filesystem::temp_directory_path() /
-                   ("xmas-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                    std::to_string(::getpid()));
+      directory_ = std::filesystem::temp_directory_path() / ("xmas-" + std::string(info->test_suite_name()) + "-" +
+                                                             info->name() + "-" + std::to_string(::getpid()));
       std::filesystem::remove_all(directory_);
       std::filesystem::create_directories(directory_);
     }

@@ -22,8 +22,8 @@ void SetDacEntry(int entry, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 }
 
 // Checks the cell at (column, row) against the glyph, in the given colours.
-void ExpectCell(const pc::RgbFrame& f, int column, int row, std::uint8_t character,
-                std::array<std::uint8_t, 3> fg, std::array<std::uint8_t, 3> bg, int cell_width = 8) {
+void ExpectCell(const pc::RgbFrame& f, int column, int row, std::uint8_t character, std::array<std::uint8_t, 3> fg,
+                std::array<std::uint8_t, 3> bg, int cell_width = 8) {
   const pc::Glyph& glyph = pc::TextGlyph(character);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < cell_width; ++x) {

@@ -15,7 +15,8 @@ constexpr std::uint8_t kPaper = 7;  // what the page holds before drawing
 constexpr std::uint8_t I = 0;       // ink
 constexpr std::uint8_t o = 1;       // background
 
-// A small sheet: '!' 2x3, '"' 3x2, '#' 8x2 all ink, '$' 1x1.
+// A small sheet, a glyph to a row: '!' 2x3, '"' 3x2, '#' 8x2 all ink, '$' 1x1.
+// clang-format off
 const std::vector<std::uint8_t> kSheet = {
     36,
     2, 3, I, o, I, /**/ o, I, o,
@@ -23,6 +24,7 @@ const std::vector<std::uint8_t> kSheet = {
     8, 2, I, I, I, I, I, I, I, I, I, I, I, I, I, I, I, I,
     1, 1, I,
 };
+// clang-format on
 
 class DrawTextTest : public TestMachine {
  protected:
@@ -141,8 +143,7 @@ TEST_F(DrawTextTest, PageOffsetIsHonoured) {
 }
 
 TEST_F(DrawTextTest, LoadFontSheetCopiesTheImagesData) {
-  std::vector<std::uint8_t> file = {0xFD, 0x00, 0x90, 0x00, 0x00,
-                                    static_cast<std::uint8_t>(kSheet.size()), 0};
+  std::vector<std::uint8_t> file = {0xFD, 0x00, 0x90, 0x00, 0x00, static_cast<std::uint8_t>(kSheet.size()), 0};
   file.insert(file.end(), kSheet.begin(), kSheet.end());
   file.push_back(99);  // behind the header's length: not read
   WriteFile("TIMES.BSV", file);

@@ -22,10 +22,9 @@ namespace {
 // Every file the show reads: its pictures, one menu picture and palette an
 // entry, the menu music and each carol's module and words.
 const std::vector<std::string> kDataFiles = [] {
-  std::vector<std::string> files = {"SNDCARD.BSV", "SNDCARD.PAL", "DRIVER.MSE", "Times.bsv",    "Present2.bsv",
-                                    "present2.pal", "glim.bsv",   "glim.pal",   "Mainmenu.gdm", "idea.bsv",
-                                    "music.bsv",    "music.pal",  "code.bsv",   "code.pal",     "art.bsv",
-                                    "art.pal"};
+  std::vector<std::string> files = {
+      "SNDCARD.BSV",  "SNDCARD.PAL", "DRIVER.MSE", "Times.bsv", "Present2.bsv", "present2.pal", "glim.bsv", "glim.pal",
+      "Mainmenu.gdm", "idea.bsv",    "music.bsv",  "music.pal", "code.bsv",     "code.pal",     "art.bsv",  "art.pal"};
   for (std::size_t entry = 1; entry <= kCarols.size() + 1; ++entry) {
     files.push_back("Menu00" + std::to_string(entry) + ".bsv");
     files.push_back("menu00" + std::to_string(entry) + ".pal");
@@ -45,8 +44,7 @@ pc::RgbFrame Render(const std::string& picture, const std::string& palette) {
   const auto pal = ReadRunFile(palette);
   pc::RgbFrame frame{320, 200, std::vector<std::uint8_t>(320 * 200 * 3)};
   for (std::size_t i = 0; i < 64000; ++i)
-    for (std::size_t c = 0; c < 3; ++c)
-      frame.rgb[3 * i + c] = pc::ExpandComponent(pal[3 * image[7 + i] + c] & 63);
+    for (std::size_t c = 0; c < 3; ++c) frame.rgb[3 * i + c] = pc::ExpandComponent(pal[3 * image[7 + i] + c] & 63);
   return frame;
 }
 
@@ -58,8 +56,7 @@ struct Milestone {
 
 Milestone Shows(const std::string& picture, const std::string& palette) {
   auto expected = std::make_shared<pc::RgbFrame>(Render(picture, palette));
-  return {picture + " under " + palette,
-          [expected](const pc::RgbFrame& f) { return f.rgb == expected->rgb; }};
+  return {picture + " under " + palette, [expected](const pc::RgbFrame& f) { return f.rgb == expected->rgb; }};
 }
 
 // Entries 1 to 64 hold an effect's first ramp: each component either
@@ -118,9 +115,7 @@ class WholeShow : public TestMachine {
     EXPECT_EQ(Run(keys), 2) << keys << err_.str();  // the host stops the waiting menu
     return pc::TicksToSeconds(Now());
   }
-  static std::string Key(double seconds, const char* key) {
-    return std::to_string(seconds) + " " + key + "\n";
-  }
+  static std::string Key(double seconds, const char* key) { return std::to_string(seconds) + " " + key + "\n"; }
 };
 
 TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
@@ -164,26 +159,27 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
   std::optional<std::array<std::uint8_t, 3>> greeting_first;  // colour 2 at the greeting's first step
   const int greeting_entry = pc::TextColourToDacEntry(2);
   int before_first_words = 0, band_not_blank = 0;  // song frames before a carol's first words
-  ASSERT_EQ(Run(keys, [&](std::int64_t retrace) {
-              const auto& dac = pc::CurrentDac().rgb;
-              if (pc::CurrentVideoMode() == pc::VideoMode::Text) {
-                if (retrace == 1)
-                  for (int i = 0; i < 160; ++i)
-                    credit_lines += static_cast<char>(pc::CurrentTextScreen().cells[i].character);
-                if (next == milestones.size() && !greeting_first)
-                  greeting_first = {dac[3 * greeting_entry], dac[3 * greeting_entry + 1],
-                                    dac[3 * greeting_entry + 2]};
-                return;
-              }
-              if (next < milestones.size() && milestones[next].reached(pc::CaptureGraphics()))
-                milestones[next++].seconds = pc::TicksToSeconds(Now());
-              if (next == 2 && !after_intro) after_intro = std::make_unique<SharedState>(Shared());
-              if (const ShowStatus status = CurrentShowStatus(); status.effect_mode >= 0 && status.words.empty()) {
-                ++before_first_words;
-                band_not_blank += !WordsBandBlank();
-              }
-            }),
-            0)
+  ASSERT_EQ(
+      Run(keys,
+          [&](std::int64_t retrace) {
+            const auto& dac = pc::CurrentDac().rgb;
+            if (pc::CurrentVideoMode() == pc::VideoMode::Text) {
+              if (retrace == 1)
+                for (int i = 0; i < 160; ++i)
+                  credit_lines += static_cast<char>(pc::CurrentTextScreen().cells[i].character);
+              if (next == milestones.size() && !greeting_first)
+                greeting_first = {dac[3 * greeting_entry], dac[3 * greeting_entry + 1], dac[3 * greeting_entry + 2]};
+              return;
+            }
+            if (next < milestones.size() && milestones[next].reached(pc::CaptureGraphics()))
+              milestones[next++].seconds = pc::TicksToSeconds(Now());
+            if (next == 2 && !after_intro) after_intro = std::make_unique<SharedState>(Shared());
+            if (const ShowStatus status = CurrentShowStatus(); status.effect_mode >= 0 && status.words.empty()) {
+              ++before_first_words;
+              band_not_blank += !WordsBandBlank();
+            }
+          }),
+      0)
       << err_.str();
 
   for (const Milestone& m : milestones) EXPECT_GE(m.seconds, 0) << m.name << " never seen";
@@ -215,11 +211,9 @@ TEST_F(WholeShow, FromTheDeviceChoiceToTheGreeting) {
   // The greeting fades in from black in colour 2 and stays on the text screen.
   ASSERT_TRUE(greeting_first);
   EXPECT_EQ(*greeting_first, (std::array<std::uint8_t, 3>{0, 0, 0}));
-  EXPECT_TRUE(std::equal(pc::CurrentDac().rgb.begin(), pc::CurrentDac().rgb.end(),
-                         pc::DefaultTextPalette().begin()));
+  EXPECT_TRUE(std::equal(pc::CurrentDac().rgb.begin(), pc::CurrentDac().rgb.end(), pc::DefaultTextPalette().begin()));
   const std::string greeting = "Merry Christmas from Quaro!";
-  for (std::size_t i = 0; i < greeting.size(); ++i)
-    EXPECT_EQ(pc::CurrentTextScreen().cells[i].character, greeting[i]);
+  for (std::size_t i = 0; i < greeting.size(); ++i) EXPECT_EQ(pc::CurrentTextScreen().cells[i].character, greeting[i]);
   EXPECT_EQ(out_.str().substr(out_.str().size() - greeting.size() - 1), greeting + "\n");
 }
 

@@ -32,9 +32,7 @@ void BlurOne(Address source, Address destination, int p) {
 // compiler keeps to bytes and finds the averages.
 inline std::uint8_t Not(unsigned v) { return static_cast<std::uint8_t>(~v); }
 
-inline std::uint8_t RoundUpHalf(std::uint8_t x, std::uint8_t y) {
-  return static_cast<std::uint8_t>((x + y + 1) >> 1);
-}
+inline std::uint8_t RoundUpHalf(std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>((x + y + 1) >> 1); }
 
 inline std::uint8_t BlurStep(std::uint8_t up, std::uint8_t left, std::uint8_t right, std::uint8_t down) {
   const std::uint8_t not_sum = Not(up ^ down ^ left);
@@ -59,9 +57,8 @@ void BlurSpanPlain(const std::uint8_t* up, const std::uint8_t* centre, const std
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void BlurSpanAvx2(const std::uint8_t* up, const std::uint8_t* centre,
-                                          const std::uint8_t* down, std::uint8_t* destination,
-                                          std::size_t n) {
+[[gnu::target("avx2")]] void BlurSpanAvx2(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                                          std::uint8_t* destination, std::size_t n) {
   BlurSpanLoop(up, centre, down, destination, n);
 }
 
@@ -119,13 +116,11 @@ XMAS_AVX512_TARGET void BlurSpanAvx512(const std::uint8_t* up, const std::uint8_
                                        std::uint8_t* destination, std::size_t n) {
   for (std::size_t i = 0; i < n; i += 64) {
     const std::size_t bytes = n - i;
-    const __m512i block = BlurBlock(LoadFirst(up + i, bytes), LoadFirst(down + i, bytes),
-                                    Complement(LoadFirst(centre + i - 1, bytes)),
-                                    Complement(LoadFirst(centre + i + 1, bytes)));
-    if (bytes >= 64)
-      _mm512_storeu_si512(destination + i, block);
-    else
-      _mm512_mask_storeu_epi8(destination + i, FirstBytes(bytes), block);
+    const __m512i block =
+        BlurBlock(LoadFirst(up + i, bytes), LoadFirst(down + i, bytes), Complement(LoadFirst(centre + i - 1, bytes)),
+                  Complement(LoadFirst(centre + i + 1, bytes)));
+    if (bytes >= 64) _mm512_storeu_si512(destination + i, block);
+    else _mm512_mask_storeu_epi8(destination + i, FirstBytes(bytes), block);
   }
 }
 
@@ -140,9 +135,8 @@ XMAS_AVX512_TARGET inline __m512i NotCentre(const std::uint8_t* from, std::size_
 // cache-line grid, and both neighbours are built from it by byte permutes,
 // so no load straddles two cache lines. Masked loads and stores take the
 // last blocks without touching a byte past the run.
-XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre,
-                                         const std::uint8_t* down, std::uint8_t* destination,
-                                         std::size_t n) {
+XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                                         std::uint8_t* destination, std::size_t n) {
   const __m512i left_index = _mm512_loadu_si512(kToLeft.data());
   const __m512i right_index = _mm512_loadu_si512(kToRight.data());
   // The centre row runs from centre[-1] to centre[n].
@@ -153,8 +147,8 @@ XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint
     const __m512i next = NotCentre(centre + i + 64, 64);
     const __m512i not_left = _mm512_permutex2var_epi8(previous, left_index, current);
     const __m512i not_right = _mm512_permutex2var_epi8(current, right_index, next);
-    _mm512_storeu_si512(destination + i, BlurBlock(_mm512_loadu_si512(up + i), _mm512_loadu_si512(down + i),
-                                                   not_left, not_right));
+    _mm512_storeu_si512(destination + i,
+                        BlurBlock(_mm512_loadu_si512(up + i), _mm512_loadu_si512(down + i), not_left, not_right));
     previous = current;
     current = next;
   }
@@ -230,13 +224,16 @@ void Blur(Address source, Address destination, int length, Span span) {
   std::array<int, 8> cuts = {(65536 - source.offset + kRowBytes) & 0xFFFF,
                              (65536 - source.offset - kRowBytes) & 0xFFFF,
                              (65536 - destination.offset) & 0xFFFF,
-                             centre_last, centre_last + 1, centre_first, centre_first + 1, length};
+                             centre_last,
+                             centre_last + 1,
+                             centre_first,
+                             centre_first + 1,
+                             length};
   std::sort(cuts.begin(), cuts.end());
   int a = 0;
   for (const int cut : cuts) {
     if (cut <= a || cut > length) continue;
-    if (a == centre_last || a == centre_first)
-      BlurOne(source, destination, a);  // a piece of one byte
+    if (a == centre_last || a == centre_first) BlurOne(source, destination, a);  // a piece of one byte
     else
       span(&source[a - kRowBytes], &source[a], &source[a + kRowBytes], &destination[a],
            static_cast<std::size_t>(cut - a));
@@ -248,9 +245,7 @@ void Blur(Address source, Address destination, int length, Span span) {
 
 void BlurPage(Address source, Address destination) { Blur(source, destination, kPageBytes, Fastest()); }
 
-void BlurRows(Address source, Address destination, std::uint16_t n) {
-  Blur(source, destination, 2 * n, Fastest());
-}
+void BlurRows(Address source, Address destination, std::uint16_t n) { Blur(source, destination, 2 * n, Fastest()); }
 
 std::vector<BlurLoop> BlurLoopsThisCpuRuns() {
   std::vector<BlurLoop> loops;

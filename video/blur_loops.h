@@ -26,5 +26,5 @@ void BlurRowsWith(BlurLoop loop, pc::Address source, pc::Address destination, st
 
 // The loop itself, on plain pointers: byte i of `destination` from up[i],
 // centre[i - 1], centre[i + 1] and down[i], for i below n.
-void BlurSpanWith(BlurLoop loop, const std::uint8_t* up, const std::uint8_t* centre,
-                  const std::uint8_t* down, std::uint8_t* destination, std::size_t n);
+void BlurSpanWith(BlurLoop loop, const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                  std::uint8_t* destination, std::size_t n);

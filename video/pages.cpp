@@ -9,8 +9,7 @@ namespace {
 
 void Copy(Address source, Address destination, std::size_t bytes) {
   const bool same = source.space == destination.space;
-  const bool ahead = same && destination.offset > source.offset &&
-                     destination.offset < source.offset + bytes;
+  const bool ahead = same && destination.offset > source.offset && destination.offset < source.offset + bytes;
   if (!ahead && source.Contiguous(bytes) && destination.Contiguous(bytes)) {
     // Ascending 4-byte units give what memmove gives when the destination
     // does not lie ahead of the source inside it.
@@ -36,9 +35,7 @@ void Clear(Address page, std::size_t bytes) {
 
 void CopyPage(Address source, Address destination) { Copy(source, destination, kPageBytes); }
 
-void CopyDwords(Address source, Address destination, std::uint16_t count) {
-  Copy(source, destination, 4u * count);
-}
+void CopyDwords(Address source, Address destination, std::uint16_t count) { Copy(source, destination, 4u * count); }
 
 void ClearPage(Address page) { Clear(page, kPageBytes); }
 
@@ -51,9 +48,7 @@ std::int16_t ShiftLeft(std::int16_t value, std::int16_t count) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value) << bits);
 }
 
-void PokeByte(Address address, std::int16_t value) {
-  address[0] = static_cast<std::uint8_t>(value & 0xFF);
-}
+void PokeByte(Address address, std::int16_t value) { address[0] = static_cast<std::uint8_t>(value & 0xFF); }
 
 void VLine(Address page, std::int16_t x, std::int16_t y1, std::int16_t y2, std::int16_t colour) {
   if (y1 == y2) return;
@@ -63,8 +58,7 @@ void VLine(Address page, std::int16_t x, std::int16_t y1, std::int16_t y2, std::
   for (int i = 0; i < count; ++i, at = at + kRowBytes) at[0] = static_cast<std::uint8_t>(colour);
 }
 
-void BlitMasked(Address destination, Address source, std::int16_t x, std::int16_t y,
-                std::int16_t w, std::int16_t h) {
+void BlitMasked(Address destination, Address source, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h) {
   if (w <= 0 || h <= 0) return;
   const Address d = destination + y * kRowBytes + x;
   const auto reach = static_cast<std::size_t>((h - 1) * kRowBytes + w);

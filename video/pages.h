@@ -35,5 +35,4 @@ void PokeByte(Address address, std::int16_t value);
 void VLine(Address page, std::int16_t x, std::int16_t y1, std::int16_t y2, std::int16_t colour);
 // Copies a w x h source rectangle (w bytes a row, no gaps) to (x, y) of the
 // page, skipping source bytes of 0.
-void BlitMasked(Address destination, Address source, std::int16_t x, std::int16_t y,
-                std::int16_t w, std::int16_t h);
+void BlitMasked(Address destination, Address source, std::int16_t x, std::int16_t y, std::int16_t w, std::int16_t h);

@@ -50,8 +50,7 @@ void SendPaletteFile(std::string_view palette_file) {
   for (std::uint8_t b : rgb) pc::OutPort(pc::kDacData, b);
 }
 
-void ShowPicture(std::string_view picture_file, std::string_view palette_file,
-                 std::int16_t grab_mode) {
+void ShowPicture(std::string_view picture_file, std::string_view palette_file, std::int16_t grab_mode) {
   ClearPage(pc::VideoMemory());
   BlankPalette();
   SendPaletteFile(palette_file);

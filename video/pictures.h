@@ -18,8 +18,7 @@ void LoadMemoryImage(std::string_view file_name, pc::Address destination);
 // Puts a picture on the screen ready for a fade: clears video memory, blanks
 // the palette, sends the palette file to the DAC, grabs it with `grab_mode`
 // and loads the picture into video memory.
-void ShowPicture(std::string_view picture_file, std::string_view palette_file,
-                 std::int16_t grab_mode);
+void ShowPicture(std::string_view picture_file, std::string_view palette_file, std::int16_t grab_mode);
 
 // Writes 0 to the DAC write index, then 768 zero components.
 void BlankPalette();

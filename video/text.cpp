@@ -59,8 +59,7 @@ void LoadFontSheet() {
 
 std::uint8_t FontByte(std::int16_t position) { return Shared().FontSheetAddress[position]; }
 
-void DrawText(pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text,
-              std::int16_t colour) {
+void DrawText(pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text, std::int16_t colour) {
   for (const char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
     if (code == kCarriageReturn) {

@@ -26,5 +26,4 @@ struct GlyphRecord {
 GlyphRecord FindGlyph(int code);
 // Draws `text` at the cursor (x, y = top of the glyphs) into the page and
 // leaves the cursor behind the last character.
-void DrawText(pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text,
-              std::int16_t colour);
+void DrawText(pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text, std::int16_t colour);

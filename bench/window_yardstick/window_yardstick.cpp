@@ -33,9 +33,9 @@ using Clock = std::chrono::steady_clock;
 struct Event {
   char kind = 0;  // P, A or M, as in the log
   std::int64_t us = 0;
-  std::vector<SDL_Rect> areas;  // P
+  std::vector<SDL_Rect> areas;                           // P
   int rate = 0, channels = 0, taps = 0, separation = 0;  // A
-  std::string title;  // M; "-" stops the music
+  std::string title;                                     // M; "-" stops the music
 };
 
 // The log, read as it is replayed, so that it takes no memory of note.
@@ -118,8 +118,8 @@ int Run(const std::string& log_path, const std::string& folder) {
   const SDL_Point size{ahead.back().areas[0].w, ahead.back().areas[0].h};
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw std::runtime_error(SDL_GetError());
-  SDL_Window* window = SDL_CreateWindow("window yardstick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        size.x, size.y, 0);
+  SDL_Window* window =
+      SDL_CreateWindow("window yardstick", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y, 0);
   if (!window) throw std::runtime_error(SDL_GetError());
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface) throw std::runtime_error(SDL_GetError());
@@ -149,8 +149,8 @@ int Run(const std::string& log_path, const std::string& folder) {
   bool more = next(e);
   for (std::int64_t retrace = 0; more; ++retrace) {
     const double now_us = static_cast<double>(retrace) * kRetraceUs;
-    std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double, std::micro>(now_us)));
+    std::this_thread::sleep_until(
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::micro>(now_us)));
     SDL_Event ignored;
     while (SDL_PollEvent(&ignored)) {
     }

@@ -24,8 +24,7 @@ void AddKeyScriptLine(std::string_view text, int number, std::vector<ScriptedKey
   fields >> seconds_text >> name;
   std::getline(fields, rest);
   double seconds = -1;
-  const auto [end, ec] = std::from_chars(seconds_text.data(),
-                                         seconds_text.data() + seconds_text.size(), seconds);
+  const auto [end, ec] = std::from_chars(seconds_text.data(), seconds_text.data() + seconds_text.size(), seconds);
   const std::string key = KeyFromName(name);
   const std::string where = "key script line " + std::to_string(number) + ": ";
   if (ec != std::errc{} || end != seconds_text.data() + seconds_text.size() || key.empty() ||
@@ -35,15 +34,13 @@ void AddKeyScriptLine(std::string_view text, int number, std::vector<ScriptedKey
   // The conversion to ticks is only defined for times in range; "nan" and
   // "inf" parse as numbers too.
   if (!(seconds >= 0 && seconds <= kLongestScript)) {
-    throw std::invalid_argument(where + "the time must be from 0 to 86400 seconds, got \"" +
-                                seconds_text + "\"");
+    throw std::invalid_argument(where + "the time must be from 0 to 86400 seconds, got \"" + seconds_text + "\"");
   }
   keys.push_back({SecondsToTicks(seconds), key});
 }
 
 void KeysInTimeOrder(std::vector<ScriptedKey>& keys) {
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
+  std::stable_sort(keys.begin(), keys.end(), [](const ScriptedKey& a, const ScriptedKey& b) { return a.at < b.at; });
 }
 
 std::vector<ScriptedKey> ParseKeyScript(std::string_view text) {

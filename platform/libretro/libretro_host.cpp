@@ -120,8 +120,8 @@ void LibretroHost::TakePicture() {
   CaptureInto(screen_, frame_);
   picture_.resize(frame_.rgb.size() / 3);
   for (std::size_t p = 0; p < picture_.size(); ++p)
-    picture_[p] = std::uint32_t{frame_.rgb[3 * p]} << 16 | std::uint32_t{frame_.rgb[3 * p + 1]} << 8 |
-                  frame_.rgb[3 * p + 2];
+    picture_[p] =
+        std::uint32_t{frame_.rgb[3 * p]} << 16 | std::uint32_t{frame_.rgb[3 * p + 1]} << 8 | frame_.rgb[3 * p + 2];
 }
 
 int LibretroHost::StopCode() { return stopping_ ? 0 : -1; }

@@ -38,8 +38,7 @@ class LibretroHost : public RealTimeHost {
   // Boots a fresh machine on `data` and starts `program` on the demo's
   // thread; it runs at the first RunFrame. Once a host: a new run is a new
   // host, as a fresh start.
-  void Start(const std::filesystem::path& data, std::ostream& out, std::ostream& err,
-             std::function<void()> program);
+  void Start(const std::filesystem::path& data, std::ostream& out, std::ostream& err, std::function<void()> program);
   // The frontend's call: runs the demo through one retrace. False once the
   // program has ended (its last screen is the picture then).
   bool RunFrame();

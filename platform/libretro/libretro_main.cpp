@@ -56,7 +56,7 @@ struct Core {
   LogLines out_lines{RETRO_LOG_INFO}, err_lines{RETRO_LOG_ERROR};
   std::ostream out{&out_lines}, err{&err_lines};
   std::unique_ptr<pc::LibretroHost> host;
-  bool ended = false;  // the program has ended and its last screen was shown
+  bool ended = false;                                  // the program has ended and its last screen was shown
   int sound_rate = pc::LibretroHost::kFirstSoundRate;  // as the frontend was last told
 };
 std::optional<Core> g_core;
@@ -100,11 +100,11 @@ std::string KeyText(unsigned keycode, std::uint32_t character) {
     unsigned keycode;
     const char* name;
   } kNamed[] = {
-      {RETROK_RETURN, "Enter"}, {RETROK_KP_ENTER, "Enter"}, {RETROK_ESCAPE, "Esc"},
-      {RETROK_BACKSPACE, "Backspace"}, {RETROK_TAB, "Tab"}, {RETROK_UP, "Up"}, {RETROK_DOWN, "Down"},
-      {RETROK_LEFT, "Left"}, {RETROK_RIGHT, "Right"}, {RETROK_HOME, "Home"}, {RETROK_END, "End"},
-      {RETROK_PAGEUP, "PageUp"}, {RETROK_PAGEDOWN, "PageDown"}, {RETROK_INSERT, "Insert"},
-      {RETROK_DELETE, "Delete"},
+      {RETROK_RETURN, "Enter"},        {RETROK_KP_ENTER, "Enter"}, {RETROK_ESCAPE, "Esc"},
+      {RETROK_BACKSPACE, "Backspace"}, {RETROK_TAB, "Tab"},        {RETROK_UP, "Up"},
+      {RETROK_DOWN, "Down"},           {RETROK_LEFT, "Left"},      {RETROK_RIGHT, "Right"},
+      {RETROK_HOME, "Home"},           {RETROK_END, "End"},        {RETROK_PAGEUP, "PageUp"},
+      {RETROK_PAGEDOWN, "PageDown"},   {RETROK_INSERT, "Insert"},  {RETROK_DELETE, "Delete"},
   };
   for (const auto& named : kNamed)
     if (keycode == named.keycode) return pc::KeyFromName(named.name);

@@ -75,8 +75,8 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& opt
     } else if (name == "--scale") {
       const std::optional<int> scale = Scale(*value);
       if (!scale)
-        return "bad value \"" + *value + "\" for --scale: a whole number from 1 to " +
-               std::to_string(kMaxScale) + " is needed";
+        return "bad value \"" + *value + "\" for --scale: a whole number from 1 to " + std::to_string(kMaxScale) +
+               " is needed";
       options.window.scale = *scale;
     } else if (name == "--data") {
       if (value->empty()) return "option --data needs a folder";
@@ -90,8 +90,8 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& opt
   return "";
 }
 
-std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& options,
-                                   std::ostream& out, std::ostream& err) {
+std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& options, std::ostream& out,
+                                   std::ostream& err) {
   std::string error = ParseCommandLine(argc, argv, options);
   if (error.empty() && !options.data.empty()) {
     if (const std::string problem = FolderProblem(options.data); !problem.empty())

@@ -30,7 +30,7 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& opt
 // folder. Returns the exit code when the program ends here (0 after an
 // answer, 2 for a bad command line), nullopt when the show is to start with
 // `options`, whose `data` is then set.
-std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& options,
-                                   std::ostream& out, std::ostream& err);
+std::optional<int> ReadCommandLine(int argc, const char* const* argv, CommandLine& options, std::ostream& out,
+                                   std::ostream& err);
 
 }  // namespace pc

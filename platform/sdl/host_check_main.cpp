@@ -148,8 +148,8 @@ void ReportPictures(const std::vector<Clock::time_point>& pictures) {
   for (std::size_t i = 1; i < pictures.size(); ++i) ms.push_back(Millis(pictures[i] - pictures[i - 1]));
   if (ms.empty()) return;
   const double seconds = std::chrono::duration<double>(pictures.back() - pictures.front()).count();
-  std::printf("pictures put on screen: %zu, %.1f a second; %s\n", pictures.size(),
-              double(ms.size()) / seconds, IntervalFigures(ms).c_str());
+  std::printf("pictures put on screen: %zu, %.1f a second; %s\n", pictures.size(), double(ms.size()) / seconds,
+              IntervalFigures(ms).c_str());
 }
 
 void Report(const Timeline& timeline, double cpu, double wall) {
@@ -181,8 +181,11 @@ void MeasureAudioLatency(pc::AudioOutput& audio, Tone& tone) {
     return;
   }
   std::sort(lag.begin(), lag.end());
-  std::printf("audio (%s, %d frames a buffer): played counter behind the device by min %.2f, median %.2f, max %.2f ms over %zu markers\n",
-              SDL_GetCurrentAudioDriver(), dynamic_cast<pc::SdlAudio&>(audio).Obtained().samples, lag.front(), lag[lag.size() / 2], lag.back(), lag.size());
+  std::printf(
+      "audio (%s, %d frames a buffer): played counter behind the device by min %.2f, median %.2f, max %.2f ms over %zu "
+      "markers\n",
+      SDL_GetCurrentAudioDriver(), dynamic_cast<pc::SdlAudio&>(audio).Obtained().samples, lag.front(),
+      lag[lag.size() / 2], lag.back(), lag.size());
 }
 
 // The show with the retraces from `from` to `from + seconds` recorded; the
@@ -238,8 +241,11 @@ bool PushKey(const std::string& key) {
     return SDL_PushEvent(&e) == 1;
   }
   static const std::vector<std::pair<std::string, SDL_Keycode>> named = {
-      {"\r", SDLK_RETURN}, {"\x1b", SDLK_ESCAPE}, {pc::ExtendedKey(pc::scan::kUp), SDLK_UP},
-      {pc::ExtendedKey(pc::scan::kDown), SDLK_DOWN}, {pc::ExtendedKey(pc::scan::kLeft), SDLK_LEFT},
+      {"\r", SDLK_RETURN},
+      {"\x1b", SDLK_ESCAPE},
+      {pc::ExtendedKey(pc::scan::kUp), SDLK_UP},
+      {pc::ExtendedKey(pc::scan::kDown), SDLK_DOWN},
+      {pc::ExtendedKey(pc::scan::kLeft), SDLK_LEFT},
       {pc::ExtendedKey(pc::scan::kRight), SDLK_RIGHT}};
   for (const auto& [text, sym] : named) {
     if (text != key) continue;
@@ -263,8 +269,8 @@ std::int64_t MicrosSince(Clock::time_point start) {
 //   A us rate channels taps separation   the audio device opened
 //   M us title           the music started ("-": stopped)
 // The first picture is also told on standard output, for the launch time.
-int PlayShow(pc::SdlHost& host, const std::vector<pc::ScriptedKey>& keys, const std::string& log_path,
-             double seconds, Clock::time_point start) {
+int PlayShow(pc::SdlHost& host, const std::vector<pc::ScriptedKey>& keys, const std::string& log_path, double seconds,
+             Clock::time_point start) {
   std::ofstream log(log_path);
   std::size_t next_key = 0;
   bool audio_told = false, first_told = false;
@@ -288,7 +294,8 @@ int PlayShow(pc::SdlHost& host, const std::vector<pc::ScriptedKey>& keys, const 
   };
   host.Display().on_put = [&](const SDL_Rect* areas, int count) {
     log << "P " << MicrosSince(start) << ' ' << count;
-    for (int i = 0; i < count; ++i) log << ' ' << areas[i].x << ' ' << areas[i].y << ' ' << areas[i].w << ' ' << areas[i].h;
+    for (int i = 0; i < count; ++i)
+      log << ' ' << areas[i].x << ' ' << areas[i].y << ' ' << areas[i].w << ' ' << areas[i].h;
     log << '\n';
     if (!first_told) std::printf("first picture\n"), std::fflush(stdout);
     first_told = true;
@@ -330,7 +337,8 @@ ChildFigures RunChild(const std::vector<std::string>& argv) {
       line += c;
       continue;
     }
-    if (line == "first picture" && figures.first_picture_ms < 0) figures.first_picture_ms = Millis(Clock::now() - launched);
+    if (line == "first picture" && figures.first_picture_ms < 0)
+      figures.first_picture_ms = Millis(Clock::now() - launched);
     else std::printf("%s\n", line.c_str());
     line.clear();
   }
@@ -371,7 +379,9 @@ int Compare(const std::string& keys_path, const std::string& seconds) {
     return 1;
   }
   std::printf("%-30s %10s %10s %8s\n", "", "window", "yardstick", "ratio");
-  auto row = [](const char* what, double a, double b) { std::printf("%-30s %10.2f %10.2f %7.2fx\n", what, a, b, a / b); };
+  auto row = [](const char* what, double a, double b) {
+    std::printf("%-30s %10.2f %10.2f %7.2fx\n", what, a, b, a / b);
+  };
   row("peak RSS, MB", window.peak_mb, yardstick.peak_mb);
   row("launch to first picture, ms", window.first_picture_ms, yardstick.first_picture_ms);
   row("CPU, % of a core", window.cpu_percent, yardstick.cpu_percent);
@@ -431,7 +441,8 @@ int main(int argc, char** argv) {
   double cpu = 0, wall = 0;
   const int code = pc::RunProgram([&] {
     ResetShowState();
-    const bool sound = host->Audio().Open({44100, 2, 16}, [&tone](std::int16_t* out, std::size_t n) { tone.Pull(out, n); });
+    const bool sound =
+        host->Audio().Open({44100, 2, 16}, [&tone](std::int16_t* out, std::size_t n) { tone.Pull(out, n); });
     std::printf("audio device: %s\n", sound ? SDL_GetCurrentAudioDriver() : "does not respond");
     FillPicture();
     host->on_retrace = [&timeline](std::int64_t retrace) { timeline.retraces.push_back({retrace, Clock::now()}); };

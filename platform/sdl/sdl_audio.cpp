@@ -16,8 +16,7 @@ namespace {
 std::atomic<SDL_AudioDeviceID> g_open_device{0};
 
 // ALSA's error handler, as alsa-lib declares it.
-using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
-                                  const char* format, ...);
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format, ...);
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -44,8 +43,8 @@ std::uint64_t PlayClock::PlayedAt(std::chrono::steady_clock::time_point now, int
   const std::uint64_t ahead = buffer_frames * static_cast<std::uint64_t>(queued_buffers);
   const std::uint64_t base = frames_after > ahead ? frames_after - ahead : 0;
   const auto since = std::chrono::duration_cast<std::chrono::nanoseconds>(now - taken_at).count();
-  const auto ran = static_cast<std::uint64_t>(std::max<std::int64_t>(0, since)) *
-                   static_cast<std::uint64_t>(rate) / 1'000'000'000u;
+  const auto ran =
+      static_cast<std::uint64_t>(std::max<std::int64_t>(0, since)) * static_cast<std::uint64_t>(rate) / 1'000'000'000u;
   // Until the next buffer is taken, at most one buffer more can be heard.
   const std::uint64_t limit = std::min(frames_after, base + buffer_frames);
   return std::min(base + ran, limit);
@@ -111,16 +110,13 @@ void SdlAudio::Close() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
-  static_cast<SdlAudio*>(self)->Fill(stream, bytes);
-}
+void SdlAudio::Callback(void* self, Uint8* stream, int bytes) { static_cast<SdlAudio*>(self)->Fill(stream, bytes); }
 
 void SdlAudio::Pull(Uint8* stream, std::size_t frames) {
   if (format_.bits == 8) {
     wide_.resize(frames * static_cast<std::size_t>(format_.channels));
     pull_(wide_.data(), frames);
-    for (std::size_t i = 0; i < wide_.size(); ++i)
-      stream[i] = static_cast<Uint8>((wide_[i] + 32768) >> 8);
+    for (std::size_t i = 0; i < wide_.size(); ++i) stream[i] = static_cast<Uint8>((wide_[i] + 32768) >> 8);
   } else {
     pull_(reinterpret_cast<std::int16_t*>(stream), frames);
   }

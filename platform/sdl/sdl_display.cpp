@@ -38,8 +38,7 @@ bool RendersOnTheCpu(SDL_Renderer* renderer) {
 
 }  // namespace
 
-DisplayLayout LayOutPicture(int output_width, int output_height, int source_width,
-                            int source_height) {
+DisplayLayout LayOutPicture(int output_width, int output_height, int source_width, int source_height) {
   DisplayLayout layout;
   const int width = std::max(1, std::min(output_width, output_height * 4 / 3));
   const int height = std::max(1, std::min(output_height, width * 3 / 4));
@@ -49,9 +48,7 @@ DisplayLayout LayOutPicture(int output_width, int output_height, int source_widt
   return layout;
 }
 
-bool PointerShows(bool fullscreen, Uint64 ms_since_motion) {
-  return !fullscreen && ms_since_motion < kPointerStillMs;
-}
+bool PointerShows(bool fullscreen, Uint64 ms_since_motion) { return !fullscreen && ms_since_motion < kPointerStillMs; }
 
 SDL_Point DefaultWindowSize(const SDL_Rect& usable_bounds) {
   const int fit = std::min(usable_bounds.w * 9 / 10 / 320, usable_bounds.h * 9 / 10 / 240);
@@ -64,8 +61,7 @@ SDL_Point ScaledWindowSize(const SDL_Rect& usable_bounds, int scale) {
   return {320 * std::max(1, fit), 240 * std::max(1, fit)};
 }
 
-std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& error,
-                                             const WindowOptions& options) {
+std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& error, const WindowOptions& options) {
   // Nothing to connect to: say so before the display libraries print their
   // own complaints.
   if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("XDG_RUNTIME_DIR") &&
@@ -92,8 +88,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
   const SDL_Point size = options.scale ? ScaledWindowSize(usable, options.scale) : DefaultWindowSize(usable);
   // Hidden until the renderer is settled: making an OpenGL renderer, SDL
   // replaces the window with a new one, which would flash on the screen.
-  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        size.x, size.y,
+  SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (!window) {
     error = SDL_GetError();
@@ -127,8 +122,7 @@ std::unique_ptr<SdlDisplay> SdlDisplay::Open(const char* title, std::string& err
   return display;
 }
 
-SdlDisplay::SdlDisplay(SDL_Window* window, SDL_Renderer* renderer)
-    : window_(window), renderer_(renderer) {}
+SdlDisplay::SdlDisplay(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {}
 
 SdlDisplay::~SdlDisplay() {
   if (sharp_) SDL_DestroyTexture(sharp_);
@@ -138,8 +132,8 @@ SdlDisplay::~SdlDisplay() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool SdlDisplay::EnsureTexture(SDL_Texture*& texture, int& width, int& height, int want_width,
-                               int want_height, int access, SDL_ScaleMode scale) {
+bool SdlDisplay::EnsureTexture(SDL_Texture*& texture, int& width, int& height, int want_width, int want_height,
+                               int access, SDL_ScaleMode scale) {
   if (texture && width == want_width && height == want_height) return true;
   if (texture) SDL_DestroyTexture(texture);
   texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, access, want_width, want_height);
@@ -266,8 +260,8 @@ bool SdlDisplay::ShowOnGpu() {
 // neither blur nor shimmer. Without render targets the picture is scaled with
 // nearest neighbour in one step.
 SDL_Texture* SdlDisplay::ScaleOnGpu(const DisplayLayout& layout) {
-  if (!EnsureTexture(source_, source_width_, source_height_, width_, height_,
-                     SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest))
+  if (!EnsureTexture(source_, source_width_, source_height_, width_, height_, SDL_TEXTUREACCESS_STREAMING,
+                     SDL_ScaleModeNearest))
     return nullptr;
   SDL_UpdateTexture(source_, nullptr, pixels_.data(), width_ * 4);
   if (!SDL_RenderTargetSupported(renderer_) ||
@@ -312,8 +306,8 @@ bool SdlDisplay::ShowOnCpu() {
       SDL_ConvertPixels(b.w, b.h, SDL_PIXELFORMAT_RGB888,
                         &converted_[static_cast<std::size_t>(b.y) * static_cast<std::size_t>(out_width) +
                                     static_cast<std::size_t>(b.x)],
-                        out_width * 4, format,
-                        origin + b.y * surface->pitch + b.x * surface->format->BytesPerPixel, surface->pitch);
+                        out_width * 4, format, origin + b.y * surface->pitch + b.x * surface->format->BytesPerPixel,
+                        surface->pitch);
   }
   surface_pixels_ = surface->pixels;
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
@@ -337,9 +331,9 @@ bool SdlDisplay::ShowOnCpu() {
 SharpScaler& SdlDisplay::ScalerFor(const DisplayLayout& layout) {
   const std::array<int, 4> sizes{layout.picture.w, layout.picture.h, width_, height_};
   if (!scaler_ || sizes != scaler_for_) {
-    scaler_ = std::make_unique<SharpScaler>(SDL_Point{width_, height_},
-                                            SDL_Point{layout.sharp_width, layout.sharp_height},
-                                            SDL_Point{layout.picture.w, layout.picture.h});
+    scaler_ =
+        std::make_unique<SharpScaler>(SDL_Point{width_, height_}, SDL_Point{layout.sharp_width, layout.sharp_height},
+                                      SDL_Point{layout.picture.w, layout.picture.h});
     scaler_for_ = sizes;
     dirty_ = true;
   }
@@ -356,9 +350,7 @@ void SdlDisplay::Invalidate() {
   sharp_width_ = sharp_height_ = 0;
 }
 
-bool SdlDisplay::Fullscreen() const {
-  return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-}
+bool SdlDisplay::Fullscreen() const { return SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP; }
 
 void SdlDisplay::ToggleFullscreen() {
   SDL_SetWindowFullscreen(window_, Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);

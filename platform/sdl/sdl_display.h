@@ -23,8 +23,7 @@ struct DisplayLayout {
 
 // Fits a 4:3 picture into the output and picks the largest whole-number
 // enlargement of the source, per axis, that still fits inside it.
-DisplayLayout LayOutPicture(int output_width, int output_height, int source_width,
-                            int source_height);
+DisplayLayout LayOutPicture(int output_width, int output_height, int source_width, int source_height);
 
 // The largest multiple of 320x240 that fits nine tenths of the usable desktop,
 // at least 640x480.
@@ -47,8 +46,7 @@ bool PointerShows(bool fullscreen, Uint64 ms_since_motion);
 class SdlDisplay {
  public:
   // Null, with SDL's reason in `error`, when no window can be opened.
-  static std::unique_ptr<SdlDisplay> Open(const char* title, std::string& error,
-                                          const WindowOptions& options = {});
+  static std::unique_ptr<SdlDisplay> Open(const char* title, std::string& error, const WindowOptions& options = {});
   ~SdlDisplay();
   SdlDisplay(const SdlDisplay&) = delete;
   SdlDisplay& operator=(const SdlDisplay&) = delete;
@@ -79,8 +77,8 @@ class SdlDisplay {
   bool ShowOnCpu();
   SDL_Texture* ScaleOnGpu(const DisplayLayout& layout);
   SharpScaler& ScalerFor(const DisplayLayout& layout);
-  bool EnsureTexture(SDL_Texture*& texture, int& width, int& height, int want_width,
-                     int want_height, int access, SDL_ScaleMode scale);
+  bool EnsureTexture(SDL_Texture*& texture, int& width, int& height, int want_width, int want_height, int access,
+                     SDL_ScaleMode scale);
 
   SDL_Window* window_;
   SDL_Renderer* renderer_;  // null: the picture is drawn on the CPU into the window's pixels
@@ -99,12 +97,12 @@ class SdlDisplay {
   RgbFrame text_;  // the text screen, drawn by the capture's own font code
   std::unique_ptr<SharpScaler> scaler_;
   std::array<int, 4> scaler_for_{};  // the picture's and the source's sizes it was made for
-  std::vector<Uint32> converted_;  // the picture, for a window whose pixels are not 0RGB
-  void* surface_pixels_ = nullptr;  // the window's pixels last drawn into
-  SDL_Point assumed_{};  // the window's size as SDL takes it: its renderer's output or surface
-  SDL_Point output_{};   // the part of that which the window really shows
-  SDL_Point shown_size_{};  // the window's size as the window system last gave it
-  int asks_left_ = 0;       // showings to come that ask the window system for it
+  std::vector<Uint32> converted_;    // the picture, for a window whose pixels are not 0RGB
+  void* surface_pixels_ = nullptr;   // the window's pixels last drawn into
+  SDL_Point assumed_{};              // the window's size as SDL takes it: its renderer's output or surface
+  SDL_Point output_{};               // the part of that which the window really shows
+  SDL_Point shown_size_{};           // the window's size as the window system last gave it
+  int asks_left_ = 0;                // showings to come that ask the window system for it
   int showings_since_asked_ = 0;
   bool dirty_ = true;
 };

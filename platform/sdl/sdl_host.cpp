@@ -61,23 +61,15 @@ void SdlHost::PumpEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     switch (e.type) {
-      case SDL_QUIT:
-        RequestStop(0);
-        break;
+      case SDL_QUIT: RequestStop(0); break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) RequestStop(0);
         else display_->Invalidate();
         break;
       case SDL_RENDER_TARGETS_RESET:
-      case SDL_RENDER_DEVICE_RESET:
-        display_->Invalidate();
-        break;
-      case SDL_MOUSEMOTION:
-        last_motion_ms_ = SDL_GetTicks64();
-        break;
-      case SDL_MOUSEBUTTONDOWN:
-        answered_ = true;
-        break;
+      case SDL_RENDER_DEVICE_RESET: display_->Invalidate(); break;
+      case SDL_MOUSEMOTION: last_motion_ms_ = SDL_GetTicks64(); break;
+      case SDL_MOUSEBUTTONDOWN: answered_ = true; break;
       case SDL_KEYDOWN: {
         const SDL_Keycode key = e.key.keysym.sym;
         const Uint16 mod = e.key.keysym.mod;
@@ -94,8 +86,7 @@ void SdlHost::PumpEvents() {
       case SDL_TEXTINPUT:
         for (std::string& text : TextInputKeys(e.text.text)) Arrived(std::move(text));
         break;
-      default:
-        break;
+      default: break;
     }
   }
   ShowOrHidePointer();

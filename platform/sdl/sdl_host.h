@@ -68,13 +68,13 @@ class SdlHost : public RealTimeHost {
   RealClock clock_;
   std::unique_ptr<SdlDisplay> display_;
   SdlAudio audio_;
-  ScreenState screen_;               // what the screen is made of, read at each showing
+  ScreenState screen_;  // what the screen is made of, read at each showing
   int stop_code_ = -1;
   Uint64 last_motion_ms_ = 0;  // SDL's ticks; the start counts as motion
   bool pointer_shown_ = true;
-  bool answered_ = false;         // a key or a click since the flag was last cleared
-  bool display_lost_ = false;     // an X request failed: the window is gone
-  bool sound_failed_ = false;     // a pull threw on the audio thread
+  bool answered_ = false;      // a key or a click since the flag was last cleared
+  bool display_lost_ = false;  // an X request failed: the window is gone
+  bool sound_failed_ = false;  // a pull threw on the audio thread
 };
 
 }  // namespace pc

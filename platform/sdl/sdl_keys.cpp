@@ -15,14 +15,23 @@ struct KeyText {
 
 const std::vector<KeyText>& SpecialKeys() {
   static const std::vector<KeyText> keys = {
-      {SDLK_RETURN, "\r"}, {SDLK_KP_ENTER, "\r"}, {SDLK_ESCAPE, "\x1b"},
-      {SDLK_BACKSPACE, "\b"}, {SDLK_TAB, "\t"},
-      {SDLK_UP, ExtendedKey(scan::kUp)}, {SDLK_DOWN, ExtendedKey(scan::kDown)},
-      {SDLK_LEFT, ExtendedKey(scan::kLeft)}, {SDLK_RIGHT, ExtendedKey(scan::kRight)},
-      {SDLK_HOME, ExtendedKey(scan::kHome)}, {SDLK_END, ExtendedKey(scan::kEnd)},
-      {SDLK_PAGEUP, ExtendedKey(scan::kPageUp)}, {SDLK_PAGEDOWN, ExtendedKey(scan::kPageDown)},
-      {SDLK_INSERT, ExtendedKey(scan::kInsert)}, {SDLK_DELETE, ExtendedKey(scan::kDelete)},
-      {SDLK_F11, ExtendedKey(scan::kF11)}, {SDLK_F12, ExtendedKey(scan::kF12)},
+      {SDLK_RETURN, "\r"},
+      {SDLK_KP_ENTER, "\r"},
+      {SDLK_ESCAPE, "\x1b"},
+      {SDLK_BACKSPACE, "\b"},
+      {SDLK_TAB, "\t"},
+      {SDLK_UP, ExtendedKey(scan::kUp)},
+      {SDLK_DOWN, ExtendedKey(scan::kDown)},
+      {SDLK_LEFT, ExtendedKey(scan::kLeft)},
+      {SDLK_RIGHT, ExtendedKey(scan::kRight)},
+      {SDLK_HOME, ExtendedKey(scan::kHome)},
+      {SDLK_END, ExtendedKey(scan::kEnd)},
+      {SDLK_PAGEUP, ExtendedKey(scan::kPageUp)},
+      {SDLK_PAGEDOWN, ExtendedKey(scan::kPageDown)},
+      {SDLK_INSERT, ExtendedKey(scan::kInsert)},
+      {SDLK_DELETE, ExtendedKey(scan::kDelete)},
+      {SDLK_F11, ExtendedKey(scan::kF11)},
+      {SDLK_F12, ExtendedKey(scan::kF12)},
   };
   return keys;
 }
@@ -36,9 +45,9 @@ std::string FunctionKey(SDL_Keycode key) {
 // With Num Lock off the keypad is a second cursor block, as on the PC.
 const std::vector<KeyText>& KeypadCursorKeys() {
   static const std::vector<KeyText> keys = {
-      {SDLK_KP_8, ExtendedKey(scan::kUp)}, {SDLK_KP_2, ExtendedKey(scan::kDown)},
-      {SDLK_KP_4, ExtendedKey(scan::kLeft)}, {SDLK_KP_6, ExtendedKey(scan::kRight)},
-      {SDLK_KP_7, ExtendedKey(scan::kHome)}, {SDLK_KP_1, ExtendedKey(scan::kEnd)},
+      {SDLK_KP_8, ExtendedKey(scan::kUp)},     {SDLK_KP_2, ExtendedKey(scan::kDown)},
+      {SDLK_KP_4, ExtendedKey(scan::kLeft)},   {SDLK_KP_6, ExtendedKey(scan::kRight)},
+      {SDLK_KP_7, ExtendedKey(scan::kHome)},   {SDLK_KP_1, ExtendedKey(scan::kEnd)},
       {SDLK_KP_9, ExtendedKey(scan::kPageUp)}, {SDLK_KP_3, ExtendedKey(scan::kPageDown)},
       {SDLK_KP_0, ExtendedKey(scan::kInsert)}, {SDLK_KP_PERIOD, ExtendedKey(scan::kDelete)},
   };
@@ -81,8 +90,7 @@ std::vector<std::string> TextInputKeys(const char* utf8) {
   std::vector<std::string> keys;
   for (auto p = reinterpret_cast<const unsigned char*>(utf8); *p;) {
     const char32_t c = NextCodePoint(p);
-    const std::uint8_t character = c >= 0x20 && c < 0x7F ? static_cast<std::uint8_t>(c)
-                                                         : CodePage437FromUnicode(c);
+    const std::uint8_t character = c >= 0x20 && c < 0x7F ? static_cast<std::uint8_t>(c) : CodePage437FromUnicode(c);
     if (character != 0) keys.emplace_back(1, static_cast<char>(character));
   }
   return keys;
@@ -94,17 +102,22 @@ bool IsFullscreenToggle(SDL_Keycode key, Uint16 modifiers) {
 
 bool AnswersExitScreen(SDL_Keycode key, Uint16 modifiers) {
   switch (key) {
-    case SDLK_LSHIFT: case SDLK_RSHIFT: case SDLK_LCTRL: case SDLK_RCTRL:
-    case SDLK_LALT: case SDLK_RALT: case SDLK_LGUI: case SDLK_RGUI: case SDLK_MODE:
-    case SDLK_CAPSLOCK: case SDLK_NUMLOCKCLEAR: case SDLK_SCROLLLOCK:
-      return false;
-    default:
-      return !IsFullscreenToggle(key, modifiers);
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+    case SDLK_CAPSLOCK:
+    case SDLK_NUMLOCKCLEAR:
+    case SDLK_SCROLLLOCK: return false;
+    default: return !IsFullscreenToggle(key, modifiers);
   }
 }
 
-bool IsInterrupt(SDL_Keycode key, Uint16 modifiers) {
-  return key == SDLK_c && (modifiers & KMOD_CTRL);
-}
+bool IsInterrupt(SDL_Keycode key, Uint16 modifiers) { return key == SDLK_c && (modifiers & KMOD_CTRL); }
 
 }  // namespace pc

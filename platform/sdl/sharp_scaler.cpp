@@ -24,8 +24,7 @@ void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 we
   const auto* pb = reinterpret_cast<const Uint8*>(b);
   auto* po = reinterpret_cast<Uint8*>(out);
   const auto w = static_cast<Uint16>(weight), keep = static_cast<Uint16>(256 - weight);
-  for (int i = 0; i < 4 * width; ++i)
-    po[i] = static_cast<Uint8>(static_cast<Uint16>(pa[i] * keep + pb[i] * w) >> 8);
+  for (int i = 0; i < 4 * width; ++i) po[i] = static_cast<Uint8>(static_cast<Uint16>(pa[i] * keep + pb[i] * w) >> 8);
 }
 
 #if defined(__x86_64__)
@@ -59,8 +58,8 @@ std::vector<SharpTap> SharpTaps(int out_size, int sharp_size, int factor) {
     const double u = std::clamp((x + 0.5) * sharp_size / out_size - 0.5, 0.0, sharp_size - 1.0);
     const int i0 = static_cast<int>(u);
     const int first = i0 / factor, second = std::min(i0 + 1, sharp_size - 1) / factor;
-    taps[static_cast<std::size_t>(x)] = {
-        first, second, first == second ? 0u : static_cast<Uint32>(std::lround((u - i0) * 256))};
+    taps[static_cast<std::size_t>(x)] = {first, second,
+                                         first == second ? 0u : static_cast<Uint32>(std::lround((u - i0) * 256))};
   }
   return taps;
 }
@@ -73,17 +72,14 @@ RowChanges RowChanges::All(int width) {
 
 void RowChanges::Add(ColumnSpan span) {
   ColumnSpan* last = count ? &spans[static_cast<std::size_t>(count - 1)] : nullptr;
-  if (last && (span.first - last->last <= kGap || count == kMaxSpans))
-    last->last = std::max(last->last, span.last);
-  else
-    spans[static_cast<std::size_t>(count++)] = span;
+  if (last && (span.first - last->last <= kGap || count == kMaxSpans)) last->last = std::max(last->last, span.last);
+  else spans[static_cast<std::size_t>(count++)] = span;
 }
 
 RowChanges Union(const RowChanges& a, const RowChanges& b) {
   RowChanges both;
   const ColumnSpan *x = a.begin(), *y = b.begin();
-  while (x != a.end() || y != b.end())
-    both.Add(y == b.end() || (x != a.end() && x->first <= y->first) ? *x++ : *y++);
+  while (x != a.end() || y != b.end()) both.Add(y == b.end() || (x != a.end() && x->first <= y->first) ? *x++ : *y++);
   return both;
 }
 

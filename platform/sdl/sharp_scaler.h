@@ -66,8 +66,7 @@ class SharpScaler {
   // reach. `source` holds the source's rows one after another; `changed`
   // gives each source row's changed columns. Returns the bands drawn: output
   // rows one under another, as wide as all of theirs.
-  std::vector<SDL_Rect> Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out,
-                             int pitch);
+  std::vector<SDL_Rect> Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out, int pitch);
 
  private:
   ColumnSpan OutputColumns(ColumnSpan source) const;
@@ -75,9 +74,9 @@ class SharpScaler {
   void Widen(const Uint32* row, ColumnSpan columns, Uint32* out) const;
 
   SDL_Point source_, out_;
-  std::vector<SharpTap> columns_;  // per output column
-  std::vector<SharpTap> rows_;     // per output row
-  std::vector<ColumnSpan> reach_;  // the output columns each source column reaches
+  std::vector<SharpTap> columns_;   // per output column
+  std::vector<SharpTap> rows_;      // per output row
+  std::vector<ColumnSpan> reach_;   // the output columns each source column reaches
   std::vector<int> mixed_columns_;  // the output columns that mix two source pixels, in order
   // Per eight output columns, the first of the source pixels they take
   // unmixed and each column's pixel counted from it: in an enlargement eight

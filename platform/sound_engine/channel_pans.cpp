@@ -20,8 +20,7 @@ std::vector<std::int32_t> MiddleChannels(std::span<const std::uint8_t> file) {
 }
 
 void CentreChannels(openmpt::module_ext& module, const std::vector<std::int32_t>& channels) {
-  auto* interactive =
-      static_cast<openmpt::ext::interactive2*>(module.get_interface(openmpt::ext::interactive2_id));
+  auto* interactive = static_cast<openmpt::ext::interactive2*>(module.get_interface(openmpt::ext::interactive2_id));
   for (const std::int32_t ch : channels) interactive->set_channel_panning(ch, 0.0);
 }
 

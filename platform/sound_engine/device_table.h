@@ -11,15 +11,15 @@ namespace engine {
 enum class Interpolation : std::uint8_t { None, Linear, Cubic, Sinc };
 
 struct OutputDevice {
-  char key;                  // the key that picks it on the choice screen
-  std::uint32_t offset;      // where its record starts in DRIVER.MSE
-  const char* name;          // as the choice screen shows it
-  int rate;                  // frames per second
-  int channels;              // 1 mono, 2 stereo
-  int bits;                  // 8 or 16
+  char key;              // the key that picks it on the choice screen
+  std::uint32_t offset;  // where its record starts in DRIVER.MSE
+  const char* name;      // as the choice screen shows it
+  int rate;              // frames per second
+  int channels;          // 1 mono, 2 stereo
+  int bits;              // 8 or 16
   Interpolation interpolation;
-  int separation;            // stereo separation, percent
-  bool silent;               // plays nothing: the music runs on the clock
+  int separation;  // stereo separation, percent
+  bool silent;     // plays nothing: the music runs on the clock
 };
 
 // In key order. The records lie in the file in the order 5, 6, 4, 1, 2, 3.

@@ -74,14 +74,12 @@ void ClockOutput::CatchUp() {
 
 std::int16_t EmsPresent() { return 0; }
 
-std::int16_t LoadDriver(const char* file_name, std::int32_t offset, std::uint8_t rate_setting,
-                        std::int16_t buffer_size, std::int16_t& /*base_port*/,
-                        std::uint8_t& /*interrupt_line*/, std::uint8_t& /*dma_channel*/) {
+std::int16_t LoadDriver(const char* file_name, std::int32_t offset, std::uint8_t rate_setting, std::int16_t buffer_size,
+                        std::int16_t& /*base_port*/, std::uint8_t& /*interrupt_line*/, std::uint8_t& /*dma_channel*/) {
   using namespace engine;
   ResetEngine();
   auto device = std::make_shared<Device>();
-  if (const std::int16_t code = ReadDriverRecord(file_name, offset, device->settings); code != 0)
-    return code;
+  if (const std::int16_t code = ReadDriverRecord(file_name, offset, device->settings); code != 0) return code;
   const DriverSettings& s = device->settings;
   device->format = DeviceFormat(s, rate_setting, buffer_size);
   if (s.silent) {

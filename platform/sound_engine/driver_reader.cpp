@@ -17,9 +17,7 @@ constexpr int kMinBufferFrames = 256;
 constexpr int kMaxBufferFrames = 16384;
 
 // The rate setting is in kHz; 11, 22 and 44 stand for the 11025 Hz family.
-int RateFromSetting(std::uint8_t setting) {
-  return setting % 11 == 0 ? setting / 11 * 11025 : setting * 1000;
-}
+int RateFromSetting(std::uint8_t setting) { return setting % 11 == 0 ? setting / 11 * 11025 : setting * 1000; }
 
 }  // namespace
 
@@ -39,10 +37,9 @@ std::int16_t ReadDriverRecord(const char* file_name, std::int32_t offset, Driver
   return PlayableSettings(settings) ? 0 : kDeviceSilent;
 }
 
-pc::AudioFormat DeviceFormat(const DriverSettings& settings, std::uint8_t rate_setting,
-                             std::int16_t buffer_size) {
-  return {std::clamp(RateFromSetting(rate_setting), kMinRate, settings.rate), settings.channels,
-          settings.bits, std::clamp<int>(buffer_size, kMinBufferFrames, kMaxBufferFrames)};
+pc::AudioFormat DeviceFormat(const DriverSettings& settings, std::uint8_t rate_setting, std::int16_t buffer_size) {
+  return {std::clamp(RateFromSetting(rate_setting), kMinRate, settings.rate), settings.channels, settings.bits,
+          std::clamp<int>(buffer_size, kMinBufferFrames, kMaxBufferFrames)};
 }
 
 int InterpolationTaps(Interpolation interpolation) {

@@ -23,8 +23,7 @@ std::int16_t ReadDriverRecord(const char* file_name, std::int32_t offset, Driver
 
 // The device's format: the rate setting (in kHz) within the driver's rate,
 // the buffer size within sensible bounds.
-pc::AudioFormat DeviceFormat(const DriverSettings& settings, std::uint8_t rate_setting,
-                             std::int16_t buffer_size);
+pc::AudioFormat DeviceFormat(const DriverSettings& settings, std::uint8_t rate_setting, std::int16_t buffer_size);
 
 // The player library's interpolation filter length for a driver's setting.
 int InterpolationTaps(Interpolation interpolation);

@@ -9,8 +9,8 @@
 namespace engine {
 namespace {
 
-constexpr std::size_t kKey = 8, kRate = 9, kChannels = 13, kBits = 14, kInterpolation = 15,
-                      kSeparation = 16, kFlags = 17, kName = 18;
+constexpr std::size_t kKey = 8, kRate = 9, kChannels = 13, kBits = 14, kInterpolation = 15, kSeparation = 16,
+                      kFlags = 17, kName = 18;
 constexpr std::uint8_t kSilentFlag = 0x01;
 
 }  // namespace
@@ -50,9 +50,8 @@ DriverSettings DecodeDriverRecord(std::span<const std::uint8_t, kDriverRecordSiz
 }
 
 bool PlayableSettings(const DriverSettings& s) {
-  return s.rate >= 8000 && s.rate <= 192000 && (s.channels == 1 || s.channels == 2) &&
-         (s.bits == 8 || s.bits == 16) && s.interpolation <= Interpolation::Sinc &&
-         s.separation <= 200;
+  return s.rate >= 8000 && s.rate <= 192000 && (s.channels == 1 || s.channels == 2) && (s.bits == 8 || s.bits == 16) &&
+         s.interpolation <= Interpolation::Sinc && s.separation <= 200;
 }
 
 std::vector<std::uint8_t> DriverFile() {

@@ -26,8 +26,7 @@ namespace engine {
 constexpr std::size_t kDriverRecordSize = 64;
 constexpr std::size_t kDriverIdSize = 8;
 constexpr std::size_t kDriverNameSize = 46;
-constexpr std::array<std::uint8_t, kDriverIdSize> kDriverId = {'X', 'M', 'A', 'S',
-                                                              'D', 'R', 'V', 0x1A};
+constexpr std::array<std::uint8_t, kDriverIdSize> kDriverId = {'X', 'M', 'A', 'S', 'D', 'R', 'V', 0x1A};
 
 struct DriverSettings {
   char key = 0;

@@ -19,8 +19,8 @@ constexpr std::size_t kEndOfText = 0x44, kMagic2 = 0x47, kMajorVersion = 0x4B, k
 constexpr std::size_t kOrderOffset = 0x76, kLastOrder = 0x7A;
 constexpr std::size_t kPatternOffset = 0x7B, kLastPattern = 0x7F;
 constexpr std::size_t kSampleHeaderOffset = 0x80, kSampleDataOffset = 0x84, kLastSample = 0x88;
-constexpr std::size_t kMessageOffset = 0x89, kMessageLength = 0x8D;        // u32 length
-constexpr std::size_t kScrollyOffset = 0x91, kScrollyLength = 0x95;        // u16 length
+constexpr std::size_t kMessageOffset = 0x89, kMessageLength = 0x8D;          // u32 length
+constexpr std::size_t kScrollyOffset = 0x91, kScrollyLength = 0x95;          // u16 length
 constexpr std::size_t kTextGraphicOffset = 0x97, kTextGraphicLength = 0x9B;  // u16 length
 }  // namespace field
 
@@ -79,8 +79,7 @@ bool PatternsInside(const Reader& r, std::uint64_t at, int count) {
     if (!r.Inside(at, 2)) return false;
     const std::uint32_t length = r.U16(static_cast<std::size_t>(at));
     if (length < 2 || !r.Inside(at, length)) return false;
-    if (!PatternParses(r, static_cast<std::size_t>(at) + 2, static_cast<std::size_t>(at + length)))
-      return false;
+    if (!PatternParses(r, static_cast<std::size_t>(at) + 2, static_cast<std::size_t>(at + length))) return false;
     at += length;
   }
   return true;

@@ -11,9 +11,9 @@ namespace engine {
 // LoadModule's result codes.
 enum LoadCode : std::int16_t {
   kLoaded = 0,
-  kCorrupt = 1,          // an offset, count or length outside the file, or refused by the player
-  kNotGdm = 2,           // no GDM identification at the start
-  kBadFormatId = 3,      // wrong second identification or format version
+  kCorrupt = 1,      // an offset, count or length outside the file, or refused by the player
+  kNotGdm = 2,       // no GDM identification at the start
+  kBadFormatId = 3,  // wrong second identification or format version
   kOutOfMemory = 4,
   kCompressedSample = 5  // a sample flagged as compressed, which no player unpacks
 };

@@ -47,8 +47,7 @@ LoadCode Load(pc::DosHandle handle, std::int32_t offset, ModuleHeaderRecord& hea
 }  // namespace
 }  // namespace engine
 
-void LoadModule(pc::DosHandle handle, std::int32_t offset, std::int16_t& flags,
-                ModuleHeaderRecord& header) {
+void LoadModule(pc::DosHandle handle, std::int32_t offset, std::int16_t& flags, ModuleHeaderRecord& header) {
   using namespace engine;
   CatchUpDevice();
   try {

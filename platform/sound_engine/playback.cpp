@@ -39,8 +39,7 @@ inline std::int16_t Quantise8(float v) {
 constexpr std::size_t kVectorBlock = 16;
 
 template <std::int16_t (*Quantise)(float)>
-void ConvertAtGain(const float* __restrict in, std::int16_t* __restrict out, std::size_t samples,
-                   float gain) {
+void ConvertAtGain(const float* __restrict in, std::int16_t* __restrict out, std::size_t samples, float gain) {
   std::size_t s = 0;
   for (; s + kVectorBlock <= samples; s += kVectorBlock)
     for (std::size_t k = 0; k < kVectorBlock; ++k) out[s + k] = Quantise(in[s + k] * gain);
@@ -68,11 +67,10 @@ void RenderChunk(Player& p, std::int16_t* out, std::size_t frames) {
   }
   p.mix.resize(samples);
   const std::int32_t rate = p.format.rate;
-  const std::size_t got = p.format.channels == 2
-                              ? p.module->read_interleaved_stereo(rate, frames, p.mix.data())
-                              : p.module->read(rate, frames, p.mix.data());
-  std::fill(p.mix.begin() + static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(p.format.channels)),
-            p.mix.end(), 0.0f);
+  const std::size_t got = p.format.channels == 2 ? p.module->read_interleaved_stereo(rate, frames, p.mix.data())
+                                                 : p.module->read(rate, frames, p.mix.data());
+  std::fill(p.mix.begin() + static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(p.format.channels)), p.mix.end(),
+            0.0f);
   p.module_played = true;
   if (p.format.bits == 8) {
     Convert<Quantise8>(p, p.mix.data(), out, frames);

@@ -19,20 +19,17 @@
 // The page's side, in page.js: each returns at once; the worklet answers
 // through the page's message queue.
 EM_JS(void, web_music_open, (int rate, int channels, int bits, int taps, int separation, int silent), {
-  xmasMusic.open({rate : rate, channels : channels, bits : bits, taps : taps, separation : separation,
-                  silent : silent != 0});
+  xmasMusic.open(
+      {rate : rate, channels : channels, bits : bits, taps : taps, separation : separation, silent : silent != 0});
 });
 // 1 once the device plays, -1 when it cannot, 0 while it is starting.
 EM_JS(int, web_music_open_state, (), { return xmasMusic.openState(); });
 EM_JS(void, web_music_close, (), { xmasMusic.close(); });
-EM_JS(void, web_music_load, (const std::uint8_t* bytes, int size), {
-  xmasMusic.load(HEAPU8.slice(bytes, bytes + size));
-});
+EM_JS(void, web_music_load, (const std::uint8_t* bytes, int size),
+      { xmasMusic.load(HEAPU8.slice(bytes, bytes + size)); });
 // 1 once the worklet has the module, -1 when its library refused it, 0 while waiting.
 EM_JS(int, web_music_load_state, (), { return xmasMusic.loadState(); });
-EM_JS(void, web_music_send, (const char* command, double value), {
-  xmasMusic.send(UTF8ToString(command), value);
-});
+EM_JS(void, web_music_send, (const char* command, double value), { xmasMusic.send(UTF8ToString(command), value); });
 // The order and row being heard now, as order * 256 + row.
 EM_JS(int, web_music_heard_position, (), { return xmasMusic.heardPosition(); });
 
@@ -89,16 +86,15 @@ void Send(const char* command, double value = 0) {
 
 std::int16_t EmsPresent() { return 0; }
 
-std::int16_t LoadDriver(const char* file_name, std::int32_t offset, std::uint8_t rate_setting,
-                        std::int16_t buffer_size, std::int16_t& /*base_port*/,
-                        std::uint8_t& /*interrupt_line*/, std::uint8_t& /*dma_channel*/) {
+std::int16_t LoadDriver(const char* file_name, std::int32_t offset, std::uint8_t rate_setting, std::int16_t buffer_size,
+                        std::int16_t& /*base_port*/, std::uint8_t& /*interrupt_line*/, std::uint8_t& /*dma_channel*/) {
   using namespace engine;
   CloseDevice();
   DriverSettings s;
   if (const std::int16_t code = ReadDriverRecord(file_name, offset, s); code != 0) return code;
   const pc::AudioFormat format = DeviceFormat(s, rate_setting, buffer_size);
-  web_music_open(format.rate, format.channels, format.bits, InterpolationTaps(s.interpolation),
-                 s.separation, s.silent ? 1 : 0);
+  web_music_open(format.rate, format.channels, format.bits, InterpolationTaps(s.interpolation), s.separation,
+                 s.silent ? 1 : 0);
   if (WaitForAnswer(web_music_open_state) != 1) {
     web_music_close();
     return kDeviceSilent;
@@ -108,8 +104,7 @@ std::int16_t LoadDriver(const char* file_name, std::int32_t offset, std::uint8_t
   return 0;
 }
 
-void LoadModule(pc::DosHandle handle, std::int32_t offset, std::int16_t& flags,
-                ModuleHeaderRecord& header) {
+void LoadModule(pc::DosHandle handle, std::int32_t offset, std::int16_t& flags, ModuleHeaderRecord& header) {
   try {
     flags = engine::Load(handle, offset, header);
   } catch (const std::bad_alloc&) {

@@ -11,9 +11,8 @@
 #include "platform/web/web_keys.h"
 
 // The page's side, in page.js: rows [first, end) of the frame changed.
-EM_JS(void, web_show_frame, (const std::uint8_t* rgba, int width, int height, int first, int end), {
-  xmasPage.showFrame(HEAPU8, rgba, width, height, first, end);
-});
+EM_JS(void, web_show_frame, (const std::uint8_t* rgba, int width, int height, int first, int end),
+      { xmasPage.showFrame(HEAPU8, rgba, width, height, first, end); });
 // The next key text the page has queued: one byte, or 0x100 plus the scan
 // code of an extended key; -1 when none is waiting. `queued` counts the keys
 // the demo has been given and not read yet: the page holds a key back while

@@ -19,13 +19,22 @@ struct NamedKey {
 // Numpad keys arrive with these names when Num Lock is off, so the keypad is
 // the second cursor block it is on the PC and in the window.
 constexpr std::array<NamedKey, 16> kNamedKeys = {{
-    {"Enter", 0, '\r'}, {"Escape", 0, '\x1b'}, {"Backspace", 0, '\b'}, {"Tab", 0, '\t'},
-    {"ArrowUp", scan::kUp, 0}, {"ArrowDown", scan::kDown, 0},
-    {"ArrowLeft", scan::kLeft, 0}, {"ArrowRight", scan::kRight, 0},
-    {"Home", scan::kHome, 0}, {"End", scan::kEnd, 0},
-    {"PageUp", scan::kPageUp, 0}, {"PageDown", scan::kPageDown, 0},
-    {"Insert", scan::kInsert, 0}, {"Delete", scan::kDelete, 0},
-    {"F11", scan::kF11, 0}, {"F12", scan::kF12, 0},
+    {"Enter", 0, '\r'},
+    {"Escape", 0, '\x1b'},
+    {"Backspace", 0, '\b'},
+    {"Tab", 0, '\t'},
+    {"ArrowUp", scan::kUp, 0},
+    {"ArrowDown", scan::kDown, 0},
+    {"ArrowLeft", scan::kLeft, 0},
+    {"ArrowRight", scan::kRight, 0},
+    {"Home", scan::kHome, 0},
+    {"End", scan::kEnd, 0},
+    {"PageUp", scan::kPageUp, 0},
+    {"PageDown", scan::kPageDown, 0},
+    {"Insert", scan::kInsert, 0},
+    {"Delete", scan::kDelete, 0},
+    {"F11", scan::kF11, 0},
+    {"F12", scan::kF12, 0},
 }};
 
 // F1 to F10 have consecutive scan codes.
@@ -56,8 +65,7 @@ char32_t SingleCodePoint(std::string_view key) {
 
 std::string CharacterKey(std::string_view key) {
   const char32_t c = SingleCodePoint(key);
-  const std::uint8_t character =
-      c >= 0x20 && c < 0x7F ? static_cast<std::uint8_t>(c) : CodePage437FromUnicode(c);
+  const std::uint8_t character = c >= 0x20 && c < 0x7F ? static_cast<std::uint8_t>(c) : CodePage437FromUnicode(c);
   return character == 0 ? std::string{} : std::string(1, static_cast<char>(character));
 }
 

@@ -23,8 +23,8 @@ EM_JS(void, web_program_ended, (int exit_code), { xmasPage.programEnded(exit_cod
 extern "C" EMSCRIPTEN_KEEPALIVE const char* xmas_web_show_status() {
   static std::string text;
   const ShowStatus status = CurrentShowStatus();
-  text = std::to_string(status.order) + ' ' + std::to_string(status.row) + ' ' +
-         std::to_string(status.effect_mode) + ' ' + status.words;
+  text = std::to_string(status.order) + ' ' + std::to_string(status.row) + ' ' + std::to_string(status.effect_mode) +
+         ' ' + status.words;
   return text.c_str();
 }
 

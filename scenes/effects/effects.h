@@ -107,7 +107,7 @@ void SetupEffect(std::int16_t mode);
 
 // Draws `percent` of the line from (x1, y1) to (x2, y2), skipping pixels off
 // the 320x200 page.
-void PartialLine(pc::Address page, std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                 std::int16_t y2, std::int16_t colour, std::int16_t percent);
+void PartialLine(pc::Address page, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 std::int16_t colour, std::int16_t percent);
 // Moves the 101 flakes of one snow layer.
 void StepSnowLayer(std::int16_t layer, std::int16_t dx, std::int16_t dy);

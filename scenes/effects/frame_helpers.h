@@ -30,9 +30,7 @@ void ForEachPageByte(pc::Address at, int length, Op op) {
 }
 
 // floor(r * n) for the next random r: 0 .. n - 1.
-inline int RandomBelow(int n) {
-  return static_cast<int>(std::floor(static_cast<double>(Rnd()) * n));
-}
+inline int RandomBelow(int n) { return static_cast<int>(std::floor(static_cast<double>(Rnd()) * n)); }
 
 // phase += step; a phase that reaches `limit` restarts at 0 (not at the
 // remainder) with the next step read at the advanced cursor.

@@ -36,8 +36,7 @@ void StarCloudFrame(EffectAngles& angles) {
   angles.AngleB = Wrap16((angles.AngleB + 1) & 255);
   const effects::Turn turn = effects::TurnAt(angles.AngleA, angles.AngleB);
   for (int i = 1; i <= kCloudPoints; ++i) {
-    const effects::Turned p =
-        effects::TurnPoint(turn, s.VertexTable(i, 0), s.VertexTable(i, 1), s.VertexTable(i, 2));
+    const effects::Turned p = effects::TurnPoint(turn, s.VertexTable(i, 0), s.VertexTable(i, 1), s.VertexTable(i, 2));
     const int16 d = Wrap16(p.z2 - kViewDistance);
     if (d == 0) continue;
     const int16 sx = Wrap16(Wrap16(kViewDistance * p.x1) / d + 159);

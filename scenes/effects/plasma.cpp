@@ -43,10 +43,9 @@ void PlasmaFrame() {
   for (int y = 0; y < kRows; ++y) {
     const int r = s.WaveCos(y + s.PlasmaPhase2) + s.WaveCos(y + s.PlasmaPhase4);
     const std::int16_t* diagonal = wave + y;
-    effects::ForEachPageByte(s.BackPageAddress + y * kRowBytes, kRowBytes,
-                             [&](std::uint8_t& b, int x) {
-                               b = static_cast<std::uint8_t>(columns[x] + diagonal[x] + r);
-                             });
+    effects::ForEachPageByte(s.BackPageAddress + y * kRowBytes, kRowBytes, [&](std::uint8_t& b, int x) {
+      b = static_cast<std::uint8_t>(columns[x] + diagonal[x] + r);
+    });
   }
   CopyPage(s.BackPageAddress, s.FrontPageAddress);
 }

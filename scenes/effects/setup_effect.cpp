@@ -21,9 +21,7 @@ struct Ramp {
   int last = 63;  // the counter's last value
 };
 
-std::uint8_t Component(int value, int i) {
-  return static_cast<std::uint8_t>(value == kCounter ? i : value);
-}
+std::uint8_t Component(int value, int i) { return static_cast<std::uint8_t>(value == kCounter ? i : value); }
 
 // Ramps follow each other from DAC entry 1; the write index moves on by
 // itself after every blue value.
@@ -58,8 +56,7 @@ void FillRotationTables() {
 
 void FillWaveCos(int amplitude) {
   for (int i = 0; i <= 640; ++i) {
-    Shared().WaveCos(i) =
-        static_cast<int16>(Nearest(std::cos(i * kTurn / 320) * amplitude + amplitude));
+    Shared().WaveCos(i) = static_cast<int16>(Nearest(std::cos(i * kTurn / 320) * amplitude + amplitude));
   }
 }
 
@@ -69,8 +66,15 @@ void SetupFlames() { WriteRamps({{kCounter, 0, 0}, {63, kCounter, 0}}); }
 // reverse order, then moved so that the tree's centre is the origin.
 void SetupTreeOutline() {
   constexpr std::array<std::array<int, 2>, 9> kLeftHalf = {{
-      {160, 10}, {100, 60}, {140, 60}, {80, 110}, {120, 110},
-      {60, 160}, {150, 160}, {150, 180}, {160, 180},
+      {160, 10},
+      {100, 60},
+      {140, 60},
+      {80, 110},
+      {120, 110},
+      {60, 160},
+      {150, 160},
+      {150, 180},
+      {160, 180},
   }};
   constexpr int kDepth = 10;
   for (int k = 0; k < 9; ++k) {

@@ -17,8 +17,7 @@ constexpr int kBankColour = 63;
 struct LayerMotion {
   int16 layer, dx, dy;
 };
-constexpr LayerMotion kLayers[] = {{0, 1, 2},  {1, -1, 2}, {2, 3, 4}, {3, -2, 4},
-                                   {4, 2, 3},  {5, -2, 3}, {6, -1, 3}};
+constexpr LayerMotion kLayers[] = {{0, 1, 2}, {1, -1, 2}, {2, 3, 4}, {3, -2, 4}, {4, 2, 3}, {5, -2, 3}, {6, -1, 3}};
 
 void DrawFlakes(const SharedState& s) {
   const pc::Address page = s.BackPageAddress;

@@ -17,16 +17,12 @@ constexpr int kLimitX = 320, kLimitY = 200;
 void DrawBand(SharedState& s) {
   effects::AdvancePhase(s.WavePhase, s.WaveStep, s.RandomCursor, kBandLimit, s.RandomSteps);
   effects::ForEachPageByte(s.FrontPageAddress + kBandRow * kRowBytes, kRowBytes,
-                           [&](std::uint8_t& b, int x) {
-                             b = static_cast<std::uint8_t>(s.WaveCos(x + s.WavePhase));
-                           });
+                           [&](std::uint8_t& b, int x) { b = static_cast<std::uint8_t>(s.WaveCos(x + s.WavePhase)); });
 }
 
 void DrawBox(SharedState& s, int k) {
-  effects::AdvancePhase(s.BoxMotionX(k, 0), s.BoxMotionX(k, 1), s.BoxSpeedCursorX(k), kLimitX,
-                        s.RandomSpeeds);
-  effects::AdvancePhase(s.BoxMotionY(k, 0), s.BoxMotionY(k, 1), s.BoxSpeedCursorY(k), kLimitY,
-                        s.RandomSpeeds);
+  effects::AdvancePhase(s.BoxMotionX(k, 0), s.BoxMotionX(k, 1), s.BoxSpeedCursorX(k), kLimitX, s.RandomSpeeds);
+  effects::AdvancePhase(s.BoxMotionY(k, 0), s.BoxMotionY(k, 1), s.BoxSpeedCursorY(k), kLimitY, s.RandomSpeeds);
   const int row = s.SwingY(s.BoxMotionY(k, 0));
   const int column = s.SwingX(s.BoxMotionX(k, 0));
   for (int r = row; r < row + kBoxHeight; ++r) {

@@ -39,8 +39,8 @@ void Run(pc::Address page, int from, int bound, int fixed, bool vertical, std::u
 
 // Slanted lines step the major axis by one; the minor coordinate is
 // (t * minor) div major in wrapping 16-bit arithmetic, per pixel.
-void Slanted(pc::Address page, int16 x1, int16 y1, int16 major, int16 minor, int16 percent,
-             bool x_major, std::uint8_t colour) {
+void Slanted(pc::Address page, int16 x1, int16 y1, int16 major, int16 minor, int16 percent, bool x_major,
+             std::uint8_t colour) {
   const int s = major > 0 ? 1 : -1;
   const int l = Wrap16(percent * major) / 100;
   for (int t = 0; s > 0 ? t <= l : t >= l; t += s) {
@@ -65,8 +65,7 @@ void GrowLine(SharedState& s) {
 
 }  // namespace
 
-void PartialLine(pc::Address page, int16 x1, int16 y1, int16 x2, int16 y2, int16 colour,
-                 int16 percent) {
+void PartialLine(pc::Address page, int16 x1, int16 y1, int16 x2, int16 y2, int16 colour, int16 percent) {
   const int16 dx = Wrap16(x2 - x1), dy = Wrap16(y2 - y1);
   const auto c = static_cast<std::uint8_t>(colour);
   if (dy == 0) {
@@ -88,14 +87,12 @@ void TreeOutlineFrame(EffectAngles& angles) {
   angles.AngleB = Wrap16((angles.AngleB + 2) & 255);
   const effects::Turn turn = effects::TurnAt(angles.AngleA, angles.AngleB);
   for (int i = 0; i < kPoints; ++i) {
-    const effects::Turned p =
-        effects::TurnPoint(turn, s.VertexTable(i, 0), s.VertexTable(i, 1), s.VertexTable(i, 2));
+    const effects::Turned p = effects::TurnPoint(turn, s.VertexTable(i, 0), s.VertexTable(i, 1), s.VertexTable(i, 2));
     const int16 sx = Wrap16(p.x1 + 159), sy = Wrap16(p.y2 + 99);
     const int16 percent = s.LineProgress(i);
-    PartialLine(s.FrontPageAddress, angles.PreviousX, angles.PreviousY, sx, sy, kOutlineColour,
-                percent);
-    PartialLine(s.FrontPageAddress, Wrap16(angles.PreviousX + 1), Wrap16(angles.PreviousY + 1),
-                Wrap16(sx + 1), Wrap16(sy + 1), kOutlineColour, percent);
+    PartialLine(s.FrontPageAddress, angles.PreviousX, angles.PreviousY, sx, sy, kOutlineColour, percent);
+    PartialLine(s.FrontPageAddress, Wrap16(angles.PreviousX + 1), Wrap16(angles.PreviousY + 1), Wrap16(sx + 1),
+                Wrap16(sy + 1), kOutlineColour, percent);
     angles.PreviousX = sx;
     angles.PreviousY = sy;
   }

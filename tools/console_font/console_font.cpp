@@ -37,8 +37,8 @@ std::vector<std::uint8_t> ReadCompressedOrPlain(const std::string& path) {
 }
 
 std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) |
-         static_cast<std::uint32_t>(b[at + 3]) << 24;
+  return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<std::uint32_t>(b[at + 3])
+                                                                                    << 24;
 }
 
 // Reads one UTF-8 character of a version 2 Unicode table.
@@ -50,8 +50,8 @@ char32_t NextUtf8(const std::vector<std::uint8_t>& b, std::size_t& at) {
   return c;
 }
 
-void ReadGlyphs(PsfFont& font, const std::vector<std::uint8_t>& b, std::size_t start,
-                std::size_t count, std::size_t glyph_bytes) {
+void ReadGlyphs(PsfFont& font, const std::vector<std::uint8_t>& b, std::size_t start, std::size_t count,
+                std::size_t glyph_bytes) {
   if (start + count * glyph_bytes > b.size()) throw std::runtime_error("font file is truncated");
   font.glyphs.resize(count);
   for (std::size_t g = 0; g < count; ++g)

@@ -13,20 +13,17 @@ FontMetrics ParseSheet(std::span<const std::uint8_t> sheet) {
   FontMetrics font;
   font.last_code = sheet[0];
   if (font.last_code < kFirstCode) {
-    throw std::runtime_error("the font sheet names no glyph (last code " +
-                             std::to_string(font.last_code) + ")");
+    throw std::runtime_error("the font sheet names no glyph (last code " + std::to_string(font.last_code) + ")");
   }
   std::size_t position = 1;
   for (int code = kFirstCode; code <= font.last_code; ++code) {
     if (position + 2 > sheet.size()) {
-      throw std::runtime_error("the font sheet ends before the record of code " +
-                               std::to_string(code));
+      throw std::runtime_error("the font sheet ends before the record of code " + std::to_string(code));
     }
     const GlyphSize glyph{sheet[position], sheet[position + 1]};
     position += 2 + static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height);
     if (position > sheet.size()) {
-      throw std::runtime_error("the pixels of code " + std::to_string(code) +
-                               " run past the end of the font sheet");
+      throw std::runtime_error("the pixels of code " + std::to_string(code) + " run past the end of the font sheet");
     }
     font.glyphs.push_back(glyph);
   }
@@ -44,8 +41,7 @@ FontMetrics LoadSheetFile(const std::filesystem::path& file) {
   const std::size_t length = bytes[5] | (bytes[6] << 8);
   if (length > kMaxSheetBytes) {
     throw std::runtime_error(file.string() + ": a sheet of " + std::to_string(length) +
-                             " bytes does not fit the font table of " +
-                             std::to_string(kMaxSheetBytes));
+                             " bytes does not fit the font table of " + std::to_string(kMaxSheetBytes));
   }
   if (bytes.size() < kHeader + length) {
     throw std::runtime_error(file.string() + ": holds fewer data bytes than its header says");

@@ -47,9 +47,7 @@ GlyphBitmap Capture(FT_GlyphSlot slot, int code) {
 
 }  // namespace
 
-std::filesystem::path DefaultFontFile() {
-  return "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf";
-}
+std::filesystem::path DefaultFontFile() { return "/usr/share/fonts/truetype/liberation/LiberationSerif-Regular.ttf"; }
 
 std::vector<GlyphBitmap> RenderGlyphs(const std::filesystem::path& font_file) {
   FT_Library raw_library = nullptr;
@@ -61,8 +59,7 @@ std::vector<GlyphBitmap> RenderGlyphs(const std::filesystem::path& font_file) {
   FT_Property_Set(library.get(), "truetype", "interpreter-version", &interpreter);
 
   FT_Face raw_face = nullptr;
-  Check(FT_New_Face(library.get(), font_file.c_str(), 0, &raw_face),
-        font_file.string() + ": cannot open the font");
+  Check(FT_New_Face(library.get(), font_file.c_str(), 0, &raw_face), font_file.string() + ": cannot open the font");
   const std::unique_ptr<FT_FaceRec_, FaceDeleter> face(raw_face);
   Check(FT_Set_Pixel_Sizes(face.get(), 0, kPixelsPerEm), font_file.string() + ": cannot scale");
 
@@ -103,9 +100,8 @@ std::vector<std::uint8_t> BuildSheet(const std::vector<GlyphBitmap>& glyphs) {
   for (const GlyphBitmap& g : glyphs) {
     const Placement p = PlaceGlyph(g, ascent);
     if (p.width > 255 || p.height > kBlankRowsAbove + kLineHeight) {
-      throw std::runtime_error("code " + std::to_string(g.code) + " needs a " +
-                               std::to_string(p.width) + "x" + std::to_string(p.height) +
-                               " box, more than a text line holds");
+      throw std::runtime_error("code " + std::to_string(g.code) + " needs a " + std::to_string(p.width) + "x" +
+                               std::to_string(p.height) + " box, more than a text line holds");
     }
     sheet.push_back(static_cast<std::uint8_t>(p.width));
     sheet.push_back(static_cast<std::uint8_t>(p.height));
@@ -119,8 +115,7 @@ std::vector<std::uint8_t> BuildSheet(const std::vector<GlyphBitmap>& glyphs) {
     }
   }
   if (sheet.size() > fontmetrics::kMaxSheetBytes) {
-    throw std::runtime_error("the font sheet takes " + std::to_string(sheet.size()) +
-                             " bytes, more than the " +
+    throw std::runtime_error("the font sheet takes " + std::to_string(sheet.size()) + " bytes, more than the " +
                              std::to_string(fontmetrics::kMaxSheetBytes) + " of the font table");
   }
   return sheet;

@@ -16,19 +16,15 @@ void Require(bool ok, const std::string& why) {
   if (!ok) Refuse(why);
 }
 
-void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text,
-             std::size_t size) {
+void PutText(std::vector<std::uint8_t>& bytes, std::size_t at, const std::string& text, std::size_t size) {
   Require(text.size() <= size, "text \"" + text + "\" is longer than " + std::to_string(size));
   std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-void Append(std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes) {
-  out.insert(out.end(), bytes);
-}
+void Append(std::vector<std::uint8_t>& out, std::initializer_list<std::uint8_t> bytes) { out.insert(out.end(), bytes); }
 
 void CheckModule(const Module& m) {
-  Require(!m.channel_pans.empty() && m.channel_pans.size() <= kMaxChannels,
-          "1 to 32 channels");
+  Require(!m.channel_pans.empty() && m.channel_pans.size() <= kMaxChannels, "1 to 32 channels");
   for (std::uint8_t pan : m.channel_pans) Require(pan <= kSurround, "channel pan 0..16");
   Require(!m.orders.empty() && m.orders.size() <= 255, "1 to 255 orders");
   Require(!m.patterns.empty() && m.patterns.size() <= 256, "1 to 256 patterns");
@@ -48,8 +44,7 @@ void CheckEffect(const Effect& e, const std::string& where) {
 }
 
 void CheckCell(const Module& m, const Cell& c, int channel, const std::string& where) {
-  Require(static_cast<std::size_t>(channel) < m.channel_pans.size(),
-          where + ": event on an unused channel");
+  Require(static_cast<std::size_t>(channel) < m.channel_pans.size(), where + ": event on an unused channel");
   if (c.note != 0) {
     const int semitone = c.note & 0x0F;
     Require(semitone >= 1 && semitone <= 12 && (c.note & 0x80) == 0, where + ": note byte");
@@ -69,13 +64,11 @@ void WriteCell(std::vector<std::uint8_t>& out, const Cell& c, int channel) {
   std::vector<Effect> effects;
   for (const Effect& e : c.effects)
     if (e.command != kNoEffect) effects.push_back(e);
-  out.push_back(static_cast<std::uint8_t>(channel | (has_note ? 0x20 : 0) |
-                                          (effects.empty() ? 0 : 0x40)));
+  out.push_back(static_cast<std::uint8_t>(channel | (has_note ? 0x20 : 0) | (effects.empty() ? 0 : 0x40)));
   if (has_note) Append(out, {c.note, c.instrument});
   for (std::size_t slot = 0; slot < effects.size(); ++slot) {
     const bool more = slot + 1 < effects.size();
-    out.push_back(static_cast<std::uint8_t>(effects[slot].command | (more ? 0x20 : 0) |
-                                            (slot << 6)));
+    out.push_back(static_cast<std::uint8_t>(effects[slot].command | (more ? 0x20 : 0) | (slot << 6)));
     out.push_back(effects[slot].parameter);
   }
 }
@@ -86,9 +79,9 @@ std::vector<std::uint8_t> PackPattern(const Module& m, const Pattern& p, std::si
     for (int channel = 0; channel < kMaxChannels; ++channel) {
       const Cell& c = p.At(row, channel);
       if (c.Empty()) continue;
-      CheckCell(m, c, channel,
-                "pattern " + std::to_string(index) + " row " + std::to_string(row) +
-                    " channel " + std::to_string(channel));
+      CheckCell(
+          m, c, channel,
+          "pattern " + std::to_string(index) + " row " + std::to_string(row) + " channel " + std::to_string(channel));
       WriteCell(out, c, channel);
     }
     out.push_back(0);  // end of row
@@ -110,9 +103,8 @@ std::vector<std::uint8_t> StoredFrames(const Sample& s) {
     frames.push_back(s.data[s.loop_begin]);
   }
   std::vector<std::uint8_t> stored(frames.size());
-  std::transform(frames.begin(), frames.end(), stored.begin(), [](std::int8_t v) {
-    return static_cast<std::uint8_t>(static_cast<std::uint8_t>(v) ^ 0x80);
-  });
+  std::transform(frames.begin(), frames.end(), stored.begin(),
+                 [](std::int8_t v) { return static_cast<std::uint8_t>(static_cast<std::uint8_t>(v) ^ 0x80); });
   return stored;
 }
 
@@ -126,8 +118,8 @@ std::vector<std::uint8_t> SampleHeader(const Sample& s, std::uint32_t stored_len
     PutU32(h, field::kSampleLoopBegin, s.loop_begin);
     PutU32(h, field::kSampleLoopEnd, s.loop_end + 1);
   }
-  h[field::kSampleFlags] = static_cast<std::uint8_t>(
-      sample_flag::kVolume | (s.loop ? sample_flag::kLoop : 0) | (s.pan >= 0 ? sample_flag::kPan : 0));
+  h[field::kSampleFlags] = static_cast<std::uint8_t>(sample_flag::kVolume | (s.loop ? sample_flag::kLoop : 0) |
+                                                     (s.pan >= 0 ? sample_flag::kPan : 0));
   PutU16(h, field::kSampleC4Rate, s.c4_rate);
   h[field::kSampleVolume] = s.volume;
   h[field::kSamplePan] = s.pan >= 0 ? static_cast<std::uint8_t>(s.pan) : 255;

@@ -61,8 +61,7 @@ struct Cell {
   std::array<Effect, 2> effects{};
 
   bool Empty() const {
-    return note == 0 && instrument == 0 && effects[0].command == kNoEffect &&
-           effects[1].command == kNoEffect;
+    return note == 0 && instrument == 0 && effects[0].command == kNoEffect && effects[1].command == kNoEffect;
   }
 };
 
@@ -76,11 +75,11 @@ struct Sample {
   std::string name;
   std::vector<std::int8_t> data;  // signed 8-bit mono frames
   bool loop = false;
-  std::uint32_t loop_begin = 0;   // loop over frames [loop_begin, loop_end)
+  std::uint32_t loop_begin = 0;  // loop over frames [loop_begin, loop_end)
   std::uint32_t loop_end = 0;
-  std::uint16_t c4_rate = 8363;   // frames per second at Note(4, 0)
-  std::uint8_t volume = 64;       // 0..64
-  int pan = -1;                   // 0..15, kSurround, or -1 for none
+  std::uint16_t c4_rate = 8363;  // frames per second at Note(4, 0)
+  std::uint8_t volume = 64;      // 0..64
+  int pan = -1;                  // 0..15, kSurround, or -1 for none
 };
 
 struct Module {
@@ -89,9 +88,9 @@ struct Module {
   // One pan per used channel, 0 (left) .. 15 (right) or kSurround; the
   // channels are 0..size-1, the rest of the table is marked unused.
   std::vector<std::uint8_t> channel_pans;
-  std::uint8_t master_volume = 64;  // 0..64
-  std::uint8_t speed = 6;           // ticks per row
-  std::uint8_t bpm = 125;           // 32..255
+  std::uint8_t master_volume = 64;   // 0..64
+  std::uint8_t speed = 6;            // ticks per row
+  std::uint8_t bpm = 125;            // 32..255
   std::vector<std::uint8_t> orders;  // pattern numbers, played in turn
   std::vector<Pattern> patterns;
   std::vector<Sample> samples;

@@ -24,9 +24,7 @@ constexpr double kUnits = 256;
 struct Rgb {
   double r, g, b;
 };
-constexpr Rgb Hex(unsigned v) {
-  return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0};
-}
+constexpr Rgb Hex(unsigned v) { return {((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0}; }
 void SetColour(cairo_t* cr, Rgb c, double alpha = 1) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
 void RoundedSquare(cairo_t* cr, double x, double y, double side, double radius) {
@@ -83,7 +81,7 @@ void Sky(cairo_t* cr, int grid) {
 // Snowflakes of one grid pixel each.
 void Snow(cairo_t* cr, int grid) {
   const double pixel = kUnits / grid;
-  const double flakes[][2] = {{34, 52}, {58, 118}, {44, 168}, {86, 30}, {196, 38},
+  const double flakes[][2] = {{34, 52},  {58, 118},  {44, 168}, {86, 30},   {196, 38},
                               {222, 96}, {204, 150}, {172, 70}, {228, 182}, {30, 92}};
   SetColour(cr, Hex(0xffffff));
   for (const auto& f : flakes) {
@@ -133,9 +131,8 @@ void Baubles(cairo_t* cr) {
     double x, y;
     Rgb colour;
   };
-  const Bauble baubles[] = {{112, 108, Hex(0xd8242c)}, {150, 142, Hex(0xf0b429)},
-                            {100, 182, Hex(0x2f5fd8)}, {166, 190, Hex(0xd8242c)},
-                            {134, 166, Hex(0xd8242c)}, {116, 146, Hex(0xf0b429)}};
+  const Bauble baubles[] = {{112, 108, Hex(0xd8242c)}, {150, 142, Hex(0xf0b429)}, {100, 182, Hex(0x2f5fd8)},
+                            {166, 190, Hex(0xd8242c)}, {134, 166, Hex(0xd8242c)}, {116, 146, Hex(0xf0b429)}};
   for (const Bauble& b : baubles) {
     cairo_arc(cr, b.x, b.y, 10, 0, 2 * M_PI);
     SetColour(cr, b.colour);

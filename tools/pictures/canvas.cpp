@@ -104,7 +104,8 @@ std::optional<PixelBox> Canvas::Cover(bool stroke) {
       cairo_user_to_device(cr_, &dx, &dy);
       left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
     }
-  const PixelBox box{std::max(0, static_cast<int>(std::floor(left)) - 1), std::max(0, static_cast<int>(std::floor(top)) - 1),
+  const PixelBox box{std::max(0, static_cast<int>(std::floor(left)) - 1),
+                     std::max(0, static_cast<int>(std::floor(top)) - 1),
                      std::min(kWidth - 1, static_cast<int>(std::ceil(right))),
                      std::min(kHeight - 1, static_cast<int>(std::ceil(bottom)))};
   cairo_save(cr_);
@@ -143,7 +144,8 @@ void Canvas::Paint(const PixelBox& box, const Shade& shade) {
       double along = shade.axis == Shade::Axis::Vertical     ? uy - (shade.top ? shade.top(ux) : 0)
                      : shade.axis == Shade::Axis::Horizontal ? ux
                                                              : std::hypot(ux - shade.cx, uy - shade.cy);
-      const double t = shade.to == shade.from ? 0 : std::clamp((along - shade.from) / (shade.to - shade.from), 0.0, 1.0);
+      const double t =
+          shade.to == shade.from ? 0 : std::clamp((along - shade.from) / (shade.to - shade.from), 0.0, 1.0);
       const double position = Nearest(shade.first + (shade.last - shade.first) * t, quantum);
       Set(i, shade.ramp, position, shade.ramp->At(position));
     }

@@ -58,8 +58,8 @@ struct Shade {
   Axis axis = Axis::Flat;
   Colour flat{};
   const Ramp* ramp = nullptr;
-  double from = 0, to = 1;  // rows, units across, or radius in units, where t is 0 and 1
-  double cx = 0, cy = 0;    // the centre of a radial shade, in units
+  double from = 0, to = 1;     // rows, units across, or radius in units, where t is 0 and 1
+  double cx = 0, cy = 0;       // the centre of a radial shade, in units
   double first = 0, last = 0;  // the ramp positions at t = 0 and t = 1
   // For a vertical shade that follows a shape's top edge: that edge's row at
   // x (in units); `from` and `to` are then depths below it.
@@ -103,7 +103,7 @@ struct LayoutEntry {
 // One lettered glyph's ink, for checking its strokes against its outline.
 struct GlyphInk {
   char code;
-  double size;           // as TextStyle::size
+  double size;  // as TextStyle::size
   std::string font_file;
   PixelBox box;
   std::vector<bool> ink;  // the box's pixels, row by row

@@ -16,8 +16,8 @@ constexpr int kCapX = 53;
 
 // A key's legend in the text mode's font, centred on its cap.
 void KeyLegend(Canvas& canvas, int y, char legend) {
-  ConsoleLetter(canvas, std::string(1, legend), kCapX + (kCapWidth - 8) / 2, y - 1, ramps::kStone[1],
-                ramps::kStone[6], "key", legend - '0');
+  ConsoleLetter(canvas, std::string(1, legend), kCapX + (kCapWidth - 8) / 2, y - 1, ramps::kStone[1], ramps::kStone[6],
+                "key", legend - '0');
 }
 
 // A key cap bevelled in flat shades, its face curving away from the light
@@ -52,7 +52,8 @@ Drawing DrawDeviceScreen(const Texts& texts) {
     const engine::OutputDevice& device = engine::kOutputDevices[i];
     const int y = kTop + 8 + kRow * static_cast<int>(i);
     KeyLegend(canvas, y, device.key);
-    ConsoleLetter(canvas, device.name, kCapX + kCapWidth + 6, y, ramps::kStone[9], ramps::kNight[0], "device", device.key - '0');
+    ConsoleLetter(canvas, device.name, kCapX + kCapWidth + 6, y, ramps::kStone[9], ramps::kNight[0], "device",
+                  device.key - '0');
   }
   const std::string& prompt = texts["device_prompt"];
   ConsoleLetter(canvas, prompt, (kWidth - 8 * static_cast<int>(prompt.size())) / 2, 176, ramps::kGold[10],

@@ -26,8 +26,7 @@ FontFile FileOf(Font font) {
   switch (font) {
     case Font::Script: return {"/usr/share/fonts/opentype/urw-base35/Z003-MediumItalic.otf", "fonts-urw-base35"};
     case Font::Serif: return {"/usr/share/fonts/truetype/liberation/LiberationSerif-Bold.ttf", kLiberation};
-    case Font::SerifItalic:
-      return {"/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf", kLiberation};
+    case Font::SerifItalic: return {"/usr/share/fonts/truetype/liberation/LiberationSerif-BoldItalic.ttf", kLiberation};
     case Font::Sans: return {"/usr/share/fonts/truetype/liberation/LiberationSans-Bold.ttf", kLiberation};
   }
   return {"", ""};
@@ -83,7 +82,7 @@ std::vector<std::vector<int>> Parts(const std::vector<bool>& mask, int w, int h,
 struct TypeSetter {
   static constexpr int kFine = 8;  // the outline is also drawn this much larger, to see its true strokes
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth, kHeight);
-  cairo_surface_t* fine_surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth * kFine, kHeight * kFine);
+  cairo_surface_t* fine_surface = cairo_image_surface_create(CAIRO_FORMAT_A8, kWidth* kFine, kHeight* kFine);
   cairo_t* cr = cairo_create(surface);
   cairo_t* fine = cairo_create(fine_surface);
   TypeSetter(Font font, double size) {
@@ -146,7 +145,8 @@ struct TypeSetter {
     std::vector<bool> fine_ink(static_cast<std::size_t>(w * h) * kFine * kFine);
     for (int y = 0; y < h * kFine; ++y)
       for (int x = 0; x < w * kFine; ++x)
-        fine_ink[static_cast<std::size_t>(y * w * kFine + x)] = data[(y0 * kFine + y) * fine_stride + x0 * kFine + x] >= 128;
+        fine_ink[static_cast<std::size_t>(y * w * kFine + x)] =
+            data[(y0 * kFine + y) * fine_stride + x0 * kFine + x] >= 128;
     // A part of the large outline smaller than a quarter of a pixel is no stroke.
     const std::size_t strokes = Parts(fine_ink, w * kFine, h * kFine, kFine * kFine / 4).size();
     data = Cover(cr, surface, glyph);
@@ -160,8 +160,8 @@ struct TypeSetter {
       }
     for (std::vector<std::vector<int>> parts = Parts(local, w, h); parts.size() > strokes; parts = Parts(local, w, h)) {
       // Grow the smallest piece by its most covered neighbour until it meets another.
-      const auto smallest =
-          std::min_element(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a.size() < b.size(); });
+      const auto smallest = std::min_element(parts.begin(), parts.end(),
+                                             [](const auto& a, const auto& b) { return a.size() < b.size(); });
       int best = -1;
       for (int i : *smallest)
         for (int dy = -1; dy <= 1; ++dy)
@@ -176,7 +176,8 @@ struct TypeSetter {
       local[static_cast<std::size_t>(best)] = true;
     }
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) ink[static_cast<std::size_t>((y0 + y) * kWidth + x0 + x)] = local[static_cast<std::size_t>(y * w + x)];
+      for (int x = 0; x < w; ++x)
+        ink[static_cast<std::size_t>((y0 + y) * kWidth + x0 + x)] = local[static_cast<std::size_t>(y * w + x)];
     return ink;
   }
 
@@ -269,11 +270,13 @@ PixelBox Letter(Canvas& canvas, const TextStyle& style, const std::string& text,
   for (std::size_t g = 0; g < inks.size(); ++g) {
     Extent extent;
     for (int i = 0; i < kPixels; ++i)
-      if (inks[g][static_cast<std::size_t>(i)]) line[static_cast<std::size_t>(i)] = true, extent.Add(i % kWidth, i / kWidth);
+      if (inks[g][static_cast<std::size_t>(i)])
+        line[static_cast<std::size_t>(i)] = true, extent.Add(i % kWidth, i / kWidth);
     if (extent.x1 < 0) continue;  // a blank
     GlyphInk glyph{text[g], style.size, FileOf(style.font).path, {extent.x0, extent.y0, extent.x1, extent.y1}, {}};
     for (int gy = extent.y0; gy <= extent.y1; ++gy)
-      for (int gx = extent.x0; gx <= extent.x1; ++gx) glyph.ink.push_back(inks[g][static_cast<std::size_t>(gy * kWidth + gx)]);
+      for (int gx = extent.x0; gx <= extent.x1; ++gx)
+        glyph.ink.push_back(inks[g][static_cast<std::size_t>(gy * kWidth + gx)]);
     canvas.AddGlyph(std::move(glyph));
   }
   const PixelBox box = Paint(canvas, style, line);

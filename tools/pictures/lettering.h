@@ -20,8 +20,8 @@ enum class Align { Left, Centre, Right };
 
 struct TextStyle {
   Font font;
-  double size;                 // pixels from baseline to baseline
-  std::vector<Colour> bands;   // the fill, top to bottom over the letters' height
+  double size;                // pixels from baseline to baseline
+  std::vector<Colour> bands;  // the fill, top to bottom over the letters' height
   std::optional<Colour> outline{};
   std::optional<Colour> edge{};   // the top pixel of every stroke, lit
   std::optional<Colour> under{};  // the bottom pixel of every stroke, in shade: with `edge`, a bevel

@@ -125,7 +125,8 @@ Drawing DrawMenu(const Texts& texts, const std::vector<std::string>& entries, in
   const Colour band = kVelvet[1], fleck = kVelvet[3];
   Rect(canvas, 0, kWordsBandTop, kUnitsWide, kHeight - kWordsBandTop, band);
   for (int x = 6; x < kWidth; x += 14)
-    for (const auto& d : {std::array<int, 2>{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}}) canvas.Pixel(x + d[0], 190 + d[1], fleck);
+    for (const auto& d : {std::array<int, 2>{0, 0}, {-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+      canvas.Pixel(x + d[0], 190 + d[1], fleck);
   return canvas.Finish();
 }
 

@@ -46,7 +46,8 @@ Palette PaletteOf(const std::vector<const Drawing*>& drawings) {
 
 IndexedPicture Indexed(const Drawing& drawing, const Palette& palette) {
   std::map<int, std::uint8_t> index;
-  for (int e = 255; e >= 0; --e) index[Key({palette[3 * e], palette[3 * e + 1], palette[3 * e + 2]})] = static_cast<std::uint8_t>(e);
+  for (int e = 255; e >= 0; --e)
+    index[Key({palette[3 * e], palette[3 * e + 1], palette[3 * e + 2]})] = static_cast<std::uint8_t>(e);
   IndexedPicture picture;
   picture.reserve(drawing.pixels.size());
   for (Colour c : drawing.pixels) picture.push_back(index.at(Key(c)));

@@ -29,8 +29,6 @@ void MoveEntryToZero(Palette& palette, std::vector<IndexedPicture*> pictures, st
 void MoveCommonestToEntryZero(Palette& palette, std::vector<IndexedPicture*> pictures);
 
 // A palette component 0..63 as the 0..255 value the screen shows.
-inline std::uint8_t Expand(int component) {
-  return static_cast<std::uint8_t>((component << 2) | (component >> 4));
-}
+inline std::uint8_t Expand(int component) { return static_cast<std::uint8_t>((component << 2) | (component >> 4)); }
 
 }  // namespace art

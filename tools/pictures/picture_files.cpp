@@ -50,8 +50,8 @@ void WritePreview(const std::string& png_path, const std::string& bsv_path, cons
   for (int i = 0; i < kPixels; ++i) {
     const int entry = image[7 + i];
     auto* pixel = reinterpret_cast<std::uint32_t*>(data + (i / kWidth) * stride) + i % kWidth;
-    *pixel = static_cast<std::uint32_t>(Expand(palette[3 * entry]) << 16 |
-                                        Expand(palette[3 * entry + 1]) << 8 | Expand(palette[3 * entry + 2]));
+    *pixel = static_cast<std::uint32_t>(Expand(palette[3 * entry]) << 16 | Expand(palette[3 * entry + 1]) << 8 |
+                                        Expand(palette[3 * entry + 2]));
   }
   cairo_surface_mark_dirty(surface);
   const cairo_status_t status = cairo_surface_write_to_png(surface, png_path.c_str());

@@ -101,8 +101,8 @@ void WriteLayout(const std::vector<PaletteGroup>& groups, const std::filesystem:
   for (const PaletteGroup& group : groups)
     for (const Picture& picture : group.pictures)
       for (const LayoutEntry& e : picture.drawing.layout)
-        out << Stem(picture.file) << '\t' << e.kind << '\t' << e.number << '\t' << e.text << '\t' << e.box.x0
-            << ' ' << e.box.y0 << ' ' << e.box.x1 << ' ' << e.box.y1 << '\n';
+        out << Stem(picture.file) << '\t' << e.kind << '\t' << e.number << '\t' << e.text << '\t' << e.box.x0 << ' '
+            << e.box.y0 << ' ' << e.box.x1 << ' ' << e.box.y1 << '\n';
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 

@@ -77,7 +77,8 @@ void Stars(Canvas& canvas, Random& random, int count, double bottom) {
     const bool cross = bright > 0.85;
     const PixelBox box = cross ? PixelBox{x - 1, y - 1, x + 1, y + 1} : PixelBox{x, y, x, y};
     if (canvas.NearText(box, 2)) continue;
-    const Colour c = warm ? ramps::kGold[static_cast<int>(8 + bright * 3.5)] : ramps::kSnow[static_cast<int>(6 + bright * 5.9)];
+    const Colour c =
+        warm ? ramps::kGold[static_cast<int>(8 + bright * 3.5)] : ramps::kSnow[static_cast<int>(6 + bright * 5.9)];
     canvas.Pixel(x, y, cross ? ramps::kSnow[11] : c);
     if (cross)
       for (const auto& d : {std::array<int, 2>{-1, 0}, {1, 0}, {0, -1}, {0, 1}}) canvas.Pixel(x + d[0], y + d[1], c);
@@ -196,7 +197,8 @@ void Fir(Canvas& canvas, double x, double base, double height, double width, int
         const double d = s == 0 || s == scallops - 1 ? droop * 0.4 : droop;
         cairo_curve_to(cr, sx + span * 0.7, foot - d + dy, sx + span * 0.25, foot - d * 0.66 + dy, sx, foot + dy);
       }
-      cairo_curve_to(cr, x - half * flare, foot - 1.5 + dy, x - half * waist, apex + (foot - apex) * 0.5 + dy, x, apex + dy);
+      cairo_curve_to(cr, x - half * flare, foot - 1.5 + dy, x - half * waist, apex + (foot - apex) * 0.5 + dy, x,
+                     apex + dy);
       cairo_close_path(cr);
     };
     if (!snow && tier < kTiers - 1) {
@@ -206,7 +208,8 @@ void Fir(Canvas& canvas, double x, double base, double height, double width, int
     tier_path(0);
     // Each tier lit from the left and from above: brightest at its outer
     // left tips, darkest high on the right where the tier above shades it.
-    canvas.Fill(Shade::Radial(ramps::kPine, x - half * 1.05, foot - (foot - apex) * 0.15, half * 2.1, light, light - 4));
+    canvas.Fill(
+        Shade::Radial(ramps::kPine, x - half * 1.05, foot - (foot - apex) * 0.15, half * 2.1, light, light - 4));
     if (!snow) continue;
     if (small) {
       Ellipse(cr, x - half * 0.25, foot - 0.8, half * 0.7, 1.1);
@@ -443,7 +446,8 @@ void FairyLights(Canvas& canvas, double x0, double x1, double y, int swags, doub
       cairo_line_to(cr, p[0], p[1]);
     }
   canvas.Stroke(1.0, ramps::kPine[1]);
-  const std::array<const Ramp*, 5> colours = {&ramps::kRed, &ramps::kGold, &ramps::kBlue, &ramps::kPine, &ramps::kFlame};
+  const std::array<const Ramp*, 5> colours = {&ramps::kRed, &ramps::kGold, &ramps::kBlue, &ramps::kPine,
+                                              &ramps::kFlame};
   constexpr int kPerSwag = 3;
   for (int s = 0; s < swags; ++s)
     for (int b = 0; b < kPerSwag; ++b) {

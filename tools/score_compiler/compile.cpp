@@ -32,8 +32,8 @@ void CheckRowLength(int speed, int bpm, int bar) {
   if (speed * 2500 < kMinRowMilliseconds * bpm) {
     throw ScoreError(bar, "a row lasts " + std::to_string(speed * 2500 / bpm) + " ms at speed " +
                               std::to_string(speed) + " and " + std::to_string(bpm) +
-                              " BPM; the song scene needs at least " +
-                              std::to_string(kMinRowMilliseconds) + " ms a row");
+                              " BPM; the song scene needs at least " + std::to_string(kMinRowMilliseconds) +
+                              " ms a row");
   }
 }
 
@@ -41,9 +41,7 @@ bool IsNonVolume(const Effect& e) { return e.command != gdm::kNoEffect && e.comm
 
 class Builder {
  public:
-  Builder(const Score& s, int patterns) : s_(s) {
-    module_.patterns.resize(static_cast<std::size_t>(patterns));
-  }
+  Builder(const Score& s, int patterns) : s_(s) { module_.patterns.resize(static_cast<std::size_t>(patterns)); }
 
   Cell& At(int row, int channel) {
     return module_.patterns.at(static_cast<std::size_t>(PositionOfRow(row))).At(RowInPattern(row), channel);
@@ -111,7 +109,8 @@ class Builder {
   void Vibrato(const NoteEvent& e, int channel, int speed) {
     const int start = e.row + e.length / 2;
     const int half_turn = std::clamp((kVibratoTurn / 2 + s_.speed - 2) / std::max(1, s_.speed - 1), 1, 15);
-    if (Inside(start - 1)) At(start - 1, channel).effects[0] = Effect{gdm::kFineVibrato, static_cast<std::uint8_t>(half_turn << 4 | 1)};
+    if (Inside(start - 1))
+      At(start - 1, channel).effects[0] = Effect{gdm::kFineVibrato, static_cast<std::uint8_t>(half_turn << 4 | 1)};
     for (int r = start; r < e.row + e.length && Inside(r); ++r) {
       At(r, channel).effects[0] = Effect{gdm::kVibrato, static_cast<std::uint8_t>(speed << 4 | 1)};
     }
@@ -157,16 +156,15 @@ std::vector<LyricRecord> LyricRecords(const Score& s, const fontmetrics::FontMet
     const int position = PositionOfRow(w.row);
     if (position >= kLyricPositions) {
       throw ScoreError(bar, "\"" + w.text + "\" is sung in order position " + std::to_string(position) +
-                                ", but the lyric table holds positions 0 to " +
-                                std::to_string(kLyricPositions - 1));
+                                ", but the lyric table holds positions 0 to " + std::to_string(kLyricPositions - 1));
     }
     if (w.text.find('"') != std::string::npos) {
       throw ScoreError(bar, "\"" + w.text + "\" holds a double quote, which a lyric record cannot carry");
     }
     const auto measure = fontmetrics::MeasureText(font, w.text);
     if (!measure.missing.empty()) {
-      throw ScoreError(bar, "\"" + w.text + "\" holds \"" + measure.missing +
-                                "\", for which the font sheet has no glyph");
+      throw ScoreError(bar,
+                       "\"" + w.text + "\" holds \"" + measure.missing + "\", for which the font sheet has no glyph");
     }
     records.push_back({position, RowInPattern(w.row), w.text});
   }
@@ -175,8 +173,7 @@ std::vector<LyricRecord> LyricRecords(const Score& s, const fontmetrics::FontMet
 
 // The scene draws the words of a half-pattern one after another, each
 // followed by a blank, on one line from x = 0.
-void CheckLines(const Score& s, const std::vector<LyricRecord>& records,
-                const fontmetrics::FontMetrics& font) {
+void CheckLines(const Score& s, const std::vector<LyricRecord>& records, const fontmetrics::FontMetrics& font) {
   std::map<std::pair<int, int>, std::string> lines;
   for (const auto& r : records) lines[{r.position, r.row / kHalfPatternRows}] += r.text + " ";
   for (const auto& [half, line] : lines) {
@@ -203,8 +200,9 @@ void CheckPhrases(const Score& s) {
     if (w.ends_phrase || s.words[i + 1].row / kHalfPatternRows == line) continue;
     const int first_row = RowInPattern(line * kHalfPatternRows);
     throw ScoreError(s.BarOfRow(w.row),
-                     "the words of rows " + std::to_string(first_row) + " to " + std::to_string(first_row + kHalfPatternRows - 1) +
-                         " of order position " + std::to_string(PositionOfRow(w.row)) + " end on \"" + w.text +
+                     "the words of rows " + std::to_string(first_row) + " to " +
+                         std::to_string(first_row + kHalfPatternRows - 1) + " of order position " +
+                         std::to_string(PositionOfRow(w.row)) + " end on \"" + w.text +
                          "\", inside a phrase that goes on in the next line; start the patterns with its pick-up "
                          "(pickup) or mark a break in the phrase with /");
   }
@@ -218,10 +216,9 @@ void CheckEnding(const Score& s, int last_position) {
     for (const auto& part : v.parts) {
       for (const auto& e : part) {
         if (e.pitch >= 0 && e.row >= end_row) {
-          throw ScoreError(s.BarOfRow(e.row),
-                           "voice " + v.name + " plays after row 63 of order position " +
-                               std::to_string(last_position) +
-                               ", the last with words, where the song scene ends the song");
+          throw ScoreError(s.BarOfRow(e.row), "voice " + v.name + " plays after row 63 of order position " +
+                                                  std::to_string(last_position) +
+                                                  ", the last with words, where the song scene ends the song");
         }
       }
     }
@@ -240,12 +237,11 @@ Compiled Arrange(const Score& s, const fontmetrics::FontMetrics& font) {
   }
   int patterns = (s.length_rows + gdm::kRows - 1) / gdm::kRows;
   if (s.loops && s.length_rows % gdm::kRows != 0) {
-    const auto longest = std::max_element(s.voices.begin(), s.voices.end(), [](const Voice& a, const Voice& b) {
-      return a.length_rows < b.length_rows;
-    });
+    const auto longest = std::max_element(s.voices.begin(), s.voices.end(),
+                                          [](const Voice& a, const Voice& b) { return a.length_rows < b.length_rows; });
     throw ScoreError(s.BarOfRow(s.length_rows - 1),
-                     "a piece that loops must fill whole patterns of 64 rows; voice " + longest->name +
-                         " ends " + std::to_string(s.length_rows % gdm::kRows) + " rows into its last");
+                     "a piece that loops must fill whole patterns of 64 rows; voice " + longest->name + " ends " +
+                         std::to_string(s.length_rows % gdm::kRows) + " rows into its last");
   }
   if (!s.words.empty()) {
     out.lyrics = LyricRecords(s, font);
@@ -267,7 +263,8 @@ Compiled Arrange(const Score& s, const fontmetrics::FontMetrics& font) {
     b.PlaceControl(0, 1, Effect{gdm::kSetBpm, static_cast<std::uint8_t>(s.bpm)});
   }
   for (const auto& mark : s.tempo_marks) {
-    if (b.Inside(mark.row)) b.PlaceControl(mark.row, mark.voice_channel, Effect{gdm::kSetBpm, static_cast<std::uint8_t>(mark.bpm)});
+    if (b.Inside(mark.row))
+      b.PlaceControl(mark.row, mark.voice_channel, Effect{gdm::kSetBpm, static_cast<std::uint8_t>(mark.bpm)});
   }
   if (out.last_lyric_position >= 0) b.Tail((out.last_lyric_position + 1) * gdm::kRows);
 
@@ -291,7 +288,8 @@ std::map<int, std::set<int>> PitchesBySample(const gdm::Module& m) {
   for (const auto& pattern : m.patterns) {
     for (const auto& row : pattern.rows) {
       for (const auto& cell : row) {
-        if (cell.note != 0 && cell.instrument != 0) pitches[cell.instrument].insert((cell.note >> 4) * 12 + (cell.note & 15) - 1);
+        if (cell.note != 0 && cell.instrument != 0)
+          pitches[cell.instrument].insert((cell.note >> 4) * 12 + (cell.note & 15) - 1);
       }
     }
   }
@@ -304,7 +302,8 @@ void MoveGroup(gdm::Module& m, int instrument, int group, int sample) {
     for (auto& row : pattern.rows) {
       for (auto& cell : row) {
         if (cell.note == 0 || cell.instrument != instrument) continue;
-        if (tuning::NoteGroup((cell.note >> 4) * 12 + (cell.note & 15) - 1) == group) cell.instrument = static_cast<std::uint8_t>(sample);
+        if (tuning::NoteGroup((cell.note >> 4) * 12 + (cell.note & 15) - 1) == group)
+          cell.instrument = static_cast<std::uint8_t>(sample);
       }
     }
   }
@@ -329,7 +328,8 @@ void SetVibratoDepths(gdm::Module& m) {
           const double step = tuning::VibratoCents(pitch, c4_rate, 1);
           int depth = 1;
           for (int d = 2; d <= 15; ++d) {
-            if (std::abs(std::log(d * step / kVibratoCents)) < std::abs(std::log(depth * step / kVibratoCents))) depth = d;
+            if (std::abs(std::log(d * step / kVibratoCents)) < std::abs(std::log(depth * step / kVibratoCents)))
+              depth = d;
           }
           e.parameter = static_cast<std::uint8_t>((e.parameter & 0xF0) | depth);
         }
@@ -352,7 +352,8 @@ Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
     // A vibrato of the least depth must not swing the highest note too wide.
     double highest = 65535;
     for (int pitch : pitches) {
-      if (in.vibrato != 0) highest = std::min<double>(highest, tuning::HighestRateForVibrato(pitch, kWidestVibratoCents));
+      if (in.vibrato != 0)
+        highest = std::min<double>(highest, tuning::HighestRateForVibrato(pitch, kWidestVibratoCents));
     }
     const auto tuned = tuning::Tune(pitches.empty() ? std::vector<int>{48} : pitches, nominal, highest);
     const auto sound = synth::Render(in, tuned.sounding_c4 / nominal);

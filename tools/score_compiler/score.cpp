@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 
 namespace score {
@@ -47,8 +47,8 @@ int ToInt(const std::string& text, int bar, const std::string& what) {
 
 int RequireRange(int value, int low, int high, int bar, const std::string& what) {
   if (value < low || value > high) {
-    throw ScoreError(bar, what + " " + std::to_string(value) + " is outside " + std::to_string(low) +
-                              ".." + std::to_string(high));
+    throw ScoreError(
+        bar, what + " " + std::to_string(value) + " is outside " + std::to_string(low) + ".." + std::to_string(high));
   }
   return value;
 }
@@ -72,8 +72,8 @@ int ParsePitch(std::string_view text) {
 }
 
 int NamedVolume(const std::string& name) {
-  static const std::map<std::string, int> kLevels = {
-      {"pp", 16}, {"p", 24}, {"mp", 32}, {"mf", 40}, {"f", 50}, {"ff", 60}};
+  static const std::map<std::string, int> kLevels = {{"pp", 16}, {"p", 24}, {"mp", 32},
+                                                     {"mf", 40}, {"f", 50}, {"ff", 60}};
   const auto it = kLevels.find(name);
   return it == kLevels.end() ? -1 : it->second;
 }
@@ -123,8 +123,7 @@ class Parser {
   void MarkTempo(std::size_t voice, const std::string& token);
   void PlayNotes(std::size_t voice, const std::string& token);
   void Notes(std::size_t voice, std::string_view body, int duration, bool tie);
-  void AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument,
-                int duration);
+  void AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument, int duration);
   void Continue(std::size_t voice, std::size_t channel, int duration);
   void AssignWords();
   void MakeEcho(Voice& echo);
@@ -176,9 +175,9 @@ Score Parser::Parse(std::string_view text) {
     const auto words = SplitWords(text.substr(start, end - start));
     start = end + 1;
     if (words.empty()) continue;
-    static const std::vector<std::string> kDirectives = {
-        "title", "author", "speed", "bpm", "bar", "pickup", "level", "accent", "loop", "instrument", "voice",
-        "drum", "phrase", "end", "play", "words"};
+    static const std::vector<std::string> kDirectives = {"title",  "author", "speed", "bpm",        "bar",   "pickup",
+                                                         "level",  "accent", "loop",  "instrument", "voice", "drum",
+                                                         "phrase", "end",    "play",  "words"};
     if (std::find(kDirectives.begin(), kDirectives.end(), words[0]) != kDirectives.end()) {
       Directive(words);
     } else {
@@ -252,8 +251,8 @@ std::string Joined(const std::vector<std::string>& w, std::size_t from) {
 
 void Parser::NeedValues(const Words& w, std::size_t values) const {
   if (w.size() < values + 1) {
-    throw ScoreError(0, "line " + std::to_string(line_) + ": \"" + w[0] + "\" needs " +
-                            std::to_string(values) + " values");
+    throw ScoreError(
+        0, "line " + std::to_string(line_) + ": \"" + w[0] + "\" needs " + std::to_string(values) + " values");
   }
 }
 
@@ -264,9 +263,9 @@ bool Parser::NumberSetting(const Words& w) {
     int Score::*field;
     int low, high;
   };
-  static constexpr Number kNumbers[] = {{"speed", &Score::speed, 1, 255},     {"bpm", &Score::bpm, 32, 255},
-                                        {"bar", &Score::bar_rows, 1, 64},     {"level", &Score::level_percent, 1, 100},
-                                        {"accent", &Score::accent, 0, 16},    {"pickup", &Score::pickup_rows, 0, 63}};
+  static constexpr Number kNumbers[] = {{"speed", &Score::speed, 1, 255},  {"bpm", &Score::bpm, 32, 255},
+                                        {"bar", &Score::bar_rows, 1, 64},  {"level", &Score::level_percent, 1, 100},
+                                        {"accent", &Score::accent, 0, 16}, {"pickup", &Score::pickup_rows, 0, 63}};
   for (const auto& n : kNumbers) {
     if (w[0] != n.name) continue;
     NeedValues(w, 1);
@@ -284,10 +283,11 @@ void Parser::Directive(const Words& w) {
     std::size_t values;  // at least
     void (Parser::*read)(const Words&);
   };
-  static constexpr Kind kKinds[] = {
-      {"title", 0, &Parser::Title},       {"author", 0, &Parser::Author},   {"loop", 0, &Parser::Loop},
-      {"instrument", 2, &Parser::AddInstrument}, {"voice", 2, &Parser::AddVoice}, {"drum", 2, &Parser::AddDrum},
-      {"phrase", 1, &Parser::OpenPhrase}, {"play", 1, &Parser::OpenPlay},   {"words", 1, &Parser::OpenWords}};
+  static constexpr Kind kKinds[] = {{"title", 0, &Parser::Title},       {"author", 0, &Parser::Author},
+                                    {"loop", 0, &Parser::Loop},         {"instrument", 2, &Parser::AddInstrument},
+                                    {"voice", 2, &Parser::AddVoice},    {"drum", 2, &Parser::AddDrum},
+                                    {"phrase", 1, &Parser::OpenPhrase}, {"play", 1, &Parser::OpenPlay},
+                                    {"words", 1, &Parser::OpenWords}};
   for (const Kind& k : kKinds) {
     if (w[0] != k.name) continue;
     NeedValues(w, k.values);
@@ -346,15 +346,13 @@ void Parser::Body(const Words& w) {
     case Block::kPlay:
       for (const auto& token : w) Token(play_voice_, token, 0);
       return;
-    case Block::kPhrase:
-      phrases_[phrase_name_].insert(phrases_[phrase_name_].end(), w.begin(), w.end());
-      return;
+    case Block::kPhrase: phrases_[phrase_name_].insert(phrases_[phrase_name_].end(), w.begin(), w.end()); return;
     case Block::kWords:
       word_blocks_.back().syllables.insert(word_blocks_.back().syllables.end(), w.begin(), w.end());
       return;
     case Block::kNone:
-      throw ScoreError(0, "line " + std::to_string(line_) + ": \"" + w[0] +
-                              "\" stands outside a play, phrase or words block");
+      throw ScoreError(
+          0, "line " + std::to_string(line_) + ": \"" + w[0] + "\" stands outside a play, phrase or words block");
   }
 }
 
@@ -382,9 +380,9 @@ void Parser::BarLine(std::size_t voice) {
   const bool short_last = score_.pickup_rows > 0 && c.row > score_.pickup_rows &&
                           rows == score_.bar_rows - score_.pickup_rows && c.short_bar_end < 0;
   if (rows != 0 && !short_last) {
-    throw ScoreError(score_.BarOfRow(c.row),
-                     "voice " + score_.voices[voice].name + " is " + std::to_string(rows) +
-                         " rows into this bar at a bar line, a bar has " + std::to_string(score_.bar_rows));
+    throw ScoreError(score_.BarOfRow(c.row), "voice " + score_.voices[voice].name + " is " + std::to_string(rows) +
+                                                 " rows into this bar at a bar line, a bar has " +
+                                                 std::to_string(score_.bar_rows));
   }
   if (short_last) c.short_bar_end = c.row;
   c.bar_start = c.row;
@@ -449,8 +447,7 @@ void Parser::PlayNotes(std::size_t voice, const std::string& token) {
   VoiceCursor& c = cursors_[voice];
   int duration = c.duration;
   if (const auto colon = body.find(':'); colon != std::string::npos) {
-    duration = RequireRange(ToInt(body.substr(colon + 1), Bar(voice), "duration"), 1, 1024, Bar(voice),
-                            "duration");
+    duration = RequireRange(ToInt(body.substr(colon + 1), Bar(voice), "duration"), 1, 1024, Bar(voice), "duration");
     body.resize(colon);
   }
   if (body.empty()) throw ScoreError(Bar(voice), "\"" + token + "\" holds no note");
@@ -506,8 +503,7 @@ void Parser::Notes(std::size_t voice, std::string_view body, int duration, bool 
   }
 }
 
-void Parser::AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument,
-                      int duration) {
+void Parser::AddEvent(std::size_t voice, std::size_t channel, int pitch, const std::string& instrument, int duration) {
   VoiceCursor& c = cursors_[voice];
   auto& part = score_.voices[voice].parts[channel];
   // A tied or held note, or a rest after a rest, lengthens what is already
@@ -525,8 +521,7 @@ void Parser::AddEvent(std::size_t voice, std::size_t channel, int pitch, const s
                            .pitch = pitch,
                            .instrument = instrument,
                            .volume = std::clamp(c.volume + Accent(c.row), 0, kMaxVolume),
-                           .sung = pitch >= 0 && score_.voices[voice].name == score_.sung_voice &&
-                                   channel == 0,
+                           .sung = pitch >= 0 && score_.voices[voice].name == score_.sung_voice && channel == 0,
                            .damp = damp});
 }
 
@@ -552,8 +547,8 @@ void Parser::AssignWords() {
   const auto& melody = score_.voices[VoiceIndex(score_.sung_voice, 0)].parts[0];
   for (const auto& block : word_blocks_) {
     const int first_row = score_.BarStartRow(block.bar);
-    auto note = std::find_if(melody.begin(), melody.end(),
-                             [&](const NoteEvent& e) { return e.sung && e.row >= first_row; });
+    auto note =
+        std::find_if(melody.begin(), melody.end(), [&](const NoteEvent& e) { return e.sung && e.row >= first_row; });
     bool joining = false;
     for (const auto& syllable : block.syllables) {
       if (syllable == "/") {  // a phrase breaks here
@@ -659,7 +654,8 @@ void Parser::MakeEcho(Voice& echo) {
       }
       wrapped.push_back(e);
     }
-    std::stable_sort(wrapped.begin(), wrapped.end(), [](const NoteEvent& a, const NoteEvent& b) { return a.row < b.row; });
+    std::stable_sort(wrapped.begin(), wrapped.end(),
+                     [](const NoteEvent& a, const NoteEvent& b) { return a.row < b.row; });
     if (wrapped.empty() || wrapped.front().row > 0) wrapped.insert(wrapped.begin(), NoteEvent{});
     for (std::size_t i = 0; i < wrapped.size(); ++i) {
       wrapped[i].length = (i + 1 < wrapped.size() ? wrapped[i + 1].row : length) - wrapped[i].row;

@@ -25,20 +25,20 @@ struct Instrument {
   std::string name;
   std::string synth;                          // the sound recipe, see synth.h
   std::map<std::string, std::string> params;  // key=value settings of the recipe
-  int release = 1;     // rows over which a note fades when a rest follows
-  bool ring = false;   // a rest leaves the note ringing
-  int vibrato = 0;     // speed (1..15) of the vibrato on long notes, 0 none
+  int release = 1;                            // rows over which a note fades when a rest follows
+  bool ring = false;                          // a rest leaves the note ringing
+  int vibrato = 0;                            // speed (1..15) of the vibrato on long notes, 0 none
 };
 
 // One sounding note on one channel of a voice.
 struct NoteEvent {
-  int row = 0;          // absolute row from the start of the piece
-  int length = 0;       // rows until the next event of the channel
-  int pitch = -1;       // semitones above C0 (C4 = 48); -1 for a rest
+  int row = 0;     // absolute row from the start of the piece
+  int length = 0;  // rows until the next event of the channel
+  int pitch = -1;  // semitones above C0 (C4 = 48); -1 for a rest
   std::string instrument;
-  int volume = 48;      // 0..64
-  bool sung = false;    // a melody note that may carry a syllable
-  bool damp = false;    // a rest that silences even a ringing instrument
+  int volume = 48;    // 0..64
+  bool sung = false;  // a melody note that may carry a syllable
+  bool damp = false;  // a rest that silences even a ringing instrument
 };
 
 struct TempoMark {
@@ -94,14 +94,14 @@ struct Score {
   // Percent of every note's volume, to even out the loudness of the pieces;
   // the module's master volume stays at full, which some players ignore.
   int level_percent = 100;
-  int accent = 0;           // volume added on the first beat, less on weaker ones
-  bool loops = false;        // plays round and round (the menu music)
+  int accent = 0;      // volume added on the first beat, less on weaker ones
+  bool loops = false;  // plays round and round (the menu music)
   std::vector<Instrument> instruments;
   std::vector<Voice> voices;
   std::vector<TempoMark> tempo_marks;
-  std::string sung_voice;    // the voice that the words belong to
+  std::string sung_voice;  // the voice that the words belong to
   std::vector<Word> words;
-  int length_rows = 0;       // the longest voice
+  int length_rows = 0;  // the longest voice
 
   const Instrument& FindInstrument(const std::string& name) const;
   // Bar 0 is the pick-up.

@@ -108,8 +108,7 @@ struct Partial {
 class Builder {
  public:
   Builder(int rate, int base_pitch, double seconds)
-      : rate_(rate), base_(base_pitch), f0_(PitchHz(base_pitch)),
-        x_(static_cast<std::size_t>(seconds * rate), 0.0) {}
+      : rate_(rate), base_(base_pitch), f0_(PitchHz(base_pitch)), x_(static_cast<std::size_t>(seconds * rate), 0.0) {}
 
   double f0() const { return f0_; }
   int rate() const { return rate_; }
@@ -127,7 +126,8 @@ class Builder {
       const double phase = noise.Uniform() * 2.0 * kPi;
       const double fall = p.decay > 0 ? std::exp(-1.0 / (p.decay * rate_)) : 1.0;
       double env = p.amp;
-      for (std::size_t i = 0; i < x_.size(); ++i, env *= fall) x_[i] += env * std::sin(w * static_cast<double>(i) + phase);
+      for (std::size_t i = 0; i < x_.size(); ++i, env *= fall)
+        x_[i] += env * std::sin(w * static_cast<double>(i) + phase);
     }
   }
   void Add(const std::vector<double>& other, double gain) {
@@ -180,7 +180,8 @@ class Builder {
     f.resize(end);
     const std::size_t tail = std::min(f.size(), std::max(static_cast<std::size_t>(rate_ / 50), f.size() / 10));
     for (std::size_t i = 0; i < tail; ++i) {
-      f[f.size() - 1 - i] *= static_cast<float>(0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(tail)));
+      f[f.size() - 1 - i] *=
+          static_cast<float>(0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / static_cast<double>(tail)));
     }
   }
 
@@ -203,8 +204,8 @@ int BasePitch(const Params& p, int fallback) {
 }
 
 // A struck or plucked tone: partials with decays, a little strike noise.
-Sound Struck(const Params& p, int base, double seconds, const std::vector<Partial>& partials,
-             double detune, double strike) {
+Sound Struck(const Params& p, int base, double seconds, const std::vector<Partial>& partials, double detune,
+             double strike) {
   Builder b(p.Rate(32000), BasePitch(p, base), p.Get("length", seconds));
   Noise noise(7);
   const double decay = p.Get("decay", 1.0);
@@ -224,36 +225,48 @@ Sound Struck(const Params& p, int base, double seconds, const std::vector<Partia
 // turns every major chord the bell rings in minor.
 Sound Bell(const Params& p) {
   return Struck(p, 60, 6.0,
-                {{0.5, 0.30, 3.0}, {1.0, 1.0, 2.2}, {1.2, 0.12, 1.6}, {1.5, 0.28, 1.2}, {2.0, 0.55, 1.0},
-                 {2.51, 0.22, 0.6}, {2.66, 0.18, 0.5}, {3.01, 0.16, 0.4}, {4.07, 0.1, 0.25}, {5.3, 0.07, 0.15}},
+                {{0.5, 0.30, 3.0},
+                 {1.0, 1.0, 2.2},
+                 {1.2, 0.12, 1.6},
+                 {1.5, 0.28, 1.2},
+                 {2.0, 0.55, 1.0},
+                 {2.51, 0.22, 0.6},
+                 {2.66, 0.18, 0.5},
+                 {3.01, 0.16, 0.4},
+                 {4.07, 0.1, 0.25},
+                 {5.3, 0.07, 0.15}},
                 0.0012, 0.15);
 }
 Sound Glock(const Params& p) {
-  return Struck(p, 72, 3.5, {{1.0, 1.0, 1.1}, {2.76, 0.22, 0.22}, {5.40, 0.09, 0.08}, {8.93, 0.04, 0.04}},
-                0.0, 0.08);
+  return Struck(p, 72, 3.5, {{1.0, 1.0, 1.1}, {2.76, 0.22, 0.22}, {5.40, 0.09, 0.08}, {8.93, 0.04, 0.04}}, 0.0, 0.08);
 }
 Sound Celesta(const Params& p) {
   return Struck(p, 60, 4.0,
-                {{1.0, 1.0, 0.9}, {2.0, 0.22, 0.35}, {3.0, 0.06, 0.2}, {4.0, 0.07, 0.05}, {7.1, 0.03, 0.02}},
-                0.0008, 0.05);
+                {{1.0, 1.0, 0.9}, {2.0, 0.22, 0.35}, {3.0, 0.06, 0.2}, {4.0, 0.07, 0.05}, {7.1, 0.03, 0.02}}, 0.0008,
+                0.05);
 }
 Sound Triangle(const Params& p) {
-  return Struck(p, 84, 4.0,
-                {{1.0, 0.6, 1.6}, {2.9, 1.0, 1.4}, {4.1, 0.7, 1.1}, {5.3, 0.5, 0.9}, {6.6, 0.35, 0.7},
-                 {8.1, 0.25, 0.5}},
-                0.002, 0.1);
+  return Struck(
+      p, 84, 4.0,
+      {{1.0, 0.6, 1.6}, {2.9, 1.0, 1.4}, {4.1, 0.7, 1.1}, {5.3, 0.5, 0.9}, {6.6, 0.35, 0.7}, {8.1, 0.25, 0.5}}, 0.002,
+      0.1);
 }
 Sound Timpani(const Params& p) {
   return Struck(p, 36, 4.0,
-                {{0.85, 0.4, 0.12}, {1.0, 1.0, 1.6}, {1.5, 0.6, 1.0}, {1.99, 0.4, 0.8}, {2.44, 0.25, 0.6},
-                 {2.89, 0.15, 0.45}, {3.36, 0.08, 0.35}},
+                {{0.85, 0.4, 0.12},
+                 {1.0, 1.0, 1.6},
+                 {1.5, 0.6, 1.0},
+                 {1.99, 0.4, 0.8},
+                 {2.44, 0.25, 0.6},
+                 {2.89, 0.15, 0.45},
+                 {3.36, 0.08, 0.35}},
                 0.0, 0.25);
 }
 
 // Harmonic series with decays that shorten up the series, slightly stretched
 // as real strings are.
-std::vector<Partial> StringPartials(int count, double pluck_point, double decay, double damping,
-                                    double rolloff, double stretch) {
+std::vector<Partial> StringPartials(int count, double pluck_point, double decay, double damping, double rolloff,
+                                    double stretch) {
   std::vector<Partial> out;
   for (int n = 1; n <= count; ++n) {
     const double amp = std::abs(std::sin(n * kPi * pluck_point)) / std::pow(n, rolloff);
@@ -262,9 +275,7 @@ std::vector<Partial> StringPartials(int count, double pluck_point, double decay,
   return out;
 }
 
-Sound Harp(const Params& p) {
-  return Struck(p, 48, 5.0, StringPartials(30, 0.15, 2.2, 0.35, 1.1, 0.0001), 0.0, 0.02);
-}
+Sound Harp(const Params& p) { return Struck(p, 48, 5.0, StringPartials(30, 0.15, 2.2, 0.35, 1.1, 0.0001), 0.0, 0.02); }
 Sound Bass(const Params& p) {
   Builder b(p.Rate(16000), BasePitch(p, 24), p.Get("length", 5.0));
   Noise noise(11);
@@ -365,9 +376,7 @@ std::function<double(double)> VowelTone() {
 
 Sound Pad(const Params& p) { return Ensemble(p, 24000, LowPassTone(p, 1400), 0.08, 0.0, {-11, -5, 0, 5, 11}); }
 Sound Choir(const Params& p) { return Ensemble(p, 24000, VowelTone(), 0.08, 0.004, {-13, -6, 0, 7, 12}); }
-Sound Strings(const Params& p) {
-  return Ensemble(p, 32000, LowPassTone(p, 3200), 0.12, 0.0025, {-9, -4, 0, 3, 8, 13});
-}
+Sound Strings(const Params& p) { return Ensemble(p, 32000, LowPassTone(p, 3200), 0.12, 0.0025, {-9, -4, 0, 3, 8, 13}); }
 
 // Brass: bright band-limited saws whose low-pass opens at the attack and
 // settles, three players slightly apart; looped after the attack.
@@ -507,12 +516,17 @@ Sound SleighBells(const Params& p) {
 
 using Recipe = std::function<Sound(const Params&)>;
 const std::map<std::string, Recipe>& Recipes() {
-  static const std::map<std::string, Recipe> kRecipes = {
-      {"bell", Bell},       {"glock", Glock},     {"celesta", Celesta}, {"triangle", Triangle},
-      {"timpani", Timpani}, {"harp", Harp},       {"bass", Bass},       {"piano", Piano},
-      {"epiano", EPiano},   {"pad", Pad},         {"choir", Choir},         {"strings", Strings}, {"organ", Organ},
-      {"flute", Flute},     {"brass", Brass},     {"kick", Kick},       {"snare", Snare},     {"brush", Brush},
-      {"hat", Hat},         {"shaker", Shaker},   {"cymbal", Cymbal},   {"sleighbells", SleighBells}};
+  static const std::map<std::string, Recipe> kRecipes = {{"bell", Bell},       {"glock", Glock},
+                                                         {"celesta", Celesta}, {"triangle", Triangle},
+                                                         {"timpani", Timpani}, {"harp", Harp},
+                                                         {"bass", Bass},       {"piano", Piano},
+                                                         {"epiano", EPiano},   {"pad", Pad},
+                                                         {"choir", Choir},     {"strings", Strings},
+                                                         {"organ", Organ},     {"flute", Flute},
+                                                         {"brass", Brass},     {"kick", Kick},
+                                                         {"snare", Snare},     {"brush", Brush},
+                                                         {"hat", Hat},         {"shaker", Shaker},
+                                                         {"cymbal", Cymbal},   {"sleighbells", SleighBells}};
   return kRecipes;
 }
 
@@ -527,8 +541,8 @@ std::vector<std::string> RecipeNames() {
 Sound Render(const score::Instrument& instrument, double rate_scale) {
   const auto it = Recipes().find(instrument.synth);
   if (it == Recipes().end()) {
-    throw score::ScoreError(0, "instrument " + instrument.name + ": no sound recipe is called \"" +
-                                   instrument.synth + "\"");
+    throw score::ScoreError(
+        0, "instrument " + instrument.name + ": no sound recipe is called \"" + instrument.synth + "\"");
   }
   // A misspelt setting would otherwise be left out without a word.
   static const std::vector<std::string> kSettings = {"base", "decay", "bright", "length", "attack", "breath"};
@@ -547,8 +561,8 @@ void CrossfadeLoop(Sound& s, std::size_t fade) {
     // Equal-power blend: the two ends of a detuned ensemble are uncorrelated.
     const double t = (static_cast<double>(j) + 0.5) / static_cast<double>(fade);
     const std::size_t at = s.loop_end - fade + j;
-    s.frames[at] = static_cast<float>(s.frames[at] * std::cos(t * kPi / 2) +
-                                      s.frames[at - length] * std::sin(t * kPi / 2));
+    s.frames[at] =
+        static_cast<float>(s.frames[at] * std::cos(t * kPi / 2) + s.frames[at - length] * std::sin(t * kPi / 2));
   }
   s.frames.resize(s.loop_end);
 }

@@ -46,7 +46,7 @@ class FrameWriter {
   struct Item {
     std::int64_t index;
     ShowStatus status;
-    int slot;  // the screen's copy, or -1 when it is the same picture as the last
+    int slot;              // the screen's copy, or -1 when it is the same picture as the last
     std::size_t line = 0;  // its place among the trace's lines
     bool graphics = false;
     std::uint64_t hash = 0;

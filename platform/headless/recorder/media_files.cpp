@@ -3,8 +3,8 @@
 #include "platform/headless/recorder/media_files.h"
 
 #include <png.h>
-#include <xxhash.h>
 #include <sys/wait.h>
+#include <xxhash.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -50,8 +50,7 @@ std::string CannotWrite(const std::filesystem::path& path, const std::string& re
 bool MakeDirectory(const std::filesystem::path& directory, std::string& error) {
   std::error_code ec;
   std::filesystem::create_directories(directory, ec);
-  if (!ec && !std::filesystem::is_directory(directory, ec))
-    ec = std::make_error_code(std::errc::not_a_directory);
+  if (!ec && !std::filesystem::is_directory(directory, ec)) ec = std::make_error_code(std::errc::not_a_directory);
   if (ec) error = CannotWrite(directory, ec.message());
   return !ec;
 }
@@ -172,9 +171,7 @@ bool WavWriter::Close(std::string& error) {
   return file_.Commit(error);
 }
 
-bool VideoEncoder::Available() {
-  return std::system("command -v ffmpeg >/dev/null 2>&1") == 0;
-}
+bool VideoEncoder::Available() { return std::system("command -v ffmpeg >/dev/null 2>&1") == 0; }
 
 // Frames go down the pipe at 640x400, both screens' whole multiple (ffmpeg
 // reads a pipe slowly: frames of the video's size would cost more than the
@@ -186,13 +183,13 @@ bool VideoEncoder::Open(const std::filesystem::path& video_only, const VideoShap
   shape_ = shape;
   next_frame_ = 0;
   piped_is_current_ = false;
-  const std::string command =
-      "ffmpeg -loglevel error -y -f rawvideo -pixel_format rgb24 -video_size " + std::to_string(pc::kTextPixelWidth) +
-      "x" + std::to_string(pc::kTextPixelHeight) + " -framerate " + std::to_string(shape.fps) +
-      " -i - -vf scale=" + std::to_string(shape.width) + ":" + std::to_string(shape.height) +
-      ":flags=neighbor -c:v libx264 -preset faster -tune animation -crf 16 -pix_fmt yuv420p"
-      " -fflags +bitexact -flags:v +bitexact -f mp4 " +
-      Quoted(video_only);
+  const std::string command = "ffmpeg -loglevel error -y -f rawvideo -pixel_format rgb24 -video_size " +
+                              std::to_string(pc::kTextPixelWidth) + "x" + std::to_string(pc::kTextPixelHeight) +
+                              " -framerate " + std::to_string(shape.fps) +
+                              " -i - -vf scale=" + std::to_string(shape.width) + ":" + std::to_string(shape.height) +
+                              ":flags=neighbor -c:v libx264 -preset faster -tune animation -crf 16 -pix_fmt yuv420p"
+                              " -fflags +bitexact -flags:v +bitexact -f mp4 " +
+                              Quoted(video_only);
   pipe_ = popen(command.c_str(), "w");
   if (!pipe_) error = "cannot start ffmpeg";
   return pipe_ != nullptr;
@@ -255,8 +252,8 @@ bool VideoEncoder::Mux(const std::filesystem::path& video_only, const std::files
                        const std::filesystem::path& mp4, std::string& error) {
   std::filesystem::path partial = mp4;
   partial += ".part";
-  const std::string command = "ffmpeg -loglevel error -y -i " + Quoted(video_only) + " -i " +
-                              Quoted(wav) + " -c:v copy -c:a aac -b:a 192k -shortest -fflags +bitexact -flags:a +bitexact"
+  const std::string command = "ffmpeg -loglevel error -y -i " + Quoted(video_only) + " -i " + Quoted(wav) +
+                              " -c:v copy -c:a aac -b:a 192k -shortest -fflags +bitexact -flags:a +bitexact"
                               " -movflags +faststart -f mp4 " +
                               Quoted(partial);
   std::error_code ec;
@@ -274,8 +271,6 @@ VideoEncoder::~VideoEncoder() {
   if (pipe_) pclose(pipe_);
 }
 
-std::uint64_t FrameHash(const pc::RgbFrame& frame) {
-  return XXH3_64bits(frame.rgb.data(), frame.rgb.size());
-}
+std::uint64_t FrameHash(const pc::RgbFrame& frame) { return XXH3_64bits(frame.rgb.data(), frame.rgb.size()); }
 
 }  // namespace rec

@@ -8,8 +8,7 @@ namespace {
 
 class Mp4Sink final : public Sink {
  public:
-  explicit Mp4Sink(const RecordingOptions& o)
-      : out_(o.out), shape_(o.video), keep_wav_(o.wav) {}
+  explicit Mp4Sink(const RecordingOptions& o) : out_(o.out), shape_(o.video), keep_wav_(o.wav) {}
 
   bool Start(std::string& error) override { return video_.Open(VideoOnly(), shape_, error); }
 

@@ -12,8 +12,7 @@ namespace {
 
 class PngSink final : public Sink {
  public:
-  explicit PngSink(const RecordingOptions& o)
-      : directory_(o.out / "frames"), all_(o.all_frames), every_(o.every) {
+  explicit PngSink(const RecordingOptions& o) : directory_(o.out / "frames"), all_(o.all_frames), every_(o.every) {
     for (double s : o.at) at_.insert(static_cast<std::int64_t>(s * pc::kRetraceRate));
   }
 

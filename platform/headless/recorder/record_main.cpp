@@ -2,6 +2,7 @@
 // xmasdemo-record: runs the show on the headless host from a key script and
 // writes what a viewer would have seen and heard, frame-exact and the same
 // on every run: a trace, PNG frames, a WAV file and, with ffmpeg, an MP4.
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -15,7 +16,6 @@
 #include <optional>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -57,8 +57,7 @@ std::optional<std::pair<int, int>> VideoSize(const char* text) {
   const auto [x, ec] = std::from_chars(text, end, w);
   if (ec != std::errc{} || x == end || *x != 'x') return std::nullopt;
   const auto [last, ec2] = std::from_chars(x + 1, end, h);
-  if (ec2 != std::errc{} || last != end || w < 320 || w > 3840 || w * 3 != h * 4 || w % 2 || h % 2)
-    return std::nullopt;
+  if (ec2 != std::errc{} || last != end || w < 320 || w > 3840 || w * 3 != h * 4 || w % 2 || h % 2) return std::nullopt;
   return std::pair{w, h};
 }
 

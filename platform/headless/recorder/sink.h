@@ -43,9 +43,7 @@ class Sink {
   virtual void Shown(std::int64_t, const ShowStatus&, bool /*graphics*/, std::uint64_t /*hash*/) {}
 
   // A block of sound at show time `now`.
-  virtual bool Audio(pc::Ticks, const std::int16_t*, std::size_t, const pc::AudioFormat&, std::string&) {
-    return true;
-  }
+  virtual bool Audio(pc::Ticks, const std::int16_t*, std::size_t, const pc::AudioFormat&, std::string&) { return true; }
 
   // The run is over. `error` is the first failure so far: while it is
   // empty the sink writes what is left and gives its file its name (or sets

@@ -19,10 +19,10 @@ class TraceSink final : public Sink {
   // words highlighted last.
   void Shown(std::int64_t index, const ShowStatus& status, bool graphics, std::uint64_t hash) override {
     char text[160];
-    const int length = std::snprintf(text, sizeof text, "%.6f %s %d %d %d %016llx \"",
-                                     static_cast<double>(index) / pc::kRetraceRate, graphics ? "graphics" : "text",
-                                     status.order, status.row, status.effect_mode,
-                                     static_cast<unsigned long long>(hash));
+    const int length =
+        std::snprintf(text, sizeof text, "%.6f %s %d %d %d %016llx \"", static_cast<double>(index) / pc::kRetraceRate,
+                      graphics ? "graphics" : "text", status.order, status.row, status.effect_mode,
+                      static_cast<unsigned long long>(hash));
     file_.Write(text, static_cast<std::size_t>(length));
     file_.Write(status.words.data(), status.words.size());
     file_.Write("\"\n", 2);

@@ -115,9 +115,8 @@ class Frontend {
     Call<void (*)(retro_video_refresh_t)>("retro_set_video_refresh")(&Video);
     Call<void (*)(retro_audio_sample_batch_t)>("retro_set_audio_sample_batch")(&Audio);
     Call<void (*)(retro_input_poll_t)>("retro_set_input_poll")([] {});
-    Call<void (*)(retro_input_state_t)>("retro_set_input_state")([](unsigned, unsigned, unsigned, unsigned) -> int16_t {
-      return 0;
-    });
+    Call<void (*)(retro_input_state_t)>("retro_set_input_state")(
+        [](unsigned, unsigned, unsigned, unsigned) -> int16_t { return 0; });
     Call<void (*)()>("retro_init")();
   }
   ~Frontend() {
@@ -173,19 +172,13 @@ class Frontend {
       case RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK:
         f.keyboard_ = static_cast<retro_keyboard_callback*>(data)->callback;
         return true;
-      case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME:
-        return true;
-      case RETRO_ENVIRONMENT_GET_LOG_INTERFACE:
-        static_cast<retro_log_callback*>(data)->log = &Log;
-        return true;
+      case RETRO_ENVIRONMENT_SET_SUPPORT_NO_GAME: return true;
+      case RETRO_ENVIRONMENT_GET_LOG_INTERFACE: static_cast<retro_log_callback*>(data)->log = &Log; return true;
       case RETRO_ENVIRONMENT_SET_SYSTEM_AV_INFO:
         f.sound_rate = static_cast<const retro_system_av_info*>(data)->timing.sample_rate;
         return true;
-      case RETRO_ENVIRONMENT_SHUTDOWN:
-        f.shut_down = true;
-        return true;
-      default:
-        return false;
+      case RETRO_ENVIRONMENT_SHUTDOWN: f.shut_down = true; return true;
+      default: return false;
     }
   }
   static void Log(retro_log_level, const char* format, ...) {

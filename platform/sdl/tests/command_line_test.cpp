@@ -133,8 +133,7 @@ TEST(CommandLine, ADataPathThatCannotBeExaminedIsNamedWithTheReason) {
   for (const Case& c : cases) {
     const Reading run = Read({"--data", c.path});
     EXPECT_EQ(run.exit_code, 2) << c.path;
-    EXPECT_EQ(run.err, "xmasdemo: bad value \"" + c.path + "\" for --data: " + c.reason + "\n" +
-                           pc::kUsageLine + "\n");
+    EXPECT_EQ(run.err, "xmasdemo: bad value \"" + c.path + "\" for --data: " + c.reason + "\n" + pc::kUsageLine + "\n");
   }
   std::error_code ignored;  // "closed" exists only for a user other than root
   fs::permissions(dir / "closed", fs::perms::owner_all, ignored);
@@ -146,8 +145,8 @@ TEST(CommandLine, HelpTellsTheUsageOptionsKeysAndDataFolderAndVersionTheBuildsVe
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_TRUE(help.out.starts_with(std::string(pc::kUsageLine) + "\n")) << help.out;
-  for (const char* word : {"--fullscreen", "--window", "--scale N", "--data DIR", "--version", "Up, Down",
-                           "Enter", "Esc", "Alt+Enter", "Ctrl+C", "1 to 6"})
+  for (const char* word : {"--fullscreen", "--window", "--scale N", "--data DIR", "--version", "Up, Down", "Enter",
+                           "Esc", "Alt+Enter", "Ctrl+C", "1 to 6"})
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   EXPECT_NE(help.out.find("read from " XMAS_RUN_DIR "\n"), std::string::npos) << help.out;
   EXPECT_EQ(Read({"-h", "--data", XMAS_RUN_DIR}).out, help.out);
@@ -163,11 +162,10 @@ TEST(CommandLine, AScaleThatDoesNotFitTheDesktopShrinksToTheLargestThatDoes) {
     int scale, width, height;
   };
   const Case cases[] = {
-      {{0, 0, 1920, 1040}, 3, 960, 720},
-      {{0, 0, 1920, 1040}, 4, 1280, 960},  // fits with nothing to spare
-      {{0, 0, 1920, 1040}, 5, 1280, 960},  // the height limits
-      {{0, 0, 1000, 2000}, 4, 960, 720},   // the width limits
-      {{0, 0, 300, 200}, 2, 320, 240},     // never below 320x240
+      {{0, 0, 1920, 1040}, 3, 960, 720},  {{0, 0, 1920, 1040}, 4, 1280, 960},  // fits with nothing to spare
+      {{0, 0, 1920, 1040}, 5, 1280, 960},                                      // the height limits
+      {{0, 0, 1000, 2000}, 4, 960, 720},                                       // the width limits
+      {{0, 0, 300, 200}, 2, 320, 240},                                         // never below 320x240
   };
   for (const Case& c : cases) {
     const SDL_Point size = pc::ScaledWindowSize(c.usable, c.scale);
@@ -179,8 +177,7 @@ TEST(CommandLine, AScaleThatDoesNotFitTheDesktopShrinksToTheLargestThatDoes) {
 // With no display at all a window cannot open: a run that tried one would
 // end with "no display" and code 1, so these answers and refusals come first.
 TEST(CommandLineProgram, AnswersAndRefusesWithoutOpeningAWindow) {
-  const std::vector<std::string> no_display = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=",
-                                               "SDL_VIDEODRIVER="};
+  const std::vector<std::string> no_display = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="};
   struct Case {
     std::vector<std::string> args;
     int exit_code;

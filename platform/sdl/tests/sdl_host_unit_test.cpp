@@ -45,10 +45,10 @@ TEST(DisplayLayout, FitsA43PictureCentredWithWholeMultiplesBeforeTheSmoothStep) 
     int sharp_w, sharp_h;
   };
   const Case cases[] = {
-      {960, 720, 320, 200, {0, 0, 960, 720}, 960, 600},      // exact 4:3 window
-      {1280, 720, 320, 200, {160, 0, 960, 720}, 960, 600},   // bars left and right
-      {800, 800, 320, 200, {0, 100, 800, 600}, 640, 600},    // bars above and below
-      {960, 720, 640, 400, {0, 0, 960, 720}, 640, 400},      // text: less than twice
+      {960, 720, 320, 200, {0, 0, 960, 720}, 960, 600},     // exact 4:3 window
+      {1280, 720, 320, 200, {160, 0, 960, 720}, 960, 600},  // bars left and right
+      {800, 800, 320, 200, {0, 100, 800, 600}, 640, 600},   // bars above and below
+      {960, 720, 640, 400, {0, 0, 960, 720}, 640, 400},     // text: less than twice
       {1600, 1200, 640, 400, {0, 0, 1600, 1200}, 1280, 1200},
       {400, 250, 320, 200, {33, 0, 333, 249}, 320, 200},  // less than twice: no enlargement
   };
@@ -78,12 +78,11 @@ TEST(Pointer, HidesInFullscreenAndInTheWindowOnceStillForASecond) {
     bool shows;
   };
   const Case cases[] = {
-      {false, 0, true}, {false, 999, true}, {false, 1000, false}, {false, 60000, false},
-      {true, 0, false}, {true, 5000, false},
+      {false, 0, true},      {false, 999, true}, {false, 1000, false},
+      {false, 60000, false}, {true, 0, false},   {true, 5000, false},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(pc::PointerShows(c.fullscreen, c.ms_since_motion), c.shows)
-        << c.fullscreen << " " << c.ms_since_motion;
+    EXPECT_EQ(pc::PointerShows(c.fullscreen, c.ms_since_motion), c.shows) << c.fullscreen << " " << c.ms_since_motion;
 }
 
 TEST(SharpScaling, KeepsWholePixelsAndMixesOnlyAtTheirEdges) {
@@ -124,7 +123,8 @@ std::vector<Uint32> ScaleWhole(const std::vector<Uint32>& source, SDL_Point size
   std::vector<Uint32> wide(std::size_t(out_w) * size.y), out(std::size_t(out_w) * out_h);
   for (int y = 0; y < size.y; ++y)
     for (int x = 0; x < out_w; ++x)
-      wide[y * out_w + x] = pc::Blend(source[y * size.x + cols[x].first], source[y * size.x + cols[x].second], cols[x].weight);
+      wide[y * out_w + x] =
+          pc::Blend(source[y * size.x + cols[x].first], source[y * size.x + cols[x].second], cols[x].weight);
   for (int y = 0; y < out_h; ++y)
     for (int x = 0; x < out_w; ++x)
       out[y * out_w + x] = pc::Blend(wide[rows[y].first * out_w + x], wide[rows[y].second * out_w + x], rows[y].weight);
@@ -212,11 +212,12 @@ TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
       {320, {}, {}},
       {320, {0}, {{0, 0}}},
       {320, {319}, {{319, 319}}},
-      {320, {5, 6, 7, 8, 9}, {{5, 9}}},                     // across an eight-byte step
-      {320, {10, 10 + gap}, {{10, 10 + gap}}},               // a short gap is taken in
+      {320, {5, 6, 7, 8, 9}, {{5, 9}}},         // across an eight-byte step
+      {320, {10, 10 + gap}, {{10, 10 + gap}}},  // a short gap is taken in
       {320, {10, 11 + gap}, {{10, 10}, {11 + gap, 11 + gap}}},
-      {45, {2, 44}, {{2, 2}, {44, 44}}},                     // a width that is not whole steps
-      {320, {0, 40, 80, 120, 160, 200, 240, 280, 300, 319},  // more spans than are kept
+      {45, {2, 44}, {{2, 2}, {44, 44}}},  // a width that is not whole steps
+      {320,
+       {0, 40, 80, 120, 160, 200, 240, 280, 300, 319},  // more spans than are kept
        {{0, 0}, {40, 40}, {80, 80}, {120, 120}, {160, 160}, {200, 200}, {240, 240}, {280, 319}}},
   };
   for (const Case& c : cases) {
@@ -251,15 +252,24 @@ TEST(WindowKeys, BecomeTheDemosKeyTexts) {
     std::string text;
   };
   const Case cases[] = {
-      {SDLK_RETURN, 0, "\r"},       {SDLK_KP_ENTER, KMOD_NUM, "\r"},
-      {SDLK_ESCAPE, 0, "\x1b"},     {SDLK_BACKSPACE, 0, "\b"},
-      {SDLK_TAB, 0, "\t"},          {SDLK_UP, 0, ExtendedKey(72)},
-      {SDLK_DOWN, 0, ExtendedKey(80)}, {SDLK_LEFT, 0, ExtendedKey(75)},
-      {SDLK_RIGHT, 0, ExtendedKey(77)}, {SDLK_HOME, 0, ExtendedKey(71)},
-      {SDLK_END, 0, ExtendedKey(79)},  {SDLK_PAGEUP, 0, ExtendedKey(73)},
-      {SDLK_PAGEDOWN, 0, ExtendedKey(81)}, {SDLK_INSERT, 0, ExtendedKey(82)},
-      {SDLK_DELETE, 0, ExtendedKey(83)}, {SDLK_F1, 0, ExtendedKey(59)},
-      {SDLK_F10, 0, ExtendedKey(68)},  {SDLK_F11, 0, ExtendedKey(static_cast<char>(133))},
+      {SDLK_RETURN, 0, "\r"},
+      {SDLK_KP_ENTER, KMOD_NUM, "\r"},
+      {SDLK_ESCAPE, 0, "\x1b"},
+      {SDLK_BACKSPACE, 0, "\b"},
+      {SDLK_TAB, 0, "\t"},
+      {SDLK_UP, 0, ExtendedKey(72)},
+      {SDLK_DOWN, 0, ExtendedKey(80)},
+      {SDLK_LEFT, 0, ExtendedKey(75)},
+      {SDLK_RIGHT, 0, ExtendedKey(77)},
+      {SDLK_HOME, 0, ExtendedKey(71)},
+      {SDLK_END, 0, ExtendedKey(79)},
+      {SDLK_PAGEUP, 0, ExtendedKey(73)},
+      {SDLK_PAGEDOWN, 0, ExtendedKey(81)},
+      {SDLK_INSERT, 0, ExtendedKey(82)},
+      {SDLK_DELETE, 0, ExtendedKey(83)},
+      {SDLK_F1, 0, ExtendedKey(59)},
+      {SDLK_F10, 0, ExtendedKey(68)},
+      {SDLK_F11, 0, ExtendedKey(static_cast<char>(133))},
       {SDLK_F12, 0, ExtendedKey(static_cast<char>(134))},
       {SDLK_KP_8, 0, ExtendedKey(72)},  // keypad without Num Lock
       {SDLK_KP_8, KMOD_NUM, ""},        // with it, the digit comes as text
@@ -284,7 +294,7 @@ TEST(WindowKeys, BecomeTheDemosKeyTexts) {
 TEST(WindowKeys, TypedTextArrivesOneCharacterAKeyInCodePage437) {
   const std::vector<std::string> want = {"a", "B", "5", "\x82", "\x9C"};
   EXPECT_EQ(pc::TextInputKeys("aB5\xC3\xA9\xC2\xA3\xE2\x82\xAC"), want);  // é, £, and € dropped
-  EXPECT_TRUE(pc::TextInputKeys("\xFF").empty());                       // broken UTF-8
+  EXPECT_TRUE(pc::TextInputKeys("\xFF").empty());                         // broken UTF-8
 }
 
 TEST(PlayedCounter, TakesOffWhatWaitsInTheDeviceAndRunsOnBetweenBuffers) {
@@ -295,7 +305,7 @@ TEST(PlayedCounter, TakesOffWhatWaitsInTheDeviceAndRunsOnBetweenBuffers) {
   clock = {10240, 512, 2, t0, true};
   EXPECT_EQ(clock.PlayedAt(t0, 44100), 10240u - 1024u);
   EXPECT_EQ(clock.PlayedAt(t0 + microseconds(5805), 44100), 10240u - 1024u + 256u);  // 256 frames on
-  EXPECT_EQ(clock.PlayedAt(t0 + seconds(1), 44100), 10240u - 512u);  // at most one buffer more
+  EXPECT_EQ(clock.PlayedAt(t0 + seconds(1), 44100), 10240u - 512u);                  // at most one buffer more
   EXPECT_EQ(clock.PlayedAt(t0 - seconds(1), 44100), 10240u - 1024u);
   // A driver that hands each buffer on at once: all of it has been taken.
   clock.queued_buffers = 0;

@@ -52,8 +52,8 @@ class Window : public ::testing::Test {
   std::unique_ptr<Program> StartDemo(const std::string& directory = XMAS_RUN_DIR,
                                      std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy"}) {
     environment.insert(environment.end(), {"DISPLAY=" + x_->name(), "WAYLAND_DISPLAY="});
-    return std::make_unique<Program>(std::vector<std::string>{XMAS_DEMO_BINARY, "--data", directory},
-                                     directory, environment);
+    return std::make_unique<Program>(std::vector<std::string>{XMAS_DEMO_BINARY, "--data", directory}, directory,
+                                     environment);
   }
 
   // Photographs the window until it shows `frame`; "" once it does, else the
@@ -81,8 +81,8 @@ struct HeadlessRun {
   std::string out, err;
 };
 
-HeadlessRun RunHeadless(const std::string& directory, const std::string& script,
-                        const std::vector<double>& seconds, bool sound_device_responds = true) {
+HeadlessRun RunHeadless(const std::string& directory, const std::string& script, const std::vector<double>& seconds,
+                        bool sound_device_responds = true) {
   pc::HeadlessHost host(pc::ParseKeyScript(script));
   host.HeadlessAudioOutput().available = sound_device_responds;
   std::ostringstream out, err;
@@ -242,8 +242,8 @@ TEST_F(HostWindow, TypedKeysArriveAsKeyTextsAndAltEnterIsNotOne) {
   pc::KeyQueue keys;
   const pc::Ticks deadline = host_->Now() + pc::SecondsToTicks(3);
   while (keys.size() < 8 && host_->Now() < deadline) host_->WaitForKey(keys, deadline);
-  const pc::KeyQueue want = {"a", "B", pc::ExtendedKey(pc::scan::kUp), "\r",
-                             pc::ExtendedKey(pc::scan::kF12), "\r", "\x1b"};
+  const pc::KeyQueue want = {"a",  "B",   pc::ExtendedKey(pc::scan::kUp), "\r", pc::ExtendedKey(pc::scan::kF12),
+                             "\r", "\x1b"};
   EXPECT_EQ(keys, want);
 }
 
@@ -324,9 +324,7 @@ bool IsWindowLostLine(const std::string& err) {
   return false;
 }
 
-bool IsConnectionLostLine(const std::string& err) {
-  return err == "xmasdemo: lost the connection to the display\n";
-}
+bool IsConnectionLostLine(const std::string& err) { return err == "xmasdemo: lost the connection to the display\n"; }
 
 // The window destroyed under the program, its connection cut, the X server
 // killed, while the music plays on the audio thread: one line on standard
@@ -342,10 +340,8 @@ TEST_F(Window, ALostDisplayEndsTheProgramWithOneLineAndExitCode1) {
     bool (*is_line)(const std::string&);
   };
   const Case cases[] = {
-      {"window destroyed", kDestroy, IsWindowLostLine},
-      {"window destroyed again", kDestroy, IsWindowLostLine},
-      {"connection cut", kKillClient, IsConnectionLostLine},
-      {"server killed", kKillServer, IsConnectionLostLine},
+      {"window destroyed", kDestroy, IsWindowLostLine},         {"window destroyed again", kDestroy, IsWindowLostLine},
+      {"connection cut", kKillClient, IsConnectionLostLine},    {"server killed", kKillServer, IsConnectionLostLine},
       {"server terminated", kTermServer, IsConnectionLostLine},
   };
   for (const Case& c : cases) {
@@ -477,8 +473,8 @@ pc::RgbFrame ConsoleWith(const std::vector<std::string>& lines) {
   pc::SetVideoMode(pc::VideoMode::Text);
   for (std::size_t row = 0; row < lines.size(); ++row)
     for (std::size_t column = 0; column < lines[row].size(); ++column)
-      pc::TheMachine().text.cells[row * pc::kTextColumns + column] = {
-          static_cast<std::uint8_t>(lines[row][column]), 0x07};
+      pc::TheMachine().text.cells[row * pc::kTextColumns + column] = {static_cast<std::uint8_t>(lines[row][column]),
+                                                                      0x07};
   return pc::CaptureText();
 }
 

@@ -143,7 +143,8 @@ pc::RgbFrame PlainlyScaled(const pc::RgbFrame& source, int width, int height) {
         auto at = [&](int sx, int sy) { return sharp.rgb[3 * (std::size_t(sy) * sharp_w + sx) + c]; };
         const int upper = mix(at(col.first, r.first), at(col.second, r.first), col.weight);
         const int lower = mix(at(col.first, r.second), at(col.second, r.second), col.weight);
-        out.rgb[3 * (std::size_t(top + y) * width + left + x) + c] = static_cast<std::uint8_t>(mix(upper, lower, r.weight));
+        out.rgb[3 * (std::size_t(top + y) * width + left + x) + c] =
+            static_cast<std::uint8_t>(mix(upper, lower, r.weight));
       }
     }
   }

@@ -67,8 +67,8 @@ XSession::XSession(int width, int height) {
     dup2(quiet, 2);
     const std::string fd = std::to_string(ready[1]);
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
     _exit(127);
   }
   close(ready[1]);
@@ -118,8 +118,7 @@ std::optional<Window> XSession::FindWindow(const std::string& title, double seco
 void XSession::WaitUntilGone(Window window, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   XWindowAttributes a{};
-  while (XGetWindowAttributes(display_, window, &a) && std::chrono::steady_clock::now() < end)
-    Pause(0.05);
+  while (XGetWindowAttributes(display_, window, &a) && std::chrono::steady_clock::now() < end) Pause(0.05);
 }
 
 std::string XSession::Title(Window window) {
@@ -133,8 +132,8 @@ std::string XSession::Title(Window window) {
 pc::RgbFrame XSession::Photograph(Window window) {
   XWindowAttributes a{};
   if (!XGetWindowAttributes(display_, window, &a)) return {};
-  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(a.width),
-                            static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                            AllPlanes, ZPixmap);
   if (!image) return {};
   pc::RgbFrame photo{a.width, a.height, std::vector<std::uint8_t>(std::size_t(a.width) * a.height * 3)};
   auto shift = [](unsigned long mask) {
@@ -156,16 +155,16 @@ pc::RgbFrame XSession::Photograph(Window window) {
 }
 
 void XSession::Type(Window window, const std::vector<std::string>& keys) {
-  std::vector<std::string> argv = {"/usr/bin/env", "xdotool", "windowfocus", "--sync",
-                                   std::to_string(window), "key", "--delay", "40"};
+  std::vector<std::string> argv = {"/usr/bin/env",         "xdotool", "windowfocus", "--sync",
+                                   std::to_string(window), "key",     "--delay",     "40"};
   argv.insert(argv.end(), keys.begin(), keys.end());
   Program xdotool(argv, "/", {"DISPLAY=" + name_});
   xdotool.Wait(10);
 }
 
 void XSession::MovePointer(Window window, int x, int y) {
-  Program xdotool({"/usr/bin/env", "xdotool", "mousemove", "--window", std::to_string(window),
-                   std::to_string(x), std::to_string(y)},
+  Program xdotool({"/usr/bin/env", "xdotool", "mousemove", "--window", std::to_string(window), std::to_string(x),
+                   std::to_string(y)},
                   "/", {"DISPLAY=" + name_});
   xdotool.Wait(10);
 }
@@ -211,8 +210,7 @@ void XSession::KillServer(int signal) {
   server_ = -1;
 }
 
-WindowDestroyer::WindowDestroyer(const std::string& display_name)
-    : display_(XOpenDisplay(display_name.c_str())) {
+WindowDestroyer::WindowDestroyer(const std::string& display_name) : display_(XOpenDisplay(display_name.c_str())) {
   if (!display_) return;
   XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
   XSync(display_, False);
@@ -297,8 +295,7 @@ void Program::Signal(int signal) {
 std::string Program::Output() const { return ReadFile(out_path_); }
 std::string Program::Errors() const { return ReadFile(err_path_); }
 
-std::vector<int> UnmixedSamples(int picture_offset, int picture_size, int sharp_size,
-                                int source_size) {
+std::vector<int> UnmixedSamples(int picture_offset, int picture_size, int sharp_size, int source_size) {
   const auto taps = pc::SharpTaps(picture_size, sharp_size, sharp_size / source_size);
   std::vector<std::vector<int>> unmixed(static_cast<std::size_t>(source_size));
   for (int i = 0; i < picture_size; ++i) {
@@ -306,15 +303,13 @@ std::vector<int> UnmixedSamples(int picture_offset, int picture_size, int sharp_
     if (t.weight == 0) unmixed[static_cast<std::size_t>(t.first)].push_back(i);
   }
   std::vector<int> samples;
-  for (const auto& at : unmixed)
-    samples.push_back(at.empty() ? -1 : picture_offset + at[at.size() / 2]);
+  for (const auto& at : unmixed) samples.push_back(at.empty() ? -1 : picture_offset + at[at.size() / 2]);
   return samples;
 }
 
 std::string CompareWithCapture(const pc::RgbFrame& photo, const pc::RgbFrame& capture) {
   if (photo.rgb.empty()) return "no photograph";
-  const pc::DisplayLayout layout =
-      pc::LayOutPicture(photo.width, photo.height, capture.width, capture.height);
+  const pc::DisplayLayout layout = pc::LayOutPicture(photo.width, photo.height, capture.width, capture.height);
   const auto xs = UnmixedSamples(layout.picture.x, layout.picture.w, layout.sharp_width, capture.width);
   const auto ys = UnmixedSamples(layout.picture.y, layout.picture.h, layout.sharp_height, capture.height);
   auto at = [](const pc::RgbFrame& f, int x, int y) {
@@ -325,18 +320,20 @@ std::string CompareWithCapture(const pc::RgbFrame& photo, const pc::RgbFrame& ca
   int wrong = 0;
   for (int y = 0; y < capture.height; ++y)
     for (int x = 0; x < capture.width; ++x) {
-      if (xs[x] < 0 || ys[y] < 0) return "source pixel " + std::to_string(x) + "," + std::to_string(y) + " shows nowhere unmixed";
+      if (xs[x] < 0 || ys[y] < 0)
+        return "source pixel " + std::to_string(x) + "," + std::to_string(y) + " shows nowhere unmixed";
       if (at(photo, xs[x], ys[y]) == at(capture, x, y)) continue;
       if (wrong++ == 0) {
         const auto a = at(photo, xs[x], ys[y]), b = at(capture, x, y);
-        why << "pixel " << x << "," << y << " shows " << int(a[0]) << "," << int(a[1]) << ","
-            << int(a[2]) << " instead of " << int(b[0]) << "," << int(b[1]) << "," << int(b[2]);
+        why << "pixel " << x << "," << y << " shows " << int(a[0]) << "," << int(a[1]) << "," << int(a[2])
+            << " instead of " << int(b[0]) << "," << int(b[1]) << "," << int(b[2]);
       }
     }
   if (wrong) why << " (" << wrong << " pixels differ)";
   const std::array<std::uint8_t, 3> black{0, 0, 0};
   const bool side_bars = layout.picture.x > 0, top_bars = layout.picture.y > 0;
-  if ((side_bars && (at(photo, 0, photo.height / 2) != black || at(photo, photo.width - 1, photo.height / 2) != black)) ||
+  if ((side_bars &&
+       (at(photo, 0, photo.height / 2) != black || at(photo, photo.width - 1, photo.height / 2) != black)) ||
       (top_bars && (at(photo, photo.width / 2, 0) != black || at(photo, photo.width / 2, photo.height - 1) != black)))
     why << " the bars are not black";
   return why.str();

@@ -107,8 +107,7 @@ class Program {
 // Where the picture of `source_width` x `source_height` shows a source pixel
 // unmixed in a window of the given size, per axis: one window coordinate per
 // source coordinate (-1 where none shows unmixed).
-std::vector<int> UnmixedSamples(int picture_offset, int picture_size, int sharp_size,
-                                int source_size);
+std::vector<int> UnmixedSamples(int picture_offset, int picture_size, int sharp_size, int source_size);
 
 // Compares the window's photograph with a capture: every source pixel at an
 // unmixed position, and black bars around the 4:3 picture. "" when equal,
