@@ -74,6 +74,42 @@ function steadyModule() {
   return bytes;
 }
 
+// Renders `module` through the worklet in an offline context of the page:
+// the device set, the module loaded and started, its output on at full
+// volume, and then each of `then` ({at: seconds, message}) posted while the
+// rendering is held there. Gives the output's two sides, or what failed.
+async function renderInWorklet(page, module, {rate, seconds, device, then = []}) {
+  return page.evaluate(async (module, rate, seconds, device, then) => {
+    const context = new OfflineAudioContext({numberOfChannels: 2, length: Math.round(seconds * rate), sampleRate: rate});
+    await context.audioWorklet.addModule('music-worklet.js');
+    const node = new AudioWorkletNode(context, 'xmas-music',
+                                      {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
+    node.connect(context.destination);
+    const waiting = {};
+    const answer = type => new Promise(resolve => { waiting[type] = resolve; });
+    node.port.onmessage = event => waiting[event.data.type] && waiting[event.data.type](event.data);
+    const post = message => node.port.postMessage(message);
+    await answer('ready');
+    post({type: 'device', device});
+    const loaded = answer('loaded');
+    post({type: 'load', bytes: Uint8Array.from(module).buffer});
+    if (!(await loaded).ok) return {failed: 'the worklet refused the module'};
+    post({type: 'start', generation: 1});
+    post({type: 'output', on: true});
+    post({type: 'volume', value: 1});
+    // The worklet takes its messages while the context is held: after the
+    // first render quantum for those above, and at each of `then`.
+    const holdAt = (at, message) => context.suspend(at).then(() => {
+      if (message) post(message);
+      setTimeout(() => context.resume(), 100);
+    });
+    holdAt(128 / rate);
+    for (const {at, message} of then) holdAt(at, message);
+    const buffer = await context.startRendering();
+    return {left: Array.from(buffer.getChannelData(0)), right: Array.from(buffer.getChannelData(1))};
+  }, Array.from(module), rate, seconds, device, then);
+}
+
 // The site's own page, waiting at the device screen: no key has been pressed,
 // so its music object has not started anything yet.
 async function pageAtDeviceScreen() {
@@ -118,44 +154,17 @@ test("the page's music object reads only the new module's positions after a star
 test("the worklet's volume changes ramp without a step", async t => {
   const {page, errors} = await pageWith('');
   const rate = 44100;
-  const result = await page.evaluate(async (module, rate) => {
-    const context = new OfflineAudioContext({numberOfChannels: 2, length: Math.round(0.6 * rate), sampleRate: rate});
-    await context.audioWorklet.addModule('music-worklet.js');
-    const node = new AudioWorkletNode(context, 'xmas-music',
-                                      {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
-    node.connect(context.destination);
-    const waiting = {};
-    const answer = type => new Promise(resolve => { waiting[type] = resolve; });
-    node.port.onmessage = event => waiting[event.data.type] && waiting[event.data.type](event.data);
-    const post = message => node.port.postMessage(message);
-    await answer('ready');
-    post({type: 'device', device: {rate, channels: 2, bits: 16, taps: 1, separation: 0, silent: false}});
-    const loaded = answer('loaded');
-    post({type: 'load', bytes: Uint8Array.from(module).buffer});
-    if (!(await loaded).ok) return {failed: 'the worklet refused the module'};
-    post({type: 'start', generation: 1});
-    post({type: 'output', on: true});
-    post({type: 'volume', value: 1});
-    // The worklet takes its messages while the context is held: after the
-    // first render quantum, for those above, and at 0.3 s, where the volume
-    // drops to a quarter.
-    const changeAt = 0.3;
-    const holdAt = (seconds, then) => context.suspend(seconds).then(() => {
-      then();
-      setTimeout(() => context.resume(), 100);
-    });
-    holdAt(128 / rate, () => {});
-    holdAt(changeAt, () => post({type: 'volume', value: 0.25}));
-    const buffer = await context.startRendering();
-    return {left: Array.from(buffer.getChannelData(0)), changeAt};
-  }, Array.from(steadyModule()), rate);
+  const changeAt = 0.3;
+  const result = await renderInWorklet(page, steadyModule(), {
+    rate, seconds: 0.6, device: {rate, channels: 2, bits: 16, taps: 1, separation: 0, silent: false},
+    then: [{at: changeAt, message: {type: 'volume', value: 0.25}}]});
   assert.ok(!result.failed, result.failed);
   const left = result.left;
   const steadyFrom = Math.round(0.2 * rate), before = left[steadyFrom], last = left[left.length - 1];
   assert.ok(before > 0.05, `the tone's level before the change is ${before}`);
   // The change lands in the first render quantum after the hold.
   const change = left.findIndex((v, i) => i > steadyFrom && Math.abs(v - before) > 1e-6);
-  assert.ok(change > Math.round((result.changeAt - 0.01) * rate),
+  assert.ok(change > Math.round((changeAt - 0.01) * rate),
             `the tone is not steady before the change (${left[change]} at sample ${change})`);
   assert.ok(Math.abs(last - before / 4) < 1e-4, `the level after the change is ${last}, not a quarter of ${before}`);
   // Spread over a hundredth of a second: no sample moves by more than its
