@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The web build's music in a real Chromium, piece by piece: the page's music
 // object handed positions of two starts, the worklet rendering a steady tone
-// offline through a volume change, and the show's fade after Esc as the page
-// hands it to the worklet and as the worklet's output carries it.
+// offline through a volume change and through a rewind with the channels'
+// pans, and the show's fade after Esc as the page hands it to the worklet and
+// as the worklet's output carries it.
 //
 //   node music_test.mjs --site DIR --node-modules DIR [--chromium PROGRAM]
 import {after, before, test} from 'node:test';
@@ -74,6 +75,76 @@ function steadyModule() {
   return bytes;
 }
 
+// A GDM of one pattern whose first row starts a note on `channel`, of a
+// looped sample of one constant value, with the pan map `pans` (the entries
+// after it unused): once the note has begun, each side of the output is a
+// flat level that the channel's pan sets.
+function steadyGdm(pans, channel) {
+  const orders = 157, sampleHeader = orders + 1, pattern = sampleHeader + 62;
+  const rows = [0x20 | channel, 0x41, 1, 0, ...new Array(63).fill(0)];  // C-4 of sample 1, then 63 empty rows
+  const sampleData = pattern + 2 + rows.length, sampleFrames = 64;
+  const bytes = new Uint8Array(sampleData + sampleFrames);
+  const view = new DataView(bytes.buffer);
+  const ascii = (text, at) => bytes.set([...text].map(c => c.charCodeAt(0)), at);
+  ascii('GDM\xfe', 0);
+  bytes.set([0x0d, 0x0a, 0x1a], 0x44);
+  ascii('GMFS', 0x47);
+  bytes[0x4b] = 1;                                     // version 1.0
+  bytes.fill(255, 0x51, 0x71);
+  bytes.set(pans, 0x51);
+  bytes.set([64, 6, 125], 0x71);                       // master volume, speed, tempo
+  view.setUint16(0x74, 3, true);                       // played by the rules of its original format
+  view.setUint32(0x76, orders, true);                  // one order, of pattern 0
+  view.setUint32(0x7b, pattern, true);
+  view.setUint32(0x80, sampleHeader, true);
+  view.setUint32(0x84, sampleData, true);
+  view.setUint32(sampleHeader + 45, sampleFrames, true);  // length, looped throughout
+  view.setUint32(sampleHeader + 53, sampleFrames, true);
+  bytes[sampleHeader + 57] = 0x01 | 0x04;              // looped, with a default volume
+  view.setUint16(sampleHeader + 58, 8363, true);
+  bytes.set([64, 255], sampleHeader + 60);             // full volume, no pan of its own
+  view.setUint16(pattern, 2 + rows.length, true);
+  bytes.set(rows, pattern + 2);
+  bytes.fill(0x80 + 64, sampleData);                   // unsigned: +64 of 127
+  return bytes;
+}
+
+// Renders `module` through the worklet in an offline context of the page:
+// the device set, the module loaded and started, its output on at full
+// volume, and then each of `then` ({at: seconds, message}) posted while the
+// rendering is held there. Gives the output's two sides, or what failed.
+async function renderInWorklet(page, module, {rate, seconds, device, then = []}) {
+  return page.evaluate(async (module, rate, seconds, device, then) => {
+    const context = new OfflineAudioContext({numberOfChannels: 2, length: Math.round(seconds * rate), sampleRate: rate});
+    await context.audioWorklet.addModule('music-worklet.js');
+    const node = new AudioWorkletNode(context, 'xmas-music',
+                                      {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
+    node.connect(context.destination);
+    const waiting = {};
+    const answer = type => new Promise(resolve => { waiting[type] = resolve; });
+    node.port.onmessage = event => waiting[event.data.type] && waiting[event.data.type](event.data);
+    const post = message => node.port.postMessage(message);
+    await answer('ready');
+    post({type: 'device', device});
+    const loaded = answer('loaded');
+    post({type: 'load', bytes: Uint8Array.from(module).buffer});
+    if (!(await loaded).ok) return {failed: 'the worklet refused the module'};
+    post({type: 'start', generation: 1});
+    post({type: 'output', on: true});
+    post({type: 'volume', value: 1});
+    // The worklet takes its messages while the context is held: after the
+    // first render quantum for those above, and at each of `then`.
+    const holdAt = (at, message) => context.suspend(at).then(() => {
+      if (message) post(message);
+      setTimeout(() => context.resume(), 100);
+    });
+    holdAt(128 / rate);
+    for (const {at, message} of then) holdAt(at, message);
+    const buffer = await context.startRendering();
+    return {left: Array.from(buffer.getChannelData(0)), right: Array.from(buffer.getChannelData(1))};
+  }, Array.from(module), rate, seconds, device, then);
+}
+
 // The site's own page, waiting at the device screen: no key has been pressed,
 // so its music object has not started anything yet.
 async function pageAtDeviceScreen() {
@@ -118,44 +189,17 @@ test("the page's music object reads only the new module's positions after a star
 test("the worklet's volume changes ramp without a step", async t => {
   const {page, errors} = await pageWith('');
   const rate = 44100;
-  const result = await page.evaluate(async (module, rate) => {
-    const context = new OfflineAudioContext({numberOfChannels: 2, length: Math.round(0.6 * rate), sampleRate: rate});
-    await context.audioWorklet.addModule('music-worklet.js');
-    const node = new AudioWorkletNode(context, 'xmas-music',
-                                      {numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [2]});
-    node.connect(context.destination);
-    const waiting = {};
-    const answer = type => new Promise(resolve => { waiting[type] = resolve; });
-    node.port.onmessage = event => waiting[event.data.type] && waiting[event.data.type](event.data);
-    const post = message => node.port.postMessage(message);
-    await answer('ready');
-    post({type: 'device', device: {rate, channels: 2, bits: 16, taps: 1, separation: 0, silent: false}});
-    const loaded = answer('loaded');
-    post({type: 'load', bytes: Uint8Array.from(module).buffer});
-    if (!(await loaded).ok) return {failed: 'the worklet refused the module'};
-    post({type: 'start', generation: 1});
-    post({type: 'output', on: true});
-    post({type: 'volume', value: 1});
-    // The worklet takes its messages while the context is held: after the
-    // first render quantum, for those above, and at 0.3 s, where the volume
-    // drops to a quarter.
-    const changeAt = 0.3;
-    const holdAt = (seconds, then) => context.suspend(seconds).then(() => {
-      then();
-      setTimeout(() => context.resume(), 100);
-    });
-    holdAt(128 / rate, () => {});
-    holdAt(changeAt, () => post({type: 'volume', value: 0.25}));
-    const buffer = await context.startRendering();
-    return {left: Array.from(buffer.getChannelData(0)), changeAt};
-  }, Array.from(steadyModule()), rate);
+  const changeAt = 0.3;
+  const result = await renderInWorklet(page, steadyModule(), {
+    rate, seconds: 0.6, device: {rate, channels: 2, bits: 16, taps: 1, separation: 0, silent: false},
+    then: [{at: changeAt, message: {type: 'volume', value: 0.25}}]});
   assert.ok(!result.failed, result.failed);
   const left = result.left;
   const steadyFrom = Math.round(0.2 * rate), before = left[steadyFrom], last = left[left.length - 1];
   assert.ok(before > 0.05, `the tone's level before the change is ${before}`);
   // The change lands in the first render quantum after the hold.
   const change = left.findIndex((v, i) => i > steadyFrom && Math.abs(v - before) > 1e-6);
-  assert.ok(change > Math.round((result.changeAt - 0.01) * rate),
+  assert.ok(change > Math.round((changeAt - 0.01) * rate),
             `the tone is not steady before the change (${left[change]} at sample ${change})`);
   assert.ok(Math.abs(last - before / 4) < 1e-4, `the level after the change is ${last}, not a quarter of ${before}`);
   // Spread over a hundredth of a second: no sample moves by more than its
@@ -169,6 +213,46 @@ test("the worklet's volume changes ramp without a step", async t => {
   t.diagnostic(`level ${before.toFixed(4)} to ${last.toFixed(4)}: largest step ${largest.toExponential(2)}, ` +
                `the ramp allows ${allowed.toExponential(2)}`);
   assert.ok(largest <= allowed, `a step of ${largest} at sample ${at}, where the ramp allows ${allowed}`);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+// The library places pan 8 a little right of the middle; the worklet sets
+// the channels a GDM pans to 8 to the exact middle, after the load and again
+// after a rewind, which puts the file's pans back. Each case plays its note
+// on one channel of the map; a second start rewinds the module at 0.3 s.
+test('channels panned to 8 are heard in the middle, after the load and after a rewind', async t => {
+  const {page, errors} = await pageWith('');
+  const rate = 44100, rewindAt = 0.3;
+  const cases = [
+    {name: 'the only channel, at 8', pans: [8], channel: 0, centred: true},
+    {name: 'the second channel, at 8, after one at 12', pans: [12, 8], channel: 1, centred: true},
+    {name: 'a channel at 12 beside one at 8', pans: [12, 8], channel: 0, centred: false},
+  ];
+  // Right against left in dB, over a span of the output that starts well
+  // after the note does.
+  const balance = (sides, from, to) => {
+    const energy = side => side.slice(Math.round(from * rate), Math.round(to * rate)).reduce((sum, v) => sum + v * v, 0);
+    return 10 * Math.log10(energy(sides.right) / energy(sides.left));
+  };
+  for (const c of cases) {
+    const sides = await renderInWorklet(page, steadyGdm(c.pans, c.channel), {
+      rate, seconds: 0.6, device: {rate, channels: 2, bits: 16, taps: 1, separation: 100, silent: false},
+      then: [{at: rewindAt, message: {type: 'start', generation: 2}}]});
+    assert.ok(!sides.failed, `${c.name}: ${sides.failed}`);
+    const loaded = balance(sides, 0.05, rewindAt), rewound = balance(sides, rewindAt + 0.05, 0.6);
+    t.diagnostic(`${c.name}: right against left ${loaded.toFixed(3)} dB after the load, ` +
+                 `${rewound.toFixed(3)} dB after the rewind`);
+    if (c.centred) {
+      assert.ok(Math.abs(loaded) <= 0.05, `${c.name}: ${loaded.toFixed(3)} dB right after the load`);
+      assert.ok(Math.abs(rewound) <= 0.05, `${c.name}: ${rewound.toFixed(3)} dB right after the rewind`);
+    } else {
+      // 12 is well to the right, about 11 dB at full separation.
+      assert.ok(loaded > 6, `${c.name}: only ${loaded.toFixed(3)} dB right after the load`);
+      assert.ok(Math.abs(rewound - loaded) <= 0.05,
+                `${c.name}: ${rewound.toFixed(3)} dB right after the rewind, ${loaded.toFixed(3)} dB before`);
+    }
+  }
   assert.deepEqual(errors, []);
   await page.close();
 });
