@@ -10,10 +10,9 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/machine.h"
 #include "platform/sdl/command_line.h"
 #include "platform/sdl/sdl_host.h"
-#include "x_session.h"
+#include "virtual_display_fixture.h"
 
 namespace {
 
@@ -177,7 +176,6 @@ TEST(CommandLine, AScaleThatDoesNotFitTheDesktopShrinksToTheLargestThatDoes) {
 // With no display at all a window cannot open: a run that tried one would
 // end with "no display" and code 1, so these answers and refusals come first.
 TEST(CommandLineProgram, AnswersAndRefusesWithoutOpeningAWindow) {
-  const std::vector<std::string> no_display = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="};
   struct Case {
     std::vector<std::string> args;
     int exit_code;
@@ -195,7 +193,7 @@ TEST(CommandLineProgram, AnswersAndRefusesWithoutOpeningAWindow) {
   for (const Case& c : cases) {
     std::vector<std::string> argv = c.args;
     argv.insert(argv.begin(), XMAS_DEMO_BINARY);
-    xtest::Program demo(argv, fs::temp_directory_path(), no_display);
+    xtest::Program demo(argv, fs::temp_directory_path(), xtest::kNoDisplay);
     EXPECT_EQ(demo.Wait(20), c.exit_code) << Joined(c.args) << ": " << demo.Errors();
     EXPECT_TRUE(demo.Output().starts_with(c.out)) << Joined(c.args) << ": " << demo.Output();
     EXPECT_NE(demo.Errors().find(c.err), std::string::npos) << Joined(c.args) << ": " << demo.Errors();
@@ -208,19 +206,11 @@ TEST(CommandLineProgram, AnswersAndRefusesWithoutOpeningAWindow) {
   }
 }
 
-// The virtual screen of the window tests below: the default window is twice
-// 320x240, three times fits, four times does not.
-constexpr int kScreenWidth = 1000, kScreenHeight = 800;
-
-class CommandLineWindow : public ::testing::Test {
+// The window tests below: on a virtual screen where the default window is
+// twice 320x240, three times fits, four times does not.
+class CommandLineWindow : public xtest::DisplayTest {
  protected:
-  void SetUp() override {
-    const std::string missing = xtest::MissingTools();
-    if (!missing.empty()) GTEST_SKIP() << missing << ": the window's start was not tested";
-    x_ = std::make_unique<xtest::XSession>(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
-  }
-  std::unique_ptr<xtest::XSession> x_;
+  CommandLineWindow() : DisplayTest(1000, 800) {}
 };
 
 TEST_F(CommandLineWindow, TheProgramOpensItsWindowAtTheScaleAsked) {
@@ -238,15 +228,14 @@ TEST_F(CommandLineWindow, TheProgramOpensItsWindowAtTheScaleAsked) {
   for (const Case& c : cases) {
     std::vector<std::string> argv = c.args;
     argv.insert(argv.begin(), XMAS_DEMO_BINARY);
-    xtest::Program demo(argv, fs::temp_directory_path(),
-                        {"DISPLAY=" + x_->name(), "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
+    const auto demo = StartOnDisplay(argv, fs::temp_directory_path());
     const auto window = x_->FindWindow(pc::kWindowTitle, 20);
-    ASSERT_TRUE(window) << Joined(c.args) << ": " << demo.Errors();
+    ASSERT_TRUE(window) << Joined(c.args) << ": " << demo->Errors();
     const pc::RgbFrame photo = x_->Photograph(*window);
     EXPECT_EQ(photo.width, c.width) << Joined(c.args);
     EXPECT_EQ(photo.height, c.height) << Joined(c.args);
-    demo.Signal(SIGTERM);
-    EXPECT_EQ(demo.Wait(20), 143) << Joined(c.args);
+    demo->Signal(SIGTERM);
+    EXPECT_EQ(demo->Wait(20), 143) << Joined(c.args);
     x_->WaitUntilGone(*window, 10);
   }
 }
@@ -255,25 +244,16 @@ TEST_F(CommandLineWindow, TheProgramOpensItsWindowAtTheScaleAsked) {
 // leaves it. (What size it comes back at is the window manager's doing; the
 // virtual X server has none.)
 TEST_F(CommandLineWindow, AFullscreenStartIsLeftWithAltEnter) {
-  setenv("DISPLAY", x_->name().c_str(), 1);
-  unsetenv("WAYLAND_DISPLAY");
-  std::string error;
-  const std::unique_ptr<pc::SdlHost> host = pc::SdlHost::Create(error, {.fullscreen = true, .scale = 1});
-  ASSERT_TRUE(host) << error;
-  std::ostringstream out, err;
-  pc::BootMachine(*host, fs::temp_directory_path(), out, err);
-  const auto window = x_->FindWindow(pc::kWindowTitle, 10);
-  ASSERT_TRUE(window);
-  auto let_retraces_pass = [&](int n) { host->SleepUntil(host->Now() + n * pc::kTicksPerRetrace); };
+  ASSERT_NO_FATAL_FAILURE(StartHost({.fullscreen = true, .scale = 1}));
   // The pointer over the window makes it SDL's mouse focus: the SDL window.
-  x_->MovePointer(*window, 10, 10);
-  let_retraces_pass(5);
+  x_->MovePointer(window_, 10, 10);
+  LetRetracesPass(5);
   SDL_Window* sdl_window = SDL_GetMouseFocus();
   ASSERT_TRUE(sdl_window);
   EXPECT_TRUE(SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 
-  x_->Type(*window, {"alt+Return"});
-  let_retraces_pass(10);
+  x_->Type(window_, {"alt+Return"});
+  LetRetracesPass(10);
   EXPECT_FALSE(SDL_GetWindowFlags(sdl_window) & SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 

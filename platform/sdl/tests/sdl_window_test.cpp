@@ -20,57 +20,31 @@
 #include "platform/headless/headless_host.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/ports.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/vga.h"
 #include "sequence/demo_main.h"
-#include "x_session.h"
+#include "virtual_display_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using xtest::Program;
-using xtest::XSession;
+using xtest::SetDacEntry;
+using xtest::ShowGraphicsPattern;
 
-// Big enough that the default window is 1280x960: the graphics screen is
-// enlarged four times and the text screen twice, so every source pixel
-// shows unmixed somewhere.
-constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
-
-class Window : public ::testing::Test {
+class Window : public xtest::DisplayTest {
  protected:
-  void SetUp() override {
-    const std::string missing = xtest::MissingTools();
-    if (!missing.empty()) GTEST_SKIP() << missing << ": the windowed host was not tested";
-    x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
-  }
-
   // The demo's program on the virtual display, on the data files of
-  // `directory`, with a sound device that plays into nothing.
+  // `directory`.
   std::unique_ptr<Program> StartDemo(const std::string& directory = XMAS_RUN_DIR,
-                                     std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy"}) {
-    environment.insert(environment.end(), {"DISPLAY=" + x_->name(), "WAYLAND_DISPLAY="});
-    return std::make_unique<Program>(std::vector<std::string>{XMAS_DEMO_BINARY, "--data", directory}, directory,
-                                     environment);
+                                     const std::vector<std::string>& environment = {}) {
+    return StartOnDisplay({XMAS_DEMO_BINARY, "--data", directory}, directory, environment);
   }
-
-  // Photographs the window until it shows `frame`; "" once it does, else the
-  // last difference.
-  std::string WaitUntilShown(::Window window, const pc::RgbFrame& frame, double seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    std::string difference;
-    do {
-      difference = xtest::CompareWithCapture(x_->Photograph(window), frame);
-      if (difference.empty()) return {};
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (std::chrono::steady_clock::now() < end);
-    return difference;
-  }
-
-  std::unique_ptr<XSession> x_;
 };
+
+// A host in this process, on the virtual display.
+using HostWindow = xtest::HostWindowTest;
 
 // The show on the headless host with a key script: the screen at each of the
 // given seconds, the screen it ended on, and what it printed.
@@ -98,45 +72,6 @@ HeadlessRun RunHeadless(const std::string& directory, const std::string& script,
   run.out = out.str();
   run.err = err.str();
   return run;
-}
-
-// A host in this process, on the virtual display.
-class HostWindow : public Window {
- protected:
-  void SetUp() override {
-    Window::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    setenv("DISPLAY", x_->name().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    std::string error;
-    host_ = pc::SdlHost::Create(error);
-    ASSERT_TRUE(host_) << error;
-    pc::BootMachine(*host_, fs::temp_directory_path(), out_, err_);
-    const auto window = x_->FindWindow(pc::kWindowTitle, 10);
-    ASSERT_TRUE(window);
-    window_ = *window;
-  }
-  void TearDown() override { host_.reset(); }
-
-  void LetRetracesPass(int n) { host_->SleepUntil(host_->Now() + n * pc::kTicksPerRetrace); }
-
-  std::unique_ptr<pc::SdlHost> host_;
-  ::Window window_ = 0;
-  std::ostringstream out_, err_;
-};
-
-void SetDacEntry(int entry, int r, int g, int b) {
-  pc::OutPort(pc::kDacWriteIndex, static_cast<std::uint8_t>(entry));
-  for (int c : {r, g, b}) pc::OutPort(pc::kDacData, static_cast<std::uint8_t>(c));
-}
-
-// A pattern in the graphics screen whose every pixel differs from its
-// neighbours, so that a shifted or cropped picture cannot pass.
-void ShowGraphicsPattern() {
-  pc::SetVideoMode(pc::VideoMode::Graphics);
-  pc::Address video = pc::VideoMemory();
-  for (int i = 0; i < 64000; ++i) video[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
-  for (int e = 0; e < 256; ++e) SetDacEntry(e, e & 63, (e * 7) & 63, 63 - (e & 63));
 }
 
 TEST_F(HostWindow, ShowsTheTextAndGraphicsScreensAsCapturedAt43WithBlackBars) {
@@ -281,8 +216,7 @@ TEST_F(HostWindow, SpinningOnAnEmptyKeyboardSleepsInsteadOfBurningACore) {
 }
 
 TEST(WindowlessDemo, SaysInOneLineThatThereIsNoDisplay) {
-  Program demo({XMAS_DEMO_BINARY}, XMAS_RUN_DIR,
-               {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=", "SDL_VIDEODRIVER="});
+  Program demo({XMAS_DEMO_BINARY}, XMAS_RUN_DIR, xtest::kNoDisplay);
   EXPECT_EQ(demo.Wait(20), 1);
   const std::string err = demo.Errors();
   EXPECT_NE(err.find("no display"), std::string::npos) << err;
@@ -345,7 +279,7 @@ TEST_F(Window, ALostDisplayEndsTheProgramWithOneLineAndExitCode1) {
       {"server terminated", kTermServer, IsConnectionLostLine},
   };
   for (const Case& c : cases) {
-    if (!x_) x_ = std::make_unique<XSession>(kScreenWidth, kScreenHeight);
+    if (!x_) StartDisplay();
     ASSERT_TRUE(x_->ok()) << c.what << ": Xvfb did not start";
     auto demo = StartDemo();
     const auto window = x_->FindWindow(pc::kWindowTitle, 20);
@@ -387,13 +321,12 @@ TEST_F(Window, AWindowDestroyedBeforeItShowsEndsTheProgram) {
 // The host check stopped before its end point: it reports the CPU time and
 // the pictures put on screen up to the stop, not nothing.
 TEST_F(Window, TheHostCheckStoppedEarlyReportsWhatItMeasured) {
-  Program check({XMAS_HOST_CHECK_BINARY, "show", "0", "600"}, XMAS_RUN_DIR,
-                {"DISPLAY=" + x_->name(), "SDL_AUDIODRIVER=dummy", "WAYLAND_DISPLAY="});
-  ASSERT_TRUE(x_->FindWindow(pc::kWindowTitle, 20)) << check.Errors();
+  const auto check = StartOnDisplay({XMAS_HOST_CHECK_BINARY, "show", "0", "600"}, XMAS_RUN_DIR);
+  ASSERT_TRUE(x_->FindWindow(pc::kWindowTitle, 20)) << check->Errors();
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  check.Signal(SIGINT);
-  EXPECT_EQ(check.Wait(20), 130) << check.Errors();
-  const std::string out = check.Output();
+  check->Signal(SIGINT);
+  EXPECT_EQ(check->Wait(20), 130) << check->Errors();
+  const std::string out = check->Output();
   double cpu = 0, wall = 0;
   const std::size_t at = out.find("CPU: ");
   ASSERT_NE(at, std::string::npos) << out;

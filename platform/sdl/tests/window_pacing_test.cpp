@@ -6,54 +6,21 @@
 // window where the picture is, whatever bars surround it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/capture.h"
-#include "platform/machine.h"
-#include "platform/ports.h"
 #include "platform/program.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/vga.h"
 #include "scenes/effects/effects.h"
 #include "scenes/scenes.h"
 #include "sequence/demo_main.h"
-#include "x_session.h"
+#include "virtual_display_fixture.h"
 
 namespace {
 
-// Room for a 1280x1024 window.
-constexpr int kScreenWidth = 1600, kScreenHeight = 1200;
-
-class WindowHost : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const std::string missing = xtest::MissingTools();
-    if (!missing.empty()) GTEST_SKIP() << missing << ": the windowed host was not tested";
-    x_ = std::make_unique<xtest::XSession>(kScreenWidth, kScreenHeight);
-    ASSERT_TRUE(x_->ok()) << "Xvfb did not start";
-    setenv("DISPLAY", x_->name().c_str(), 1);
-    unsetenv("WAYLAND_DISPLAY");
-    std::string error;
-    host_ = pc::SdlHost::Create(error);
-    ASSERT_TRUE(host_) << error;
-    pc::BootMachine(*host_, std::filesystem::temp_directory_path(), out_, err_);
-    const auto window = x_->FindWindow(pc::kWindowTitle, 10);
-    ASSERT_TRUE(window);
-    window_ = *window;
-  }
-  void TearDown() override { host_.reset(); }
-
-  void LetRetracesPass(int n) { host_->SleepUntil(host_->Now() + n * pc::kTicksPerRetrace); }
-
-  std::unique_ptr<xtest::XSession> x_;
-  std::unique_ptr<pc::SdlHost> host_;
-  ::Window window_ = 0;
-  std::ostringstream out_, err_;
-};
+using WindowHost = xtest::HostWindowTest;
 
 // Xvfb offers no direct rendering, so the window draws on the CPU without
 // loading OpenGL: its software rasteriser would stay in memory, several
@@ -168,17 +135,11 @@ std::string Difference(const pc::RgbFrame& photo, const pc::RgbFrame& expected) 
   return wrong ? first + " (" + std::to_string(wrong) + " bytes)" : "";
 }
 
-void SetDacEntry(int entry, int r, int g, int b) {
-  pc::OutPort(pc::kDacWriteIndex, static_cast<std::uint8_t>(entry));
-  for (int c : {r, g, b}) pc::OutPort(pc::kDacData, static_cast<std::uint8_t>(c));
-}
-
 // Changes drawn as bands after a whole picture, in windows with bars above
 // and below, beside, and none, reach the window where a whole new picture
 // would have drawn them.
 TEST_F(WindowHost, ChangedBandsReachTheWindowWhereThePictureIs) {
-  pc::SetVideoMode(pc::VideoMode::Graphics);
-  for (int e = 0; e < 256; ++e) SetDacEntry(e, e & 63, (e * 7) & 63, 63 - (e & 63));
+  xtest::ShowGraphicsPattern();
   pc::Address video = pc::VideoMemory();
   for (auto [w, h] : {std::pair{700, 900}, std::pair{1280, 1024}, std::pair{1000, 700}, std::pair{1280, 960}}) {
     const std::string size = std::to_string(w) + "x" + std::to_string(h);
@@ -186,7 +147,7 @@ TEST_F(WindowHost, ChangedBandsReachTheWindowWhereThePictureIs) {
     x_->Resize(window_, w, h);
     LetRetracesPass(40);  // the window's new size, drawn whole
     // Every pixel, each unlike its neighbours; then a span inside one row.
-    for (int i = 0; i < 64000; ++i) video[i] = static_cast<std::uint8_t>((i % 320) ^ (i / 320));
+    xtest::DrawGraphicsPattern();
     LetRetracesPass(2);
     EXPECT_EQ(Difference(x_->Photograph(window_), PlainlyScaled(pc::CaptureGraphics(), w, h)), "")
         << size << ", the whole screen changed";
