@@ -74,8 +74,13 @@ XMAS_AVX2_TARGET inline __m256i BlurBlock(__m256i up, __m256i down, __m256i left
   return _mm256_subs_epu8(_mm256_set1_epi8(static_cast<char>(254)), not_quarter);
 }
 
+// A row's 32 bytes in a register of their own: the empty asm keeps the
+// compiler from folding the load into both steps that read it, which loads
+// the bytes twice and, with four rows a block, makes the loop wait on loads.
 XMAS_AVX2_TARGET inline __m256i Load32(const std::uint8_t* from) {
-  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  asm("" : "+x"(v));
+  return v;
 }
 
 // The row neighbours by loads one byte either side of the centre; the last
