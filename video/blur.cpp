@@ -165,23 +165,34 @@ XMAS_PERMUTE_TARGET inline __m512i NotRight(__m512i centre, __m512i next, __m512
   return centre;
 }
 
-// Block i of the span, given the centre row's block i and the next one.
-XMAS_PERMUTE_TARGET inline void PermuteBlock(const std::uint8_t* up, const std::uint8_t* centre,
-                                             const std::uint8_t* down, std::uint8_t* destination, std::size_t i,
-                                             __m512i current, __m512i next, __m512i to_right) {
-  _mm512_storeu_si512(destination + i,
-                      BlurBlock(_mm512_loadu_si512(up + i), _mm512_loadu_si512(down + i),
-                                _mm512_loadu_si512(centre + i - 1), NotRight(current, next, to_right)));
+// ... and each byte's left neighbour: the previous block's last byte, then
+// ours.
+constexpr std::array<std::uint8_t, 64> kToLeft = [] {
+  std::array<std::uint8_t, 64> t{};
+  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j == 0 ? 63 : 63 + j);
+  return t;
+}();
+
+// The left neighbours of the centre row's block, from the previous block
+// (overwritten) and it.
+XMAS_PERMUTE_TARGET inline __m512i Left(__m512i previous, __m512i current, __m512i to_left) {
+  asm("vpermt2b %[current], %[to_left], %[previous]"
+      : [previous] "+v"(previous)
+      : [current] "v"(current), [to_left] "v"(to_left));
+  return previous;
 }
 
-// The right neighbours by a byte permute of the centre row's blocks, each
-// loaded once on the pages' cache-line grid; the left ones by a load one
-// byte back, which here costs less than a second permute and its share of
-// the steps. Two blocks a turn, so the block loaded as the next one is the
-// following turn's centre without a copy. The last blocks, where the next
-// one would pass the run, go through the loop above.
+// Two blocks a turn, the right neighbours by a byte permute of the centre
+// row's block and the next. The loop is bound as much by loads as by
+// steps, so the first block loads its left neighbours one byte back (a
+// load across two cache lines, which costs two) and the second builds them
+// by a permute of the first block, loaded again, and its own. The block
+// loaded as the next one is the following turn's centre without a copy.
+// The last blocks, where the next one would pass the run, go through the
+// loop above.
 XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                                          std::uint8_t* destination, std::size_t n) {
+  const __m512i to_left = _mm512_loadu_si512(kToLeft.data());
   const __m512i to_right = _mm512_loadu_si512(kToRight.data());
   // The centre row runs from centre[-1] to centre[n]; a turn at i reads up
   // to centre[i + 191].
@@ -190,9 +201,14 @@ XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint
     __m512i current = _mm512_loadu_si512(centre);
     for (; i + 192 <= n + 1; i += 128) {
       const __m512i next = _mm512_loadu_si512(centre + i + 64);
-      PermuteBlock(up, centre, down, destination, i, current, next, to_right);
+      _mm512_storeu_si512(destination + i,
+                          BlurBlock(_mm512_loadu_si512(up + i), _mm512_loadu_si512(down + i),
+                                    _mm512_loadu_si512(centre + i - 1), NotRight(current, next, to_right)));
+      const __m512i left = Left(_mm512_loadu_si512(centre + i), next, to_left);
       current = _mm512_loadu_si512(centre + i + 128);
-      PermuteBlock(up, centre, down, destination, i + 64, next, current, to_right);
+      _mm512_storeu_si512(destination + i + 64,
+                          BlurBlock(_mm512_loadu_si512(up + i + 64), _mm512_loadu_si512(down + i + 64), left,
+                                    NotRight(next, current, to_right)));
     }
   }
   BlurSpanAvx512(up + i, centre + i, down + i, destination + i, n - i);

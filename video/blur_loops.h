@@ -14,7 +14,7 @@ enum class BlurLoop {
   kPlain,        // the compiler's vector code for the baseline instruction set (and WebAssembly)
   kAvx2,         // AVX2 by hand, the row neighbours loaded one byte either side
   kAvx512,       // AVX-512 by hand, the row neighbours loaded one byte either side
-  kBytePermute,  // AVX-512 byte permutes: the right neighbours built in registers, the left ones loaded
+  kBytePermute,  // AVX-512 byte permutes: the row neighbours built in registers, half the left ones loaded
 };
 
 // The loops this CPU can run, the one the blur picks last.
