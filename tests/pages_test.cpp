@@ -169,6 +169,28 @@ TEST(BlurLoops, EachGivesTheByteRuleForEveryFourNeighbours) {
   }
 }
 
+TEST(BlurLoops, EachKeepsToItsSpanAtEveryLength) {
+  // Each row in a buffer of its own, exactly as long as the span lets a loop
+  // read (centre[-1] to centre[n]), so that under the sanitizers a load past
+  // it fails; every length through a few of the loops' blocks and turns.
+  for (std::size_t n = 1; n <= 400; ++n) {
+    std::vector<std::uint8_t> up(n), down(n), centre(n + 2);
+    for (std::size_t i = 0; i < n; ++i) {
+      up[i] = static_cast<std::uint8_t>(i * 37 + 11);
+      down[i] = static_cast<std::uint8_t>(i * 91 + 200);
+    }
+    for (std::size_t i = 0; i < n + 2; ++i) centre[i] = static_cast<std::uint8_t>(i * 53 + 7);
+    for (const BlurLoop loop : BlurLoopsThisCpuRuns()) {
+      std::vector<std::uint8_t> out(n + 1, 0xEE);
+      BlurSpanWith(loop, up.data(), centre.data() + 1, down.data(), out.data(), n);
+      for (std::size_t i = 0; i < n; ++i)
+        ASSERT_EQ(out[i], BlurOfSum(up[i] + centre[i] + centre[i + 2] + down[i]))
+            << BlurLoopName(loop) << ": length " << n << " at " << i;
+      EXPECT_EQ(out[n], 0xEE) << BlurLoopName(loop) << ": length " << n;
+    }
+  }
+}
+
 TEST(Copies, OneRowUpOnTheSamePageReadsBeforeWriting) {
   Pages p;
   for (int i = 0; i < 65536; ++i) (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i / 320);

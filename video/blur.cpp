@@ -57,13 +57,42 @@ void BlurSpanPlain(const std::uint8_t* up, const std::uint8_t* centre, const std
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void BlurSpanAvx2(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
-                                          std::uint8_t* destination, std::size_t n) {
-  BlurSpanLoop(up, centre, down, destination, n);
-}
-
+#define XMAS_AVX2_TARGET [[gnu::target("avx2")]]
 #define XMAS_AVX512_TARGET [[gnu::target("avx512bw")]]
 #define XMAS_PERMUTE_TARGET [[gnu::target("avx512bw,avx512vbmi")]]
+
+// BlurStep on 32 bytes: the sum and carry of up + down + left bit by bit,
+// the complements the averages need, and 254 - ~quarter, saturating, for
+// the quarter less one unless it is 0.
+XMAS_AVX2_TARGET inline __m256i BlurBlock(__m256i up, __m256i down, __m256i left, __m256i right) {
+  const __m256i ones = _mm256_set1_epi8(-1);
+  const __m256i up_xor_down = _mm256_xor_si256(up, down);
+  const __m256i not_sum = _mm256_xor_si256(_mm256_xor_si256(up_xor_down, left), ones);
+  const __m256i carry = _mm256_or_si256(_mm256_and_si256(up, down), _mm256_and_si256(up_xor_down, left));
+  const __m256i not_quarter =
+      _mm256_avg_epu8(_mm256_avg_epu8(not_sum, _mm256_xor_si256(right, ones)), _mm256_xor_si256(carry, ones));
+  return _mm256_subs_epu8(_mm256_set1_epi8(static_cast<char>(254)), not_quarter);
+}
+
+// A row's 32 bytes in a register of their own: the empty asm keeps the
+// compiler from folding the load into both steps that read it, which loads
+// the bytes twice and, with four rows a block, makes the loop wait on loads.
+XMAS_AVX2_TARGET inline __m256i Load32(const std::uint8_t* from) {
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+  asm("" : "+x"(v));
+  return v;
+}
+
+// The row neighbours by loads one byte either side of the centre; the last
+// bytes through the compiler's loop.
+XMAS_AVX2_TARGET void BlurSpanAvx2(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                                   std::uint8_t* destination, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i),
+                        BlurBlock(Load32(up + i), Load32(down + i), Load32(centre + i - 1), Load32(centre + i + 1)));
+  BlurSpanLoop(up + i, centre + i, down + i, destination + i, n - i);
+}
 
 // The immediate of a three-input bitwise function f(a, b, c) for vpternlog.
 template <typename F>
@@ -73,31 +102,25 @@ constexpr int Ternary(F f) {
   return bits;
 }
 
-// BlurStep on 64 bytes, given the complements of the left and right
-// neighbours: two bitwise steps, two averages, and 254 - ~quarter,
-// saturating, for the quarter less one unless it is 0.
-XMAS_AVX512_TARGET inline __m512i BlurBlock(__m512i up, __m512i down, __m512i not_left, __m512i not_right) {
-  constexpr int kNotSum = Ternary([](int u, int d, int nl) { return ~(u ^ d ^ ~nl); });
-  constexpr int kNotCarry = Ternary([](int u, int d, int nl) { return ~((u & d) | ((u ^ d) & ~nl)); });
-  const __m512i not_sum = _mm512_ternarylogic_epi32(up, down, not_left, kNotSum);
-  const __m512i not_carry = _mm512_ternarylogic_epi32(up, down, not_left, kNotCarry);
-  const __m512i not_quarter = _mm512_avg_epu8(_mm512_avg_epu8(not_sum, not_right), not_carry);
-  return _mm512_subs_epu8(_mm512_set1_epi8(static_cast<char>(254)), not_quarter);
+// BlurStep on 64 bytes, given the complement of the right neighbours: the
+// complements of the sum and of the carry (the carry from up, down and that
+// sum), two averages, and 254 - ~quarter, saturating. Written as the
+// instructions themselves: each bitwise step overwrites its first operand,
+// and from intrinsics the compiler keeps register copies of values nothing
+// reads again, which cost as much here as the steps.
+XMAS_AVX512_TARGET inline __m512i BlurBlock(__m512i up, __m512i down, __m512i left, __m512i not_right) {
+  constexpr int kNotSum = Ternary([](int l, int u, int d) { return ~(l ^ u ^ d); });
+  constexpr int kNotCarry = Ternary([](int u, int d, int not_sum) { return ~((u & d) | ((u ^ d) & not_sum)); });
+  asm("vpternlogd %[not_sum], %[down], %[up], %[left]\n\t"
+      "vpternlogd %[not_carry], %[left], %[down], %[up]\n\t"
+      "vpavgb %[not_right], %[left], %[left]\n\t"
+      "vpavgb %[up], %[left], %[left]\n\t"
+      "vpsubusb %[left], %[k254], %[left]"
+      : [left] "+v"(left), [up] "+v"(up)
+      : [down] "v"(down), [not_right] "v"(not_right), [k254] "v"(_mm512_set1_epi8(static_cast<char>(254))),
+        [not_sum] "i"(kNotSum), [not_carry] "i"(kNotCarry));
+  return left;
 }
-
-// Byte indices into two blocks side by side (64 and up: the second block):
-// each byte's left neighbour, the previous block's last byte, then ours ...
-constexpr std::array<std::uint8_t, 64> kToLeft = [] {
-  std::array<std::uint8_t, 64> t{};
-  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j == 0 ? 63 : 63 + j);
-  return t;
-}();
-// ... and its right neighbour: ours, then the next block's first byte.
-constexpr std::array<std::uint8_t, 64> kToRight = [] {
-  std::array<std::uint8_t, 64> t{};
-  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j == 63 ? 64 : j + 1);
-  return t;
-}();
 
 XMAS_AVX512_TARGET inline __mmask64 FirstBytes(std::size_t bytes) {
   return bytes >= 64 ? ~__mmask64{0} : (__mmask64{1} << bytes) - 1;
@@ -111,57 +134,84 @@ XMAS_AVX512_TARGET inline __m512i LoadFirst(const std::uint8_t* from, std::size_
 XMAS_AVX512_TARGET inline __m512i Complement(__m512i v) { return _mm512_ternarylogic_epi32(v, v, v, 0x55); }
 
 // Without byte permutes, the row neighbours come by loads one byte either
-// side of the centre.
+// side of the centre. Masked loads and stores take the last block without
+// touching a byte past the run.
 XMAS_AVX512_TARGET void BlurSpanAvx512(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                                        std::uint8_t* destination, std::size_t n) {
   for (std::size_t i = 0; i < n; i += 64) {
     const std::size_t bytes = n - i;
-    const __m512i block =
-        BlurBlock(LoadFirst(up + i, bytes), LoadFirst(down + i, bytes), Complement(LoadFirst(centre + i - 1, bytes)),
-                  Complement(LoadFirst(centre + i + 1, bytes)));
+    const __m512i block = BlurBlock(LoadFirst(up + i, bytes), LoadFirst(down + i, bytes),
+                                    LoadFirst(centre + i - 1, bytes), Complement(LoadFirst(centre + i + 1, bytes)));
     if (bytes >= 64) _mm512_storeu_si512(destination + i, block);
     else _mm512_mask_storeu_epi8(destination + i, FirstBytes(bytes), block);
   }
 }
 
-// The centre row's block at `from`, complemented once for both neighbours
-// built from it; `bytes` of it are loaded, the rest left 0 before the
-// complement.
-XMAS_AVX512_TARGET inline __m512i NotCentre(const std::uint8_t* from, std::size_t bytes) {
-  return Complement(LoadFirst(from, bytes));
+// Byte indices into two blocks side by side (64 and up: the second block):
+// each byte's right neighbour, ours and then the next block's first byte.
+constexpr std::array<std::uint8_t, 64> kToRight = [] {
+  std::array<std::uint8_t, 64> t{};
+  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j + 1);
+  return t;
+}();
+
+// The complement of the right neighbours of the centre row's block, from it
+// and the next block.
+XMAS_PERMUTE_TARGET inline __m512i NotRight(__m512i centre, __m512i next, __m512i to_right) {
+  asm("vpermt2b %[next], %[to_right], %[centre]\n\t"
+      "vpternlogd $0x55, %[centre], %[centre], %[centre]"
+      : [centre] "+v"(centre)
+      : [next] "v"(next), [to_right] "v"(to_right));
+  return centre;
 }
 
-// The centre row is loaded once, 64 bytes at a time on the pages'
-// cache-line grid, and both neighbours are built from it by byte permutes,
-// so no load straddles two cache lines. Masked loads and stores take the
-// last blocks without touching a byte past the run.
+// ... and each byte's left neighbour: the previous block's last byte, then
+// ours.
+constexpr std::array<std::uint8_t, 64> kToLeft = [] {
+  std::array<std::uint8_t, 64> t{};
+  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j == 0 ? 63 : 63 + j);
+  return t;
+}();
+
+// The left neighbours of the centre row's block, from the previous block
+// (overwritten) and it.
+XMAS_PERMUTE_TARGET inline __m512i Left(__m512i previous, __m512i current, __m512i to_left) {
+  asm("vpermt2b %[current], %[to_left], %[previous]"
+      : [previous] "+v"(previous)
+      : [current] "v"(current), [to_left] "v"(to_left));
+  return previous;
+}
+
+// Two blocks a turn, the right neighbours by a byte permute of the centre
+// row's block and the next. The loop is bound as much by loads as by
+// steps, so the first block loads its left neighbours one byte back (a
+// load across two cache lines, which costs two) and the second builds them
+// by a permute of the first block, loaded again, and its own. The block
+// loaded as the next one is the following turn's centre without a copy.
+// The last blocks, where the next one would pass the run, go through the
+// loop above.
 XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                                          std::uint8_t* destination, std::size_t n) {
-  const __m512i left_index = _mm512_loadu_si512(kToLeft.data());
-  const __m512i right_index = _mm512_loadu_si512(kToRight.data());
-  // The centre row runs from centre[-1] to centre[n].
-  __m512i previous = _mm512_set1_epi8(static_cast<char>(~centre[-1]));
-  __m512i current = NotCentre(centre, n + 1);
+  const __m512i to_left = _mm512_loadu_si512(kToLeft.data());
+  const __m512i to_right = _mm512_loadu_si512(kToRight.data());
+  // The centre row runs from centre[-1] to centre[n]; a turn at i reads up
+  // to centre[i + 191].
   std::size_t i = 0;
-  for (; i + 128 <= n + 1; i += 64) {
-    const __m512i next = NotCentre(centre + i + 64, 64);
-    const __m512i not_left = _mm512_permutex2var_epi8(previous, left_index, current);
-    const __m512i not_right = _mm512_permutex2var_epi8(current, right_index, next);
-    _mm512_storeu_si512(destination + i,
-                        BlurBlock(_mm512_loadu_si512(up + i), _mm512_loadu_si512(down + i), not_left, not_right));
-    previous = current;
-    current = next;
+  if (n >= 191) {
+    __m512i current = _mm512_loadu_si512(centre);
+    for (; i + 192 <= n + 1; i += 128) {
+      const __m512i next = _mm512_loadu_si512(centre + i + 64);
+      _mm512_storeu_si512(destination + i,
+                          BlurBlock(_mm512_loadu_si512(up + i), _mm512_loadu_si512(down + i),
+                                    _mm512_loadu_si512(centre + i - 1), NotRight(current, next, to_right)));
+      const __m512i left = Left(_mm512_loadu_si512(centre + i), next, to_left);
+      current = _mm512_loadu_si512(centre + i + 128);
+      _mm512_storeu_si512(destination + i + 64,
+                          BlurBlock(_mm512_loadu_si512(up + i + 64), _mm512_loadu_si512(down + i + 64), left,
+                                    NotRight(next, current, to_right)));
+    }
   }
-  for (; i < n; i += 64) {
-    const __mmask64 lanes = FirstBytes(n - i);
-    const __m512i next = NotCentre(centre + i + 64, n + 1 - std::min(n + 1, i + 64));
-    const __m512i not_left = _mm512_permutex2var_epi8(previous, left_index, current);
-    const __m512i not_right = _mm512_permutex2var_epi8(current, right_index, next);
-    const __m512i a = _mm512_maskz_loadu_epi8(lanes, up + i), d = _mm512_maskz_loadu_epi8(lanes, down + i);
-    _mm512_mask_storeu_epi8(destination + i, lanes, BlurBlock(a, d, not_left, not_right));
-    previous = current;
-    current = next;
-  }
+  BlurSpanAvx512(up + i, centre + i, down + i, destination + i, n - i);
 }
 #endif
 

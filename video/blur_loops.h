@@ -12,9 +12,9 @@
 
 enum class BlurLoop {
   kPlain,        // the compiler's vector code for the baseline instruction set (and WebAssembly)
-  kAvx2,         // the same loop compiled for AVX2
+  kAvx2,         // AVX2 by hand, the row neighbours loaded one byte either side
   kAvx512,       // AVX-512 by hand, the row neighbours loaded one byte either side
-  kBytePermute,  // AVX-512 byte permutes: a row loaded once, its neighbours built in registers
+  kBytePermute,  // AVX-512 byte permutes: the row neighbours built in registers, half the left ones loaded
 };
 
 // The loops this CPU can run, the one the blur picks last.
