@@ -221,6 +221,8 @@ Voice Parser::ParseVoice(const Words& w) {
       v.hold = true;
     } else if (w[i] == "spread") {
       v.spread = true;
+    } else if (w[i] == "legato") {
+      v.legato = true;
     } else if (w[i].starts_with("pan=")) {
       v.pan = RequireRange(ToInt(w[i].substr(4), 0, "pan"), 0, 15, 0, "pan");
     } else if (w[i].starts_with("channels=")) {

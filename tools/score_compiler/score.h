@@ -64,6 +64,9 @@ struct Voice {
   // each rings on under the next ones, as a harp's strings do, until its
   // channel comes round again.
   bool spread = false;
+  // A legato voice slurs a note into the next of another pitch when no rest
+  // parts them: the pitch moves on without striking the sound again.
+  bool legato = false;
   int length_rows = 0;
   std::vector<std::vector<NoteEvent>> parts;  // one list per channel
   // An echo plays another voice's notes later and softer.
