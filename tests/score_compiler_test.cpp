@@ -281,7 +281,7 @@ TEST(ScoreCompiler, AVibratoStartsHalfWayIntoALongNote) {
 
 // A legato voice slides into a new pitch without striking the sound again,
 // from the sample already sounding; a repeated pitch, or a note after a
-// rest, is struck. Each long note's vibrato still starts on its sharp side,
+// rest, is struck, a repeated one after a fade. Each long note's vibrato still starts on its sharp side,
 // wherever the vibratos before a slurred note left the sine.
 TEST(ScoreCompiler, ALegatoVoiceSlursIntoANewPitchAndStrikesARepeatedOne) {
   const auto c = score::Compile(score::ParseScore("speed 6\nbpm 125\nbar 16\ninstrument f flute vibrato=8\n"
@@ -299,6 +299,12 @@ TEST(ScoreCompiler, ALegatoVoiceSlursIntoANewPitchAndStrikesARepeatedOne) {
     EXPECT_EQ(cell.effects[0].command, gdm::kSetVolume) << row;
     EXPECT_EQ(cell.effects[1].command == gdm::kTonePortamento, slurred) << row;
   }
+  // Before the repeated pitch the note fades over its last row to the least
+  // volume, not to 0, which would end it as abruptly as striking it.
+  const auto& fade = p.At(15, 0).effects;
+  ASSERT_EQ(fade[0].command, gdm::kSetVolume);
+  ASSERT_EQ(fade[1].command, gdm::kVolumeSlide);
+  EXPECT_EQ(fade[0].parameter - 5 * fade[1].parameter, 1);
   // The vibrato's sine as the player steps it: from 0 at a struck note, on
   // each tick after the first of a vibrato row.
   int position = 0, starts = 0;

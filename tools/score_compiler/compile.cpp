@@ -75,9 +75,9 @@ class Builder {
     for (const auto& e : part) {
       if (!Inside(e.row)) break;
       if (e.pitch >= 0) {
-        const bool slurred = legato && before != nullptr && before->pitch >= 0 && before->pitch != e.pitch &&
-                             before->instrument == e.instrument;
-        Note(e, channel, slurred);
+        const bool follows = legato && before != nullptr && before->pitch >= 0 && before->instrument == e.instrument;
+        if (follows && before->pitch == e.pitch) FadeBeforeRepeat(*before, e, channel);
+        Note(e, channel, follows && before->pitch != e.pitch);
         sounding = &e;
       } else if (sounding != nullptr && Release(*sounding, e, channel)) {
         sounding = nullptr;
@@ -146,6 +146,21 @@ class Builder {
       At(r, channel).effects[0] = Effect{gdm::kVibrato, static_cast<std::uint8_t>(speed << 4 | 1)};
       position = (position + speed * steps) % kVibratoTurn;
     }
+  }
+
+  // A legato voice strikes a repeated pitch again; the note before fades
+  // over its last row to the least volume, 1, first, so that a player which
+  // ends it by ramping its last output value to zero ends it quietly. It
+  // stops short of 0, where such a player would end the note in the fade.
+  // A slurred note of one row has no room for the fade.
+  void FadeBeforeRepeat(const NoteEvent& note, const NoteEvent& repeat, int channel) {
+    Cell& cell = At(repeat.row - 1, channel);
+    if (cell.effects[1].command != gdm::kNoEffect) return;
+    const int ticks = std::max(1, s_.speed - 1);
+    const int step = std::clamp((Volume(note) - 1) / ticks, 1, 15);
+    const int from = std::min(Volume(note), 1 + step * ticks);
+    cell.effects[0] = Effect{gdm::kSetVolume, static_cast<std::uint8_t>(from)};
+    cell.effects[1] = Effect{gdm::kVolumeSlide, static_cast<std::uint8_t>(step)};
   }
 
   // A rest after a note: the note fades over the instrument's release rows,
@@ -399,7 +414,7 @@ Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
     }
     const auto tuned = tuning::Tune(pitches.empty() ? std::vector<int>{48} : pitches, nominal, highest);
     const auto sound = synth::Render(in, tuned.sounding_c4 / nominal);
-    auto sample = synth::ToSample(sound, in.name, 64);
+    auto sample = synth::ToSample(sound, in.name, 64, in.gain_percent);
     sample.c4_rate = static_cast<std::uint16_t>(tuned.c4_rate);
     out.module.samples.push_back(std::move(sample));
     out.sounding_c4.push_back(synth::SoundingC4Rate(sound));

@@ -202,6 +202,8 @@ Instrument Parser::ParseInstrument(const Words& w) const {
       in.ring = value != "0";
     } else if (key == "vibrato") {
       in.vibrato = RequireRange(ToInt(value, 0, key), 0, 15, 0, "vibrato speed");
+    } else if (key == "gain") {
+      in.gain_percent = RequireRange(ToInt(value, 0, key), 1, 100, 0, "gain");
     } else {
       in.params[key] = value;  // the sound recipe's own settings
     }
