@@ -118,9 +118,11 @@ std::vector<float> RenderMono(Player player, const std::vector<std::uint8_t>& by
 
 // The frequency a player plays each pitch of a sample at: a probe module
 // plays a sine in place of the sample, with the sample's C4 rate, its frames
-// sounding C4 at `sounding_c4`, one note every four rows; the frequency is
-// read from the zero crossings in the middle of each note.
-std::map<int, double> PlayedHz(Player player, int c4_rate, double sounding_c4, const std::set<int>& pitches) {
+// sounding C4 at `sounding_c4`, one note every four rows, each struck or,
+// `slurred`, reached from the one before by the fastest tone portamento; the
+// frequency is read from the upward zero crossings in the middle of each note.
+std::map<int, double> PlayedHz(Player player, int c4_rate, double sounding_c4, const std::set<int>& pitches,
+                               bool slurred) {
   constexpr double kC4 = 261.6255653005986;
   gdm::Module m;
   m.channel_pans = {8};
@@ -141,7 +143,8 @@ std::map<int, double> PlayedHz(Player player, int c4_rate, double sounding_c4, c
   for (int pitch : pitches) {
     auto& cell = m.patterns[static_cast<std::size_t>(row / gdm::kRows)].At(row % gdm::kRows, 0);
     cell.note = gdm::Note(pitch / 12, pitch % 12);
-    cell.instrument = 1;
+    cell.instrument = slurred && row > 0 ? 0 : 1;
+    if (slurred && row > 0) cell.effects[0] = gdm::Effect{gdm::kTonePortamento, 0xFF};
     row += 4;
   }
   for (std::size_t i = 0; i < m.patterns.size(); ++i) m.orders.push_back(static_cast<std::uint8_t>(i));
@@ -153,10 +156,18 @@ std::map<int, double> PlayedHz(Player player, int c4_rate, double sounding_c4, c
     const float* x = all.data() + at;
     at += note_frames;
     if (at > all.size()) break;
+    // A crossing counts once the wave has swung well below zero since the
+    // last: libxmp's spline mixer can put a small glitch at a loop's seam,
+    // which may cross zero twice.
+    const std::size_t from = note_frames / 4, to = note_frames * 15 / 16;
+    const float low = -0.5f * *std::max_element(x + from, x + to);
     double first = -1, last = 0;
     int crossings = 0;
-    for (std::size_t i = note_frames / 4; i + 1 < note_frames * 15 / 16; ++i) {
-      if (x[i] > 0 || x[i + 1] <= 0) continue;
+    bool armed = false;
+    for (std::size_t i = from; i + 1 < to; ++i) {
+      armed = armed || x[i] < low;
+      if (!armed || x[i] > 0 || x[i + 1] <= 0) continue;
+      armed = false;
       const double t = static_cast<double>(i) + x[i] / (x[i] - x[i + 1]);
       if (first < 0) first = t;
       else ++crossings;
@@ -170,7 +181,7 @@ std::map<int, double> PlayedHz(Player player, int c4_rate, double sounding_c4, c
 // libopenmpt rounds its pitches in ways that put notes up to 15 cents sharp,
 // while libxmp computes them exactly; each sample is tuned for the notes it
 // plays, so that every note of every piece comes within 3 cents of equal
-// temperament at A = 440 Hz in both. The build's modules must be what the
+// temperament at A = 440 Hz in both, struck or slurred from another. The build's modules must be what the
 // compiler makes of the scores.
 TEST(MusicFiles, EveryNoteIsInTuneInLibopenmptAndLibxmp) {
   const auto font = fontmetrics::LoadSheetFile(std::filesystem::path(XMAS_RUN_DIR) / "Times.bsv");
@@ -186,11 +197,15 @@ TEST(MusicFiles, EveryNoteIsInTuneInLibopenmptAndLibxmp) {
     const auto compiled = compiling[piece].get();
     const auto written = gdm::Write(compiled.module);
     ASSERT_EQ(ModuleBytes(p), std::string(written.begin(), written.end())) << p.module;
-    std::map<int, std::set<int>> pitches;  // by sample number
-    for (const auto& pattern : compiled.module.patterns) {
-      for (const auto& row : pattern.rows) {
-        for (const auto& cell : row) {
-          if (cell.note != 0) pitches[cell.instrument].insert((cell.note >> 4) * 12 + (cell.note & 15) - 1);
+    // By sample number; a slurred note names no sample and plays the one before.
+    std::map<int, std::set<int>> pitches;
+    for (std::size_t ch = 0; ch < compiled.module.channel_pans.size(); ++ch) {
+      int sample = 0;
+      for (const int order : compiled.module.orders) {
+        for (const auto& row : compiled.module.patterns[static_cast<std::size_t>(order)].rows) {
+          const auto& cell = row[ch];
+          if (cell.instrument != 0) sample = cell.instrument;
+          if (cell.note != 0 && sample != 0) pitches[sample].insert((cell.note >> 4) * 12 + (cell.note & 15) - 1);
         }
       }
     }
@@ -200,11 +215,14 @@ TEST(MusicFiles, EveryNoteIsInTuneInLibopenmptAndLibxmp) {
       for (const auto& [number, played] : pitches) {
         const auto i = static_cast<std::size_t>(number - 1);
         const auto& sample = compiled.module.samples[i];
-        for (const auto& [pitch, hz] : PlayedHz(player, sample.c4_rate, compiled.sounding_c4[i], played)) {
-          const double cents = 1200 * std::log2(hz / (440 * std::pow(2.0, (pitch - 57) / 12.0)));
-          low = std::min(low, cents);
-          high = std::max(high, cents);
-          EXPECT_LE(std::abs(cents), 3.0) << p.module << " " << name << " " << sample.name << " pitch " << pitch;
+        for (const bool slurred : {false, true}) {
+          for (const auto& [pitch, hz] : PlayedHz(player, sample.c4_rate, compiled.sounding_c4[i], played, slurred)) {
+            const double cents = 1200 * std::log2(hz / (440 * std::pow(2.0, (pitch - 57) / 12.0)));
+            low = std::min(low, cents);
+            high = std::max(high, cents);
+            EXPECT_LE(std::abs(cents), 3.0)
+                << p.module << " " << name << " " << sample.name << " pitch " << pitch << (slurred ? " slurred" : "");
+          }
         }
       }
       std::printf("%-13s %-10s every note from %+.2f to %+.2f cents\n", p.module, name, low, high);

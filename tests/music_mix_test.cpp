@@ -559,7 +559,8 @@ std::size_t CarolStart(const std::vector<float>& mono, std::size_t before, int r
 
 // The whole show through the recorder: every word of a carol must light up
 // within 20 ms of the moment its note is heard, that is when the singing
-// voice, heard alone, comes within 10 dB of the note's peak. A word lights up
+// voice, heard alone, comes within 10 dB of the note's peak, or for a note
+// slurred from the one before, when its pitch is heard. A word lights up
 // with the first lyric frame of its row, up to 26 ms after the row starts
 // (40 ms under the snowfall's two-retrace frames), so a note should speak
 // about 13 ms into its row.
@@ -629,6 +630,19 @@ TEST(MusicSync, WordsLightUpWhenTheirNotesAreHeard) {
         peak = std::max(peak, LevelDb(alone, t, window));
       std::size_t onset = row_start + skip;
       while (LevelDb(alone, onset, window) < peak - 10) onset += hop;
+      // A note slurred from the one before keeps its level: it is heard when
+      // its pitch is, in the middle of the first 10 ms window that repeats
+      // within 30 cents of it.
+      if (note != singer.parts[0].begin() && std::prev(note)->pitch >= 0 && std::prev(note)->pitch != note->pitch) {
+        const std::size_t pitch_window = static_cast<std::size_t>(rate) / 100;
+        onset = row_start;
+        while (onset < row_start + span) {
+          const double cents = CentsFrom(alone, onset, pitch_window, PitchHz(note->pitch), 100);
+          if (std::abs(cents) <= 30) break;  // false for NaN, where nothing repeats
+          onset += hop;
+        }
+        onset += pitch_window / 2;
+      }
       const double late = lit->seconds - (start + static_cast<double>(onset) / rate);
       ++words;
       within += std::abs(late) <= 0.020;

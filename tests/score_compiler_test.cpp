@@ -279,6 +279,49 @@ TEST(ScoreCompiler, AVibratoStartsHalfWayIntoALongNote) {
   EXPECT_GE(high_depth, 1);
 }
 
+// A legato voice slides into a new pitch without striking the sound again,
+// from the sample already sounding; a repeated pitch, or a note after a
+// rest, is struck, a repeated one after a fade. Each long note's vibrato still starts on its sharp side,
+// wherever the vibratos before a slurred note left the sine.
+TEST(ScoreCompiler, ALegatoVoiceSlursIntoANewPitchAndStrikesARepeatedOne) {
+  const auto c = score::Compile(score::ParseScore("speed 6\nbpm 125\nbar 16\ninstrument f flute vibrato=8\n"
+                                                  "voice v f legato\nplay v\n| c4:10 e4:6 | e4:4 r:4 g4:6 a4:2 |\n"),
+                                EvenFont());
+  const auto& p = c.module.patterns[0];
+  struct Expect {
+    int row;
+    bool slurred;
+  };
+  for (const auto& [row, slurred] : {Expect{0, false}, {10, true}, {16, false}, {24, false}, {30, true}}) {
+    const auto& cell = p.At(row, 0);
+    ASSERT_NE(cell.note, 0) << row;
+    EXPECT_EQ(cell.instrument == 0, slurred) << row;
+    EXPECT_EQ(cell.effects[0].command, gdm::kSetVolume) << row;
+    EXPECT_EQ(cell.effects[1].command == gdm::kTonePortamento, slurred) << row;
+  }
+  // Before the repeated pitch the note fades over its last row to the least
+  // volume, not to 0, which would end it as abruptly as striking it.
+  const auto& fade = p.At(15, 0).effects;
+  ASSERT_EQ(fade[0].command, gdm::kSetVolume);
+  ASSERT_EQ(fade[1].command, gdm::kVolumeSlide);
+  EXPECT_EQ(fade[0].parameter - 5 * fade[1].parameter, 1);
+  // The vibrato's sine as the player steps it: from 0 at a struck note, on
+  // each tick after the first of a vibrato row.
+  int position = 0, starts = 0;
+  for (int row = 0; row < gdm::kRows; ++row) {
+    const auto& cell = p.At(row, 0);
+    if (cell.instrument != 0) position = 0;
+    const auto& e = cell.effects[0];
+    if (e.command == gdm::kVibrato && row > 0 && p.At(row - 1, 0).effects[0].command == gdm::kFineVibrato) {
+      ++starts;
+      EXPECT_GE(position % 64, 32) << "the vibrato from row " << row << " swings flat first";
+      EXPECT_LT(position % 64, 48) << row;
+    }
+    if (e.command == gdm::kVibrato || e.command == gdm::kFineVibrato) position += (e.parameter >> 4) * 5;
+  }
+  EXPECT_EQ(starts, 3);
+}
+
 TEST(Instruments, SustainedSoundsLoopWithoutAClick) {
   for (const auto& recipe : synth::RecipeNames()) {
     score::Instrument in;

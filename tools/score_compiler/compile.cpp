@@ -3,6 +3,7 @@
 #include "tools/score_compiler/compile.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -26,6 +27,9 @@ constexpr int kVibratoTurn = 64;
 // How far a vibrato swings a note each way, and the most it may.
 constexpr double kVibratoCents = 14;
 constexpr double kWidestVibratoCents = 19;
+// The tone portamento of a slurred note: its fastest, which crosses a tune's
+// intervals in a tick.
+constexpr std::uint8_t kFastestSlide = 0xFF;
 
 void CheckRowLength(int speed, int bpm, int bar) {
   // A row lasts speed * 2.5 / BPM seconds.
@@ -65,16 +69,20 @@ class Builder {
     throw ScoreError(s_.BarOfRow(row), "no channel has room for a tempo change on this row");
   }
 
-  void Part(const std::vector<NoteEvent>& part, int channel) {
+  void Part(const std::vector<NoteEvent>& part, int channel, bool legato) {
     const NoteEvent* sounding = nullptr;
+    const NoteEvent* before = nullptr;  // the event just before, note or rest
     for (const auto& e : part) {
       if (!Inside(e.row)) break;
       if (e.pitch >= 0) {
-        Note(e, channel);
+        const bool follows = legato && before != nullptr && before->pitch >= 0 && before->instrument == e.instrument;
+        if (follows && before->pitch == e.pitch) FadeBeforeRepeat(*before, e, channel);
+        Note(e, channel, follows && before->pitch != e.pitch);
         sounding = &e;
       } else if (sounding != nullptr && Release(*sounding, e, channel)) {
         sounding = nullptr;
       }
+      before = &e;
     }
   }
 
@@ -90,30 +98,69 @@ class Builder {
   gdm::Module Take() { return std::move(module_); }
 
  private:
-  void Note(const NoteEvent& e, int channel) {
+  // A slurred note keeps the sample sounding and slides its pitch to the new
+  // note at the fastest speed, there by the row's second tick. Striking it
+  // instead would thump in a player that ends a note by ramping its last
+  // output value to zero, when that value is near a peak of the wave.
+  void Note(const NoteEvent& e, int channel, bool slurred) {
     const int octave = e.pitch / 12;
     if (octave > 7) throw ScoreError(s_.BarOfRow(e.row), "a note above the top octave 7");
     Cell& cell = At(e.row, channel);
     cell.note = gdm::Note(octave, e.pitch % 12);
-    cell.instrument = static_cast<std::uint8_t>(InstrumentIndex(e.instrument) + 1);
+    cell.instrument = slurred ? 0 : static_cast<std::uint8_t>(InstrumentIndex(e.instrument) + 1);
     cell.effects[0] = Effect{gdm::kSetVolume, static_cast<std::uint8_t>(Volume(e))};
+    if (slurred) cell.effects[1] = Effect{gdm::kTonePortamento, kFastestSlide};
     const Instrument& in = s_.FindInstrument(e.instrument);
+    if (!slurred) vibrato_position_[channel] = 0;  // a struck note starts its vibrato's sine afresh
     if (in.vibrato != 0 && e.length >= kVibratoNoteRows) Vibrato(e, channel, in.vibrato);
   }
 
   // A long note sings plainly for its first half, then with a vibrato that
   // swings sharp first. Its depth waits for the samples' rates (see
   // SetVibratoDepths). The row before, a fine vibrato of the least depth,
-  // inaudible, moves the vibrato's sine on by half a turn, past its flat
-  // side: the row's ticks after the first each step it by the speed.
+  // inaudible, moves the vibrato's sine on past its flat side, about half a
+  // turn from where it stands: the row's ticks after the first each step it
+  // by the speed. A struck note's sine stands at its start; a slurred note's
+  // where the vibratos before it left it.
   void Vibrato(const NoteEvent& e, int channel, int speed) {
     const int start = e.row + e.length / 2;
-    const int half_turn = std::clamp((kVibratoTurn / 2 + s_.speed - 2) / std::max(1, s_.speed - 1), 1, 15);
+    const int steps = std::max(1, s_.speed - 1);
+    const int half_turn = std::clamp((kVibratoTurn / 2 + steps - 1) / steps, 1, 15);
+    int& position = vibrato_position_[channel];
+    // The sine's sharp side is its second half: land in it, as near as may be
+    // to where a struck note's vibrato starts.
+    const int struck_start = half_turn * steps % kVibratoTurn;
+    const auto landing = [&](int push) { return (position + push * steps) % kVibratoTurn; };
+    const auto miss = [&](int push) {
+      const int at = landing(push);
+      return at < kVibratoTurn / 2 ? kVibratoTurn : std::abs(at - struck_start);
+    };
+    int push = half_turn;
+    for (int p = 1; p <= 15; ++p) {
+      if (miss(p) < miss(push)) push = p;
+    }
     if (Inside(start - 1))
-      At(start - 1, channel).effects[0] = Effect{gdm::kFineVibrato, static_cast<std::uint8_t>(half_turn << 4 | 1)};
+      At(start - 1, channel).effects[0] = Effect{gdm::kFineVibrato, static_cast<std::uint8_t>(push << 4 | 1)};
+    position = landing(push);
     for (int r = start; r < e.row + e.length && Inside(r); ++r) {
       At(r, channel).effects[0] = Effect{gdm::kVibrato, static_cast<std::uint8_t>(speed << 4 | 1)};
+      position = (position + speed * steps) % kVibratoTurn;
     }
+  }
+
+  // A legato voice strikes a repeated pitch again; the note before fades
+  // over its last row to the least volume, 1, first, so that a player which
+  // ends it by ramping its last output value to zero ends it quietly. It
+  // stops short of 0, where such a player would end the note in the fade.
+  // A slurred note of one row has no room for the fade.
+  void FadeBeforeRepeat(const NoteEvent& note, const NoteEvent& repeat, int channel) {
+    Cell& cell = At(repeat.row - 1, channel);
+    if (cell.effects[1].command != gdm::kNoEffect) return;
+    const int ticks = std::max(1, s_.speed - 1);
+    const int step = std::clamp((Volume(note) - 1) / ticks, 1, 15);
+    const int from = std::min(Volume(note), 1 + step * ticks);
+    cell.effects[0] = Effect{gdm::kSetVolume, static_cast<std::uint8_t>(from)};
+    cell.effects[1] = Effect{gdm::kVolumeSlide, static_cast<std::uint8_t>(step)};
   }
 
   // A rest after a note: the note fades over the instrument's release rows,
@@ -147,6 +194,7 @@ class Builder {
 
   const Score& s_;
   gdm::Module module_;
+  std::map<int, int> vibrato_position_;  // by channel: the vibrato's sine, in steps of kVibratoTurn
 };
 
 std::vector<LyricRecord> LyricRecords(const Score& s, const fontmetrics::FontMetrics& font) {
@@ -255,7 +303,8 @@ Compiled Arrange(const Score& s, const fontmetrics::FontMetrics& font) {
 
   Builder b(s, patterns);
   for (const auto& v : s.voices) {
-    for (std::size_t ch = 0; ch < v.parts.size(); ++ch) b.Part(v.parts[ch], v.first_channel + static_cast<int>(ch));
+    for (std::size_t ch = 0; ch < v.parts.size(); ++ch)
+      b.Part(v.parts[ch], v.first_channel + static_cast<int>(ch), v.legato);
   }
   if (!s.tempo_marks.empty()) {
     // Set the opening tempo again at the start, so a loop starts as the first pass did.
@@ -282,28 +331,38 @@ Compiled Arrange(const Score& s, const fontmetrics::FontMetrics& font) {
 
 namespace {
 
-// The pitches each sample number (1-based) plays in the module's patterns.
-std::map<int, std::set<int>> PitchesBySample(const gdm::Module& m) {
-  std::map<int, std::set<int>> pitches;
-  for (const auto& pattern : m.patterns) {
-    for (const auto& row : pattern.rows) {
-      for (const auto& cell : row) {
-        if (cell.note != 0 && cell.instrument != 0)
-          pitches[cell.instrument].insert((cell.note >> 4) * 12 + (cell.note & 15) - 1);
+int CellPitch(const Cell& cell) { return (cell.note >> 4) * 12 + (cell.note & 15) - 1; }
+
+// The pitches each sample number (1-based) plays in the module's patterns,
+// in two sets: those of the runs that start on a note of each tuning group.
+// A slurred note names no sample and plays from the one before it.
+std::map<int, std::array<std::set<int>, 2>> PitchesBySample(const gdm::Module& m) {
+  std::map<int, std::array<std::set<int>, 2>> pitches;
+  for (std::size_t ch = 0; ch < m.channel_pans.size(); ++ch) {
+    int sample = 0, group = 0;
+    for (const int order : m.orders) {
+      for (const auto& row : m.patterns[static_cast<std::size_t>(order)].rows) {
+        const Cell& cell = row[ch];
+        if (cell.note == 0) continue;
+        if (cell.instrument != 0) {
+          sample = cell.instrument;
+          group = tuning::NoteGroup(CellPitch(cell));
+        }
+        if (sample != 0) pitches[sample][static_cast<std::size_t>(group)].insert(CellPitch(cell));
       }
     }
   }
   return pitches;
 }
 
-// Points the notes of one group of an instrument at another sample.
+// Points the notes of one group of an instrument at another sample; the
+// notes slurred from one of them follow it.
 void MoveGroup(gdm::Module& m, int instrument, int group, int sample) {
   for (auto& pattern : m.patterns) {
     for (auto& row : pattern.rows) {
       for (auto& cell : row) {
         if (cell.note == 0 || cell.instrument != instrument) continue;
-        if (tuning::NoteGroup((cell.note >> 4) * 12 + (cell.note & 15) - 1) == group)
-          cell.instrument = static_cast<std::uint8_t>(sample);
+        if (tuning::NoteGroup(CellPitch(cell)) == group) cell.instrument = static_cast<std::uint8_t>(sample);
       }
     }
   }
@@ -317,10 +376,8 @@ void SetVibratoDepths(gdm::Module& m) {
     for (const int order : m.orders) {
       for (auto& row : m.patterns[order].rows) {
         Cell& cell = row[static_cast<std::size_t>(ch)];
-        if (cell.note != 0) {
-          pitch = (cell.note >> 4) * 12 + (cell.note & 15) - 1;
-          sample = cell.instrument;
-        }
+        if (cell.note != 0) pitch = CellPitch(cell);
+        if (cell.instrument != 0) sample = cell.instrument;
         for (auto& e : cell.effects) {
           if (e.command != gdm::kVibrato || pitch < 0 || sample == 0) continue;
           const int c4_rate = m.samples.at(static_cast<std::size_t>(sample - 1)).c4_rate;
@@ -357,7 +414,7 @@ Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
     }
     const auto tuned = tuning::Tune(pitches.empty() ? std::vector<int>{48} : pitches, nominal, highest);
     const auto sound = synth::Render(in, tuned.sounding_c4 / nominal);
-    auto sample = synth::ToSample(sound, in.name, 64);
+    auto sample = synth::ToSample(sound, in.name, 64, in.gain_percent);
     sample.c4_rate = static_cast<std::uint16_t>(tuned.c4_rate);
     out.module.samples.push_back(std::move(sample));
     out.sounding_c4.push_back(synth::SoundingC4Rate(sound));
@@ -366,7 +423,7 @@ Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
     const int number = static_cast<int>(i) + 1;
     std::vector<int> groups[2];
     if (const auto it = played.find(number); it != played.end()) {
-      for (int pitch : it->second) groups[tuning::NoteGroup(pitch)].push_back(pitch);
+      for (int g = 0; g < 2; ++g) groups[g].assign(it->second[g].begin(), it->second[g].end());
     }
     const int own = groups[0].empty() ? 1 : 0;
     add(s.instruments[i], groups[own]);
@@ -374,11 +431,8 @@ Compiled Compile(const Score& s, const fontmetrics::FontMetrics& font) {
   }
   for (const auto& [number, group] : extra) {
     const auto& in = s.instruments[static_cast<std::size_t>(number - 1)];
-    std::vector<int> pitches;
-    for (int pitch : played.at(number)) {
-      if (tuning::NoteGroup(pitch) == group) pitches.push_back(pitch);
-    }
-    add(in, pitches);
+    const auto& set = played.at(number)[static_cast<std::size_t>(group)];
+    add(in, std::vector<int>(set.begin(), set.end()));
     MoveGroup(out.module, number, group, static_cast<int>(out.module.samples.size()));
   }
   SetVibratoDepths(out.module);

@@ -202,6 +202,8 @@ Instrument Parser::ParseInstrument(const Words& w) const {
       in.ring = value != "0";
     } else if (key == "vibrato") {
       in.vibrato = RequireRange(ToInt(value, 0, key), 0, 15, 0, "vibrato speed");
+    } else if (key == "gain") {
+      in.gain_percent = RequireRange(ToInt(value, 0, key), 1, 100, 0, "gain");
     } else {
       in.params[key] = value;  // the sound recipe's own settings
     }
@@ -221,6 +223,8 @@ Voice Parser::ParseVoice(const Words& w) {
       v.hold = true;
     } else if (w[i] == "spread") {
       v.spread = true;
+    } else if (w[i] == "legato") {
+      v.legato = true;
     } else if (w[i].starts_with("pan=")) {
       v.pan = RequireRange(ToInt(w[i].substr(4), 0, "pan"), 0, 15, 0, "pan");
     } else if (w[i].starts_with("channels=")) {

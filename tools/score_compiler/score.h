@@ -28,6 +28,10 @@ struct Instrument {
   int release = 1;                            // rows over which a note fades when a rest follows
   bool ring = false;                          // a rest leaves the note ringing
   int vibrato = 0;                            // speed (1..15) of the vibrato on long notes, 0 none
+  // The sample's peak, in percent of full scale. A quiet voice made softer
+  // plays at higher volumes, so the least volume, 1, where a fading note
+  // ends, is softer beside its notes.
+  int gain_percent = 100;
 };
 
 // One sounding note on one channel of a voice.
@@ -64,6 +68,9 @@ struct Voice {
   // each rings on under the next ones, as a harp's strings do, until its
   // channel comes round again.
   bool spread = false;
+  // A legato voice slurs a note into the next of another pitch when no rest
+  // parts them: the pitch moves on without striking the sound again.
+  bool legato = false;
   int length_rows = 0;
   std::vector<std::vector<NoteEvent>> parts;  // one list per channel
   // An echo plays another voice's notes later and softer.

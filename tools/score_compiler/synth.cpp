@@ -569,10 +569,10 @@ void CrossfadeLoop(Sound& s, std::size_t fade) {
 
 double SoundingC4Rate(const Sound& s) { return s.rate * std::pow(2.0, (48 - s.base_pitch) / 12.0); }
 
-gdm::Sample ToSample(const Sound& s, const std::string& name, int volume) {
+gdm::Sample ToSample(const Sound& s, const std::string& name, int volume, int gain_percent) {
   float peak = 0;
   for (float v : s.frames) peak = std::max(peak, std::abs(v));
-  const float gain = peak > 0 ? 127.0f / peak : 0.0f;
+  const float gain = peak > 0 ? 127.0f * static_cast<float>(gain_percent) / 100.0f / peak : 0.0f;
   gdm::Sample out;
   out.name = name;
   out.volume = static_cast<std::uint8_t>(std::clamp(volume, 0, 64));

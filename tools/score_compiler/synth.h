@@ -37,7 +37,7 @@ double SoundingC4Rate(const Sound& sound);
 // `fade` frames, so the jump back is seamless, and drops what follows.
 void CrossfadeLoop(Sound& sound, std::size_t fade);
 
-// Peak-normalised signed 8-bit sample with its C4 rate.
-gdm::Sample ToSample(const Sound& sound, const std::string& name, int volume);
+// Signed 8-bit sample with its C4 rate, its peak at `gain_percent` of full scale.
+gdm::Sample ToSample(const Sound& sound, const std::string& name, int volume, int gain_percent = 100);
 
 }  // namespace synth
