@@ -99,6 +99,7 @@ struct Core {
   bool ended = false;                                  // the program has ended and its last screen was shown
   int sound_rate = pc::LibretroHost::kFirstSoundRate;  // as the frontend was last told
   std::array<bool, kPadButtonCount> pad_held{};        // as the last frame found the buttons
+  bool pad_as_mask = false;                            // the frontend answers with all buttons at once
 };
 std::optional<Core> g_core;
 
@@ -161,12 +162,18 @@ void RETRO_CALLCONV OnKeyboard(bool down, unsigned keycode, std::uint32_t charac
 }
 
 // A button gives its key once as it goes down, however long it is held.
+// A frontend that can answer with all buttons at once is asked once a frame.
 void ReadPad(Core& core) {
   if (!g_input_state) return;
   const bool device_screen = DeviceScreenUp(*core.host);
+  const auto mask =
+      core.pad_as_mask
+          ? static_cast<std::uint16_t>(g_input_state(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK))
+          : std::uint16_t{0};
   for (std::size_t b = 0; b < kPadButtonCount; ++b) {
     const PadButton& button = kPadButtons[b];
-    const bool held = g_input_state(0, RETRO_DEVICE_JOYPAD, 0, button.id) != 0;
+    const bool held =
+        core.pad_as_mask ? (mask >> button.id & 1) != 0 : g_input_state(0, RETRO_DEVICE_JOYPAD, 0, button.id) != 0;
     const bool pressed = held && !core.pad_held[b];
     core.pad_held[b] = held;
     const char* key = device_screen ? button.on_device_screen : button.key;
@@ -239,6 +246,7 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
   retro_keyboard_callback keyboard{OnKeyboard};
   g_environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
   DescribePad();
+  g_core->pad_as_mask = g_environment(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
   std::string looked;
   for (const fs::path& place : DataCandidates()) {
     std::error_code error;

@@ -151,6 +151,7 @@ class Frontend {
   }
 
   std::set<unsigned> pad;             // the RetroPad's buttons held down, RETRO_DEVICE_ID_JOYPAD_*
+  bool pad_as_mask = true;            // it answers with all buttons at once, as RetroArch does
   std::vector<std::uint64_t> frames;  // each retro_run's picture, hashed as the recorder's
   std::vector<std::int16_t> sound;
   bool shut_down = false;
@@ -182,6 +183,7 @@ class Frontend {
         f.sound_rate = static_cast<const retro_system_av_info*>(data)->timing.sample_rate;
         return true;
       case RETRO_ENVIRONMENT_SHUTDOWN: f.shut_down = true; return true;
+      case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS: return f.pad_as_mask;
       default: return false;
     }
   }
@@ -214,7 +216,12 @@ class Frontend {
     f.frames.push_back(XXH3_64bits(rgb.data(), rgb.size()));
   }
   static int16_t PadState(unsigned port, unsigned device, unsigned index, unsigned id) {
-    return port == 0 && device == RETRO_DEVICE_JOYPAD && index == 0 && the_->pad.count(id) != 0;
+    if (port != 0 || device != RETRO_DEVICE_JOYPAD || index != 0) return 0;
+    if (id != RETRO_DEVICE_ID_JOYPAD_MASK) return the_->pad.count(id) != 0;
+    if (!the_->pad_as_mask) return 0;
+    int mask = 0;
+    for (unsigned button : the_->pad) mask |= 1 << button;
+    return static_cast<int16_t>(mask);
   }
   static size_t Audio(const int16_t* samples, size_t frames) {
     the_->sound.insert(the_->sound.end(), samples, samples + 2 * frames);
@@ -354,7 +361,8 @@ TEST(LibretroCore, AnUnloadBeforeOrJustAfterTheFirstFrameEndsCleanly) {
 }
 
 // On the device screen each button picks its device, in the order the
-// README gives: the show goes on exactly as with that device's key.
+// README gives: the show goes on exactly as with that device's key. This
+// frontend is asked button by button, the other pad test's all at once.
 TEST(LibretroCore, OnTheDeviceScreenEachButtonPicksItsDevice) {
   const struct {
     unsigned button;
@@ -374,6 +382,7 @@ TEST(LibretroCore, OnTheDeviceScreenEachButtonPicksItsDevice) {
     keyboard.Unload();
 
     Frontend pad(system);
+    pad.pad_as_mask = false;
     ASSERT_TRUE(pad.Load()) << pad.log;
     PlayPad(pad, {{kDeviceScreen, button, 3}}, kIntoTheMusic);
     EXPECT_FALSE(pad.shut_down) << "button for device " << key << " ended the show";
