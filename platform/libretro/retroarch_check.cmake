@@ -12,9 +12,8 @@
 #   cmake -DCORE=<core> -DRECORDER=<xmasdemo-record> -DDATA=<run directory>
 #         -DWORK_DIR=<scratch folder> -DFRAMES=<n> [-DPAD=<presses>] [-DSCREEN=carol]
 #         -P retroarch_check.cmake
-# PAD is a list of presses, split by commas; a press is RETRACE:BUTTON:KEY, BUTTON a RetroPad button (A, B, X, Y, L,
-# R, SELECT, START, UP, DOWN, LEFT, RIGHT) held for five frames, KEY the key
-# the core is to make of it there.
+# PAD is a list of presses, split by commas, each RETRACE:BUTTON:KEY as
+# pad_movie.py takes them.
 cmake_minimum_required(VERSION 3.20)
 
 find_program(RETROARCH retroarch)
@@ -31,35 +30,11 @@ file(MAKE_DIRECTORY ${WORK_DIR}/home ${WORK_DIR}/runtime ${WORK_DIR}/system)
 file(CHMOD ${WORK_DIR}/runtime DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 file(CREATE_LINK ${DATA} ${WORK_DIR}/system/xmasdemo SYMBOLIC)
 
-# The recorder's key script (the presses' keys, then a Space a second after
-# the frame, so that the show does not stop at a wait before it), the input
-# movie when there are presses, and the time of frame FRAMES - 1 as the
-# recorder's --at takes it and as its trace writes it. The movie is
-# RetroArch 1.14's: a header of "BSV1", serializer, content checksum and
-# state size (no state: the core has none), then for each frame the one
-# read the core makes of the pad, all buttons as a mask, 16 bits little-end.
+# The recorder's key script, the input movie when there are presses, and
+# the time of frame FRAMES - 1 (pad_movie.py).
 string(REPLACE "," ";" presses "${PAD}")
-execute_process(
-  COMMAND ${PYTHON} -c [=[
-import struct, sys
-work, frames, presses = sys.argv[1], int(sys.argv[2]), [p.split(':') for p in sys.argv[3:] if p]
-buttons = ['B', 'Y', 'SELECT', 'START', 'UP', 'DOWN', 'LEFT', 'RIGHT', 'A', 'X', 'L', 'R']
-rate, held = 70.086, 5
-with open(work + '/keys.txt', 'w') as keys:
-    for retrace, _, key in presses:
-        keys.write('%.9f %s\n' % (int(retrace) / rate, key))
-    keys.write('%.9f Space\n' % (frames / rate + 1))
-if presses:
-    masks = [0] * max([frames] + [int(retrace) + held for retrace, _, _ in presses])
-    for retrace, button, _ in presses:
-        for f in range(int(retrace), int(retrace) + held):
-            masks[f] |= 1 << buttons.index(button)
-    with open(work + '/pad.bsv', 'wb') as movie:
-        movie.write(b'BSV1' + bytes(12) + struct.pack('<%dH' % len(masks), *masks))
-print('%.6f;%.6f' % ((frames - 1 + 0.001) / rate, (frames - 1) / rate), end='')
-]=]
-    ${WORK_DIR} ${FRAMES} ${presses}
-  OUTPUT_VARIABLE times RESULT_VARIABLE code ERROR_VARIABLE err)
+execute_process(COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/pad_movie.py ${WORK_DIR} ${FRAMES} ${presses}
+                OUTPUT_VARIABLE times RESULT_VARIABLE code ERROR_VARIABLE err)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "could not write the key script and the movie: ${err}")
 endif()
