@@ -77,6 +77,7 @@ std::optional<DosHandle> OpenDosFile(std::string_view name) {
   Machine& m = TheMachine();
   const DosHandle handle = m.next_handle++;
   m.files.emplace(handle, OpenFile(descriptor, DosSize(info.st_size)));
+  if (m.host) m.host->Opened(name);
   return handle;
 }
 

@@ -30,6 +30,8 @@
 // on one retrace; a sleep within the frame moves the clock and returns at
 // once. Only one of the two threads runs at a time, so the demo's calls stay
 // on one thread. platform/libretro/ is such a host.
+#include <string_view>
+
 #include "platform/audio_output.h"
 #include "platform/clock.h"
 #include "platform/keyboard.h"
@@ -75,6 +77,11 @@ class Host {
   virtual bool WaitForAnyKey(KeyQueue& queue) = 0;
 
   virtual AudioOutput& Audio() = 0;
+
+  // The demo has opened `name` (as it asked for it) to read. The demo opens
+  // each screen's picture as the screen comes, so a host can tell from this
+  // which screen is up.
+  virtual void Opened(std::string_view /*name*/) {}
 };
 
 }  // namespace pc

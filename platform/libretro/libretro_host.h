@@ -16,6 +16,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -60,6 +61,10 @@ class LibretroHost : public RealTimeHost {
   std::vector<std::int16_t> TakeSound();
   int SoundRate() const { return sound_rate_; }
   static constexpr int kFirstSoundRate = 44100;
+  // The name of the file the demo opened last, as it asked for it: each
+  // screen opens its picture as it comes, so this tells which one is up.
+  // Read between frames.
+  const std::string& LastOpened() const { return last_opened_; }
 
  private:
   Ticks RawTime() override { return raw_; }
@@ -67,6 +72,7 @@ class LibretroHost : public RealTimeHost {
   void PumpEvents(const KeyQueue& queue) override;
   void Present(std::int64_t retrace) override;
   int StopCode() override;
+  void Opened(std::string_view name) override { last_opened_ = name; }
 
   void RunDemo(std::function<void()> program);
   void TakePicture();
@@ -83,6 +89,7 @@ class LibretroHost : public RealTimeHost {
   std::vector<std::int16_t> sound_;
   int sound_rate_ = kFirstSoundRate;
   Ticks sound_until_ = 0;  // the time up to which sound has been made
+  std::string last_opened_;
 
   std::mutex mutex_;
   std::condition_variable turn_changed_;

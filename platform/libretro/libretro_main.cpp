@@ -7,9 +7,12 @@
 #include <dlfcn.h>
 #include <libretro.h>
 
+#include <array>
+#include <cctype>
 #include <cstdarg>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -31,6 +34,7 @@ retro_environment_t g_environment = nullptr;
 retro_video_refresh_t g_video = nullptr;
 retro_audio_sample_batch_t g_audio_batch = nullptr;
 retro_input_poll_t g_input_poll = nullptr;
+retro_input_state_t g_input_state = nullptr;
 retro_log_printf_t g_log = nullptr;
 
 // The demo's printed lines, each to the frontend's log.
@@ -51,6 +55,42 @@ class LogLines : public std::stringbuf {
   retro_log_level level_;
 };
 
+// The RetroPad, for a machine with no keyboard. Everywhere the d-pad's Up
+// and Down are the arrows, A and Start are Enter and B is Esc. On the device
+// screen, whose lines are the devices 1 to 6, the buttons pick them instead:
+// A 1, B 2, X 3, Y 4, Select 5, R 6, in the order of their lines; the d-pad
+// and Start stay what they are (a key that picks no device ends the show,
+// as on the keyboard). Elsewhere X, Y, Select and R do nothing.
+struct PadButton {
+  unsigned id;      // RETRO_DEVICE_ID_JOYPAD_*
+  const char* key;  // its key, or null when it has none
+  const char* on_device_screen;
+  const char* description;  // for the frontend's list of controls
+};
+// clang-format off
+// One row a button, its key elsewhere and on the device screen side by side.
+constexpr PadButton kPadButtons[] = {
+    {RETRO_DEVICE_ID_JOYPAD_UP,     "Up",    "Up",    "Up"},
+    {RETRO_DEVICE_ID_JOYPAD_DOWN,   "Down",  "Down",  "Down"},
+    {RETRO_DEVICE_ID_JOYPAD_A,      "Enter", "1",     "Enter (device 1 on the device screen)"},
+    {RETRO_DEVICE_ID_JOYPAD_B,      "Esc",   "2",     "Esc (device 2 on the device screen)"},
+    {RETRO_DEVICE_ID_JOYPAD_X,      nullptr, "3",     "Device 3 on the device screen"},
+    {RETRO_DEVICE_ID_JOYPAD_Y,      nullptr, "4",     "Device 4 on the device screen"},
+    {RETRO_DEVICE_ID_JOYPAD_SELECT, nullptr, "5",     "Device 5 on the device screen"},
+    {RETRO_DEVICE_ID_JOYPAD_R,      nullptr, "6",     "Device 6 on the device screen"},
+    {RETRO_DEVICE_ID_JOYPAD_START,  "Enter", "Enter", "Enter"},
+};
+// clang-format on
+constexpr std::size_t kPadButtonCount = std::size(kPadButtons);
+
+// The device screen is up from the opening of its picture until the demo
+// opens another file (the driver file, once a device is picked).
+bool DeviceScreenUp(const pc::LibretroHost& host) {
+  std::string name = host.LastOpened();
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name == "sndcard.bsv";
+}
+
 struct Core {
   fs::path data;
   LogLines out_lines{RETRO_LOG_INFO}, err_lines{RETRO_LOG_ERROR};
@@ -58,6 +98,8 @@ struct Core {
   std::unique_ptr<pc::LibretroHost> host;
   bool ended = false;                                  // the program has ended and its last screen was shown
   int sound_rate = pc::LibretroHost::kFirstSoundRate;  // as the frontend was last told
+  std::array<bool, kPadButtonCount> pad_held{};        // as the last frame found the buttons
+  bool pad_as_mask = false;                            // the frontend answers with all buttons at once
 };
 std::optional<Core> g_core;
 
@@ -119,6 +161,34 @@ void RETRO_CALLCONV OnKeyboard(bool down, unsigned keycode, std::uint32_t charac
   if (std::string text = KeyText(keycode, character); !text.empty()) g_core->host->Key(std::move(text));
 }
 
+// A button gives its key once as it goes down, however long it is held.
+// A frontend that can answer with all buttons at once is asked once a frame.
+void ReadPad(Core& core) {
+  if (!g_input_state) return;
+  const bool device_screen = DeviceScreenUp(*core.host);
+  const auto mask =
+      core.pad_as_mask
+          ? static_cast<std::uint16_t>(g_input_state(0, RETRO_DEVICE_JOYPAD, 0, RETRO_DEVICE_ID_JOYPAD_MASK))
+          : std::uint16_t{0};
+  for (std::size_t b = 0; b < kPadButtonCount; ++b) {
+    const PadButton& button = kPadButtons[b];
+    const bool held =
+        core.pad_as_mask ? (mask >> button.id & 1) != 0 : g_input_state(0, RETRO_DEVICE_JOYPAD, 0, button.id) != 0;
+    const bool pressed = held && !core.pad_held[b];
+    core.pad_held[b] = held;
+    const char* key = device_screen ? button.on_device_screen : button.key;
+    if (pressed && key) core.host->Key(pc::KeyFromName(key));
+  }
+}
+
+void DescribePad() {
+  std::vector<retro_input_descriptor> descriptors;
+  for (const PadButton& button : kPadButtons)
+    descriptors.push_back({0, RETRO_DEVICE_JOYPAD, 0, button.id, button.description});
+  descriptors.push_back({});
+  g_environment(RETRO_ENVIRONMENT_SET_INPUT_DESCRIPTORS, descriptors.data());
+}
+
 }  // namespace
 
 RETRO_API unsigned retro_api_version() { return RETRO_API_VERSION; }
@@ -132,7 +202,7 @@ RETRO_API void retro_set_video_refresh(retro_video_refresh_t video) { g_video = 
 RETRO_API void retro_set_audio_sample(retro_audio_sample_t) {}
 RETRO_API void retro_set_audio_sample_batch(retro_audio_sample_batch_t batch) { g_audio_batch = batch; }
 RETRO_API void retro_set_input_poll(retro_input_poll_t poll) { g_input_poll = poll; }
-RETRO_API void retro_set_input_state(retro_input_state_t) {}
+RETRO_API void retro_set_input_state(retro_input_state_t state) { g_input_state = state; }
 
 RETRO_API void retro_init() {
   retro_log_callback log{};
@@ -175,6 +245,8 @@ RETRO_API bool retro_load_game(const retro_game_info*) {
   }
   retro_keyboard_callback keyboard{OnKeyboard};
   g_environment(RETRO_ENVIRONMENT_SET_KEYBOARD_CALLBACK, &keyboard);
+  DescribePad();
+  g_core->pad_as_mask = g_environment(RETRO_ENVIRONMENT_GET_INPUT_BITMASKS, nullptr);
   std::string looked;
   for (const fs::path& place : DataCandidates()) {
     std::error_code error;
@@ -209,6 +281,7 @@ RETRO_API void retro_run() {
     g_video(nullptr, 0, 0, 0);  // the frame stays as it was
     return;
   }
+  ReadPad(core);
   core.ended = !core.host->RunFrame();
   const pc::LibretroHost& host = *core.host;
   g_video(host.Picture().data(), static_cast<unsigned>(host.PictureWidth()),

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <libretro.h>
+#include <sys/wait.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,8 +67,9 @@ struct Recording {
   int rate = 0, channels = 0;
 };
 
-// The recorder's trace and WAV for the same keys.
-Recording Record(const std::vector<Key>& keys, const fs::path& dir) {
+// The recorder's trace and WAV for the same keys; `exit_code` 2 when the
+// keys leave the show waiting for another.
+Recording Record(const std::vector<Key>& keys, const fs::path& dir, int exit_code = 0) {
   std::ofstream script(dir / "keys.txt");
   for (const Key& key : keys) {
     char seconds[32];
@@ -76,7 +79,8 @@ Recording Record(const std::vector<Key>& keys, const fs::path& dir) {
   script.close();
   const std::string command = std::string(XMAS_RECORDER) + " --keys " + (dir / "keys.txt").string() + " --out " +
                               (dir / "out").string() + " --data " XMAS_RUN_DIR " --wav >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == exit_code) << command << ": " << status;
   Recording r;
   std::ifstream trace(dir / "out/trace.txt");
   std::string line;
@@ -115,8 +119,7 @@ class Frontend {
     Call<void (*)(retro_video_refresh_t)>("retro_set_video_refresh")(&Video);
     Call<void (*)(retro_audio_sample_batch_t)>("retro_set_audio_sample_batch")(&Audio);
     Call<void (*)(retro_input_poll_t)>("retro_set_input_poll")([] {});
-    Call<void (*)(retro_input_state_t)>("retro_set_input_state")(
-        [](unsigned, unsigned, unsigned, unsigned) -> int16_t { return 0; });
+    Call<void (*)(retro_input_state_t)>("retro_set_input_state")(&PadState);
     Call<void (*)()>("retro_init")();
   }
   ~Frontend() {
@@ -147,6 +150,8 @@ class Frontend {
     keyboard_(false, code, 0, 0);
   }
 
+  std::set<unsigned> pad;             // the RetroPad's buttons held down, RETRO_DEVICE_ID_JOYPAD_*
+  bool pad_as_mask = true;            // it answers with all buttons at once, as RetroArch does
   std::vector<std::uint64_t> frames;  // each retro_run's picture, hashed as the recorder's
   std::vector<std::int16_t> sound;
   bool shut_down = false;
@@ -178,6 +183,7 @@ class Frontend {
         f.sound_rate = static_cast<const retro_system_av_info*>(data)->timing.sample_rate;
         return true;
       case RETRO_ENVIRONMENT_SHUTDOWN: f.shut_down = true; return true;
+      case RETRO_ENVIRONMENT_GET_INPUT_BITMASKS: return f.pad_as_mask;
       default: return false;
     }
   }
@@ -209,6 +215,14 @@ class Frontend {
     }
     f.frames.push_back(XXH3_64bits(rgb.data(), rgb.size()));
   }
+  static int16_t PadState(unsigned port, unsigned device, unsigned index, unsigned id) {
+    if (port != 0 || device != RETRO_DEVICE_JOYPAD || index != 0) return 0;
+    if (id != RETRO_DEVICE_ID_JOYPAD_MASK) return the_->pad.count(id) != 0;
+    if (!the_->pad_as_mask) return 0;
+    int mask = 0;
+    for (unsigned button : the_->pad) mask |= 1 << button;
+    return static_cast<int16_t>(mask);
+  }
   static size_t Audio(const int16_t* samples, size_t frames) {
     the_->sound.insert(the_->sound.end(), samples, samples + 2 * frames);
     return frames;
@@ -236,6 +250,25 @@ void Play(Frontend& frontend, const std::vector<Key>& keys, std::int64_t frames)
     frontend.Run();
   }
 }
+
+// A RetroPad button held down for `frames` retro_run calls from `retrace`.
+struct PadPress {
+  std::int64_t retrace;
+  unsigned button;
+  std::int64_t frames;
+};
+
+void PlayPad(Frontend& frontend, const std::vector<PadPress>& presses, std::int64_t frames) {
+  for (std::int64_t k = 0; k < frames && !frontend.shut_down; ++k) {
+    frontend.pad.clear();
+    for (const PadPress& press : presses)
+      if (k >= press.retrace && k < press.retrace + press.frames) frontend.pad.insert(press.button);
+    frontend.Run();
+  }
+}
+
+// The retrace at which the device screen is up and waits for its key.
+constexpr std::int64_t kDeviceScreen = 420;
 
 std::vector<std::int16_t> FromFirstSound(const std::vector<std::int16_t>& sound) {
   std::size_t first = 0;
@@ -325,6 +358,73 @@ TEST(LibretroCore, AnUnloadBeforeOrJustAfterTheFirstFrameEndsCleanly) {
     frontend.Unload();
     EXPECT_EQ(static_cast<int>(frontend.frames.size()), frames);
   }
+}
+
+// On the device screen each button picks its device, in the order the
+// README gives: the show goes on exactly as with that device's key. This
+// frontend is asked button by button, the other pad test's all at once.
+TEST(LibretroCore, OnTheDeviceScreenEachButtonPicksItsDevice) {
+  const struct {
+    unsigned button;
+    const char* key;
+  } kDeviceButtons[] = {
+      {RETRO_DEVICE_ID_JOYPAD_A, "1"}, {RETRO_DEVICE_ID_JOYPAD_B, "2"},      {RETRO_DEVICE_ID_JOYPAD_X, "3"},
+      {RETRO_DEVICE_ID_JOYPAD_Y, "4"}, {RETRO_DEVICE_ID_JOYPAD_SELECT, "5"}, {RETRO_DEVICE_ID_JOYPAD_R, "6"},
+  };
+  const fs::path system = SystemFolder();
+  constexpr std::int64_t kIntoTheMusic = kDeviceScreen + 900;
+  for (const auto& [button, key] : kDeviceButtons) {
+    Frontend keyboard(system);
+    ASSERT_TRUE(keyboard.Load()) << keyboard.log;
+    Play(keyboard, {{kDeviceScreen, key}}, kIntoTheMusic);
+    const std::vector<std::uint64_t> frames = keyboard.frames;
+    const std::vector<std::int16_t> sound = keyboard.sound;
+    keyboard.Unload();
+
+    Frontend pad(system);
+    pad.pad_as_mask = false;
+    ASSERT_TRUE(pad.Load()) << pad.log;
+    PlayPad(pad, {{kDeviceScreen, button, 3}}, kIntoTheMusic);
+    EXPECT_FALSE(pad.shut_down) << "button for device " << key << " ended the show";
+    EXPECT_EQ(pad.frames, frames) << "button for device " << key;
+    EXPECT_TRUE(pad.sound == sound) << "button for device " << key << " played another device's sound";
+  }
+}
+
+// The pad alone, from the device screen into a carol, back to the menu, the
+// next carol and back, with every button held a while: frame for frame the
+// recorder's with the keyboard's keys. X, Y, Select, L and R pressed in the
+// titles' pause, the menu and a carol give no key, or the pause would end
+// early and the frames differ.
+TEST(LibretroCore, ThePadAloneGoesIntoACarolAndBackAndItsFaceButtonsPickNothingElsewhere) {
+  const std::int64_t menu = kDeviceScreen + 500, carol = menu + 1400, back = carol + 400, second = back + 900;
+  const std::vector<PadPress> presses = {
+      {kDeviceScreen, RETRO_DEVICE_ID_JOYPAD_SELECT, 20}, {kDeviceScreen + 100, RETRO_DEVICE_ID_JOYPAD_X, 5},
+      {kDeviceScreen + 150, RETRO_DEVICE_ID_JOYPAD_Y, 5}, {kDeviceScreen + 200, RETRO_DEVICE_ID_JOYPAD_SELECT, 5},
+      {kDeviceScreen + 250, RETRO_DEVICE_ID_JOYPAD_R, 5}, {kDeviceScreen + 300, RETRO_DEVICE_ID_JOYPAD_L, 5},
+      {menu, RETRO_DEVICE_ID_JOYPAD_START, 30},           {menu + 700, RETRO_DEVICE_ID_JOYPAD_X, 5},
+      {menu + 750, RETRO_DEVICE_ID_JOYPAD_SELECT, 5},     {carol, RETRO_DEVICE_ID_JOYPAD_B, 30},
+      {back - 50, RETRO_DEVICE_ID_JOYPAD_Y, 5},           {back, RETRO_DEVICE_ID_JOYPAD_DOWN, 40},
+      {back + 100, RETRO_DEVICE_ID_JOYPAD_A, 30},         {second, RETRO_DEVICE_ID_JOYPAD_B, 10},
+  };
+  const std::vector<Key> keys = {{kDeviceScreen, "5"}, {menu, "Enter"},       {carol, "Esc"},
+                                 {back, "Down"},       {back + 100, "Enter"}, {second, "Esc"}};
+  // The menu waits for a key after the last, which the recorder ends on.
+  const Recording recording = Record(keys, ScratchFolder("pad_path"), 2);
+  ASSERT_FALSE(recording.frames.empty());
+  const std::int64_t last = recording.frames.rbegin()->first;
+  ASSERT_GT(last, second);
+
+  Frontend frontend(SystemFolder());
+  ASSERT_TRUE(frontend.Load()) << frontend.log;
+  PlayPad(frontend, presses, last + 1);
+  ASSERT_EQ(static_cast<std::int64_t>(frontend.frames.size()), last + 1);
+  int differing = 0;
+  for (const auto& [retrace, hash] : recording.frames) {
+    if (frontend.frames[retrace] == hash) continue;
+    if (++differing <= 5) ADD_FAILURE() << "frame " << retrace << " differs from the recorder's";
+  }
+  EXPECT_EQ(differing, 0) << "of " << recording.frames.size() << " frames";
 }
 
 }  // namespace
