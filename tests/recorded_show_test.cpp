@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "carol_list.h"
+#include "platform/headless/recorder/media_files.h"
 #include "scenes/effects/effects.h"
 
 namespace {
@@ -227,6 +228,31 @@ TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
   // One for every 300th frame shown, repeated pictures too.
   EXPECT_EQ(pngs, std::llround(first.frames.back().seconds * 70.086) / 300);
   EXPECT_GE(pngs, 10);
+}
+
+// A WAV file's RIFF size (36 header bytes and the data) is a 32-bit field:
+// the sound that fits, for mono and stereo, fills it to the last whole
+// frame, and a block that would go past it is refused by name before any of
+// its samples is read, leaving no file.
+TEST_F(RecordedShow, SoundTooLongForAWavFileIsRefusedNotWrapped) {
+  for (const int channels : {1, 2}) {
+    const std::uint64_t fit = rec::WavFramesThatFit(channels), frame_bytes = 2u * channels;
+    EXPECT_LE(36 + fit * frame_bytes, 0xFFFFFFFFu) << channels;
+    EXPECT_GT(36 + (fit + 1) * frame_bytes, 0xFFFFFFFFu) << channels;
+  }
+  const fs::path wav = dir_ / "long.wav";
+  rec::WavWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(wav, 44100, 2, error)) << error;
+  const std::int16_t frame[2] = {1, -1};
+  ASSERT_TRUE(writer.Write(frame, 1, error)) << error;
+  EXPECT_FALSE(writer.Write(frame, rec::WavFramesThatFit(2), error));
+  EXPECT_EQ(error, "cannot write " + wav.string() +
+                       ": the sound runs longer than a WAV file can hold (6 h 45 min at 44100 Hz)");
+  std::string closing;
+  EXPECT_FALSE(writer.Close(closing));
+  EXPECT_FALSE(fs::exists(wav));
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // A picture as RGB bytes, decoded by ffmpeg: a PNG file, or frame `frame`
