@@ -2,6 +2,9 @@
 // Each shown frame to the sinks, converted on threads.
 #include "platform/headless/recorder/frame_writer.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <new>
 
 #include "platform/clock.h"
@@ -17,12 +20,20 @@ bool AnyInOrder(const std::vector<Sink*>& sinks) {
   return false;
 }
 
+// The show's own thread needs a processor to itself: it is the one the
+// recording waits for (on two processors, a second worker took a third of
+// it). The workers share what is left, at least one.
+int WorkerCount(const std::vector<Sink*>& sinks) {
+  // A sink that takes its frames in order takes them from one worker.
+  if (AnyInOrder(sinks)) return 1;
+  cpu_set_t usable;
+  const int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 2;
+  return std::clamp(processors - 1, 1, 2);
+}
+
 }  // namespace
 
-FrameWriter::FrameWriter(std::vector<Sink*> sinks)
-    : sinks_(std::move(sinks)),
-      // A sink that takes its frames in order takes them from one worker.
-      worker_count_(AnyInOrder(sinks_) ? 1 : 2) {
+FrameWriter::FrameWriter(std::vector<Sink*> sinks) : sinks_(std::move(sinks)), worker_count_(WorkerCount(sinks_)) {
   try {
     for (int i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { Run(); });
   } catch (...) {

@@ -4,10 +4,10 @@
 // picture where the sink wants it and, in the order shown, as its status
 // and hash. Turning a screen into pixels and hashing it costs about as much
 // as the show itself, so it runs on threads of their own: the screens that
-// changed are converted and hashed as they come, two at a time unless a sink
-// takes them in order, and the lines are given out in the order the frames
-// were shown. The files do not depend on the threads, only the time a
-// recording takes.
+// changed are converted and hashed as they come, two at a time where the
+// show leaves two processors and no sink takes them in order, and the lines
+// are given out in the order the frames were shown. The files do not depend
+// on the threads, only the time a recording takes.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
