@@ -4,6 +4,7 @@
 // built as the show goes: a run whose script has run out stops where the
 // menu waits for a key, and the trace's last line says when that was.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "carol_list.h"
+#include "platform/headless/recorder/media_files.h"
 #include "scenes/effects/effects.h"
 
 namespace {
@@ -51,11 +53,13 @@ class RecordedShow : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Recording Record(const std::string& script, const std::string& name, const std::string& extra = "") {
+  // `prefix` goes before the program, as "taskset -c 3 ".
+  Recording Record(const std::string& script, const std::string& name, const std::string& extra = "",
+                   const std::string& prefix = "") {
     const fs::path keys = dir_ / (name + ".keys");
     std::ofstream(keys) << script;
     const fs::path out = dir_ / name;
-    const std::string command = std::string(XMAS_RECORDER) + " --keys " + keys.string() + " --out " + out.string() +
+    const std::string command = prefix + XMAS_RECORDER + " --keys " + keys.string() + " --out " + out.string() +
                                 " --data " XMAS_RUN_DIR " " + extra + " >" + (dir_ / (name + ".log")).string() +
                                 " 2>&1";
     Recording run;
@@ -209,10 +213,22 @@ void ExpectWavOf16BitStereo(const fs::path& wav) {
   EXPECT_EQ(Slurp(said), "2 2 44100 " + std::to_string((bytes.size() - 44) / 4) + "\n");
 }
 
+// The first processor this process may run on.
+int AProcessorOfOurs() {
+  cpu_set_t usable;
+  if (sched_getaffinity(0, sizeof usable, &usable) != 0) return 0;
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &usable)) ++cpu;
+  return cpu;
+}
+
+// The second recording runs on one processor, where the pictures are
+// converted by one thread and not two: the files are the same.
 TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
   const std::string script = Key(0.5, "5") + Key(9, "Enter") + Key(40, "Esc") + Key(45, "Up");
   const Recording first = Record(script, "first", "--every 300 --wav");
-  const Recording second = Record(script, "second", "--every 300 --wav");
+  const Recording second =
+      Record(script, "second", "--every 300 --wav", "taskset -c " + std::to_string(AProcessorOfOurs()) + " ");
   ASSERT_EQ(first.exit_code, 2) << first.output;
   EXPECT_EQ(first.trace, second.trace);
   EXPECT_EQ(Slurp(dir_ / "first" / "audio.wav"), Slurp(dir_ / "second" / "audio.wav"));
@@ -227,6 +243,31 @@ TEST_F(RecordedShow, TwoRecordingsAreByteIdentical) {
   // One for every 300th frame shown, repeated pictures too.
   EXPECT_EQ(pngs, std::llround(first.frames.back().seconds * 70.086) / 300);
   EXPECT_GE(pngs, 10);
+}
+
+// A WAV file's RIFF size (36 header bytes and the data) is a 32-bit field:
+// the sound that fits, for mono and stereo, fills it to the last whole
+// frame, and a block that would go past it is refused by name before any of
+// its samples is read, leaving no file.
+TEST_F(RecordedShow, SoundTooLongForAWavFileIsRefusedNotWrapped) {
+  for (const int channels : {1, 2}) {
+    const std::uint64_t fit = rec::WavFramesThatFit(channels), frame_bytes = 2u * channels;
+    EXPECT_LE(36 + fit * frame_bytes, 0xFFFFFFFFu) << channels;
+    EXPECT_GT(36 + (fit + 1) * frame_bytes, 0xFFFFFFFFu) << channels;
+  }
+  const fs::path wav = dir_ / "long.wav";
+  rec::WavWriter writer;
+  std::string error;
+  ASSERT_TRUE(writer.Open(wav, 44100, 2, error)) << error;
+  const std::int16_t frame[2] = {1, -1};
+  ASSERT_TRUE(writer.Write(frame, 1, error)) << error;
+  EXPECT_FALSE(writer.Write(frame, rec::WavFramesThatFit(2), error));
+  EXPECT_EQ(error, "cannot write " + wav.string() +
+                       ": the sound runs longer than a WAV file can hold (6 h 45 min at 44100 Hz)");
+  std::string closing;
+  EXPECT_FALSE(writer.Close(closing));
+  EXPECT_FALSE(fs::exists(wav));
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 // A picture as RGB bytes, decoded by ffmpeg: a PNG file, or frame `frame`

@@ -2,6 +2,9 @@
 // Each shown frame to the sinks, converted on threads.
 #include "platform/headless/recorder/frame_writer.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <new>
 
 #include "platform/clock.h"
@@ -17,14 +20,22 @@ bool AnyInOrder(const std::vector<Sink*>& sinks) {
   return false;
 }
 
+// The show's own thread needs a processor to itself: it is the one the
+// recording waits for (on two processors, a second worker took a third of
+// it). The workers share what is left, at least one.
+int WorkerCount(const std::vector<Sink*>& sinks) {
+  // A sink that takes its frames in order takes them from one worker.
+  if (AnyInOrder(sinks)) return 1;
+  cpu_set_t usable;
+  const int processors = sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 2;
+  return std::clamp(processors - 1, 1, 2);
+}
+
 }  // namespace
 
-FrameWriter::FrameWriter(std::vector<Sink*> sinks)
-    : sinks_(std::move(sinks)),
-      // A sink that takes its frames in order takes them from one worker.
-      worker_count_(AnyInOrder(sinks_) ? 1 : 2) {
+FrameWriter::FrameWriter(std::vector<Sink*> sinks) : sinks_(std::move(sinks)), in_order_(AnyInOrder(sinks_)) {
   try {
-    for (int i = 0; i < worker_count_; ++i) workers_.emplace_back([this] { Run(); });
+    for (int i = WorkerCount(sinks_); i > 0; --i) workers_.emplace_back([this] { Run(); });
   } catch (...) {
     Finish();  // the workers that did start
     throw;
@@ -37,29 +48,36 @@ FrameWriter::~FrameWriter() {
 
 void FrameWriter::Add(std::int64_t index, ShowStatus status) {
   if (batch_.empty()) WaitForSlots();
-  // Only this thread writes the slots, and only ones no worker has; a
-  // worker may read the last one at once. With two workers a repeated
-  // picture that a sink wants is converted again: the worker that has the
-  // picture may have gone on to the next one.
+  // Only this thread writes the slots, and only ones no converter has; a
+  // converter may read the last one at once. Unless one worker takes every
+  // frame in order, a repeated picture that a sink wants is converted again:
+  // the thread that has the picture may have gone on to the next one.
   const int slot = (last_slot_ + 1) % static_cast<int>(kSlots);
   pc::ScreenState& screen = screens_[static_cast<std::size_t>(slot)];
   pc::ReadScreenState(screen);
-  const bool same = last_slot_ >= 0 && (worker_count_ == 1 || !WantsPicture(index)) &&
+  const bool same = last_slot_ >= 0 && (in_order_ || !WantsPicture(index)) &&
                     pc::SamePicture(screen, screens_[static_cast<std::size_t>(last_slot_)]);
   if (!same) last_slot_ = slot;
   batch_.push_back({index, std::move(status), same ? -1 : slot});
   if (batch_.size() == kBatch) HandOver();
 }
 
-// The slots the next batch may fill are free once the workers are done with
-// the batch that had them.
+// The slots the next batch may fill are free once the converters are done
+// with the batch that had them. Rather than wait for the workers, this
+// thread converts a batch itself, unless the frames must go in order.
 void FrameWriter::WaitForSlots() {
   std::unique_lock lock(mutex_);
-  freed_.wait(lock, [this] {
+  for (;;) {
+    bool free = true;
     for (std::size_t k = 1; k <= kBatch; ++k)
-      if (busy_[(static_cast<std::size_t>(last_slot_ + 1) + k - 1) % kSlots]) return false;
-    return true;
-  });
+      free = free && !busy_[(static_cast<std::size_t>(last_slot_ + 1) + k - 1) % kSlots];
+    if (free) return;
+    if (!in_order_ && !queue_.empty()) {
+      ConvertBatch(lock, helper_image_);
+    } else {
+      freed_.wait(lock);
+    }
+  }
 }
 
 void FrameWriter::HandOver() {
@@ -91,42 +109,43 @@ std::string FrameWriter::Finish() {
 
 void FrameWriter::Run() {
   pc::RgbFrame image;
+  std::unique_lock lock(mutex_);
   for (;;) {
-    Batch batch;
-    std::string error;
-    {
-      std::unique_lock lock(mutex_);
-      added_.wait(lock, [this] { return !queue_.empty() || finishing_; });
-      if (queue_.empty()) return;
-      batch = std::move(queue_.front());
-      queue_.pop_front();
-      error = error_;
-    }
-    // After a failure the frames are only taken off the queue, so that the
-    // show can still run to its end and the failure be reported then.
-    for (Item& item : batch) {
-      if (!error.empty() || (item.slot < 0 && worker_count_ > 1)) continue;
-      try {
-        Convert(item, image);
-      } catch (const std::bad_alloc&) {
-        Fail("out of memory");
-      }
-    }
-    std::lock_guard lock(mutex_);
-    for (const Item& item : batch) {
-      if (item.slot >= 0) busy_[static_cast<std::size_t>(item.slot)] = false;
-      Line& line = lines_[item.line - first_line_];
-      line.done = true;
-      line.graphics = item.graphics;
-      line.hash = item.hash;
-    }
-    WriteDoneLines();
-    freed_.notify_one();
+    added_.wait(lock, [this] { return !queue_.empty() || finishing_; });
+    if (queue_.empty()) return;
+    ConvertBatch(lock, image);
   }
 }
 
-// With one worker every item comes here, in order: a repeated picture is
-// still the worker's `image`.
+void FrameWriter::ConvertBatch(std::unique_lock<std::mutex>& lock, pc::RgbFrame& image) {
+  Batch batch = std::move(queue_.front());
+  queue_.pop_front();
+  const std::string error = error_;
+  lock.unlock();
+  // After a failure the frames are only taken off the queue, so that the
+  // show can still run to its end and the failure be reported then.
+  for (Item& item : batch) {
+    if (!error.empty() || (item.slot < 0 && !in_order_)) continue;
+    try {
+      Convert(item, image);
+    } catch (const std::bad_alloc&) {
+      Fail("out of memory");
+    }
+  }
+  lock.lock();
+  for (const Item& item : batch) {
+    if (item.slot >= 0) busy_[static_cast<std::size_t>(item.slot)] = false;
+    Line& line = lines_[item.line - first_line_];
+    line.done = true;
+    line.graphics = item.graphics;
+    line.hash = item.hash;
+  }
+  WriteDoneLines();
+  freed_.notify_one();
+}
+
+// When one worker takes the frames in order every item comes here: a
+// repeated picture is still the worker's `image`.
 void FrameWriter::Convert(Item& item, pc::RgbFrame& image) {
   if (item.slot >= 0) {
     pc::CaptureInto(screens_[static_cast<std::size_t>(item.slot)], image);

@@ -4,10 +4,11 @@
 // picture where the sink wants it and, in the order shown, as its status
 // and hash. Turning a screen into pixels and hashing it costs about as much
 // as the show itself, so it runs on threads of their own: the screens that
-// changed are converted and hashed as they come, two at a time unless a sink
-// takes them in order, and the lines are given out in the order the frames
-// were shown. The files do not depend on the threads, only the time a
-// recording takes.
+// changed are converted and hashed as they come, two at a time where the
+// show leaves two processors, and by the show's thread too when it would
+// otherwise wait for them; a sink that takes the pictures in order gets one
+// worker alone. The lines are given out in the order the frames were shown.
+// The files do not depend on the threads, only the time a recording takes.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -65,6 +66,9 @@ class FrameWriter {
   void WaitForSlots();
   void HandOver();
   void Run();
+  // Takes the batch at the head of the queue, converts it without the lock
+  // and marks it done; called with the lock held, returns with it held.
+  void ConvertBatch(std::unique_lock<std::mutex>& lock, pc::RgbFrame& image);
   // Whether any sink wants frame `index`'s picture.
   bool WantsPicture(std::int64_t index) const;
   // Converts and hashes the item's screen and gives it to the sinks that want it.
@@ -74,10 +78,12 @@ class FrameWriter {
   void Fail(std::string error);
 
   const std::vector<Sink*> sinks_;
-  const int worker_count_;
+  const bool in_order_;  // one worker converts every frame, in the order shown
 
-  // The adding thread's own: the screens, and the batch it is filling.
+  // The adding thread's own: the screens, the batch it is filling, and the
+  // picture of a batch it converts while it waits.
   std::vector<pc::ScreenState> screens_{kSlots};
+  pc::RgbFrame helper_image_;
   int last_slot_ = -1;  // the screen the last changed frame was taken from
   Batch batch_;
 

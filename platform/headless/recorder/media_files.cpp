@@ -5,6 +5,9 @@
 #include <png.h>
 #include <sys/wait.h>
 #include <xxhash.h>
+#if defined(__x86_64__)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -126,6 +129,12 @@ bool WritePng(const std::filesystem::path& path, const pc::RgbFrame& frame, std:
   return file.Commit(error);
 }
 
+std::uint64_t WavFramesThatFit(int channels) {
+  // The RIFF size counts the 36 bytes of header after it and the data.
+  constexpr std::uint64_t kLargestRiffSize = 0xFFFFFFFF, kHeaderAfterRiffSize = 36;
+  return (kLargestRiffSize - kHeaderAfterRiffSize) / (static_cast<std::uint64_t>(channels) * 2);
+}
+
 void WavWriter::WriteHeader() {
   const auto data_bytes = static_cast<std::uint32_t>(frames_ * static_cast<std::uint64_t>(channels_) * 2);
   std::vector<std::uint8_t> header;
@@ -146,6 +155,7 @@ void WavWriter::WriteHeader() {
 
 bool WavWriter::Open(const std::filesystem::path& path, int rate, int channels, std::string& error) {
   if (!file_.Open(path, error)) return false;
+  path_ = path;
   channels_ = channels;
   frames_ = 0;
   rate_ = rate;
@@ -153,8 +163,15 @@ bool WavWriter::Open(const std::filesystem::path& path, int rate, int channels, 
   return true;
 }
 
-void WavWriter::Write(const std::int16_t* samples, std::size_t frames) {
-  if (!file_.IsOpen()) return;
+bool WavWriter::Write(const std::int16_t* samples, std::size_t frames, std::string& error) {
+  if (!file_.IsOpen()) return true;
+  if (frames > WavFramesThatFit(channels_) - frames_) {
+    const std::uint64_t minutes = WavFramesThatFit(channels_) / static_cast<std::uint64_t>(rate_) / 60;
+    error = CannotWrite(path_, "the sound runs longer than a WAV file can hold (" + std::to_string(minutes / 60) +
+                                   " h " + std::to_string(minutes % 60) + " min at " + std::to_string(rate_) + " Hz)");
+    file_.Failed(EFBIG);  // and Close would say so, without the reason
+    return false;
+  }
   // WAV data is little-endian, as is every machine this runs on; put it
   // byte by byte anyway so the file is the same everywhere.
   bytes_.clear();
@@ -162,6 +179,7 @@ void WavWriter::Write(const std::int16_t* samples, std::size_t frames) {
     Put16(bytes_, static_cast<std::uint16_t>(samples[i]));
   file_.Write(bytes_.data(), bytes_.size());
   frames_ += frames;
+  return true;
 }
 
 bool WavWriter::Close(std::string& error) {
@@ -271,6 +289,14 @@ VideoEncoder::~VideoEncoder() {
   if (pipe_) pclose(pipe_);
 }
 
-std::uint64_t FrameHash(const pc::RgbFrame& frame) { return XXH3_64bits(frame.rgb.data(), frame.rgb.size()); }
+// The same hash either way; on x86 the library picks the widest vector unit
+// the CPU has (its plain entry is built for the oldest), five times faster.
+std::uint64_t FrameHash(const pc::RgbFrame& frame) {
+#if defined(__x86_64__)
+  return XXH3_64bits_dispatch(frame.rgb.data(), frame.rgb.size());
+#else
+  return XXH3_64bits(frame.rgb.data(), frame.rgb.size());
+#endif
+}
 
 }  // namespace rec

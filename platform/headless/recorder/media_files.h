@@ -47,16 +47,23 @@ class OutputFile {
 // Writes an RGB frame as a PNG file; false with a message on failure.
 bool WritePng(const std::filesystem::path& path, const pc::RgbFrame& frame, std::string& error);
 
+// The most frames of `channels` 16-bit samples a WAV file can hold: its
+// sizes are 32-bit fields, full after about 6.7 hours of 44.1 kHz stereo.
+std::uint64_t WavFramesThatFit(int channels);
+
 // A 16-bit PCM WAV file whose sizes are filled in when it is closed.
 class WavWriter {
  public:
   bool Open(const std::filesystem::path& path, int rate, int channels, std::string& error);
-  void Write(const std::int16_t* samples, std::size_t frames);
+  // False, with the message, for sound that would not fit the file's sizes:
+  // nothing more is written, and the file is not named.
+  bool Write(const std::int16_t* samples, std::size_t frames, std::string& error);
   bool Close(std::string& error);
   bool IsOpen() const { return file_.IsOpen(); }
 
  private:
   void WriteHeader();
+  std::filesystem::path path_;
   OutputFile file_;
   int rate_ = 44100;
   int channels_ = 2;

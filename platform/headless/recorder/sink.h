@@ -32,7 +32,7 @@ class Sink {
   // Whether frame `index` needs its picture converted for this sink.
   virtual bool WantsPicture(std::int64_t) const { return false; }
   // Whether the pictures must come one after another in the order shown
-  // (a video does); else they may come from two threads at once.
+  // (a video does); else they may come from several threads at once.
   virtual bool InOrder() const { return false; }
   // Frame `index`'s picture, on a converting thread; `changed` false when it
   // is the picture of the frame before.

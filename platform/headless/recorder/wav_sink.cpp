@@ -24,10 +24,10 @@ class WavSink final : public Sink {
       if (!wav_.Open(path_, format.rate, format.channels, error)) return false;
       const std::vector<std::int16_t> silence(static_cast<std::size_t>(format.channels), 0);
       const auto lead = static_cast<std::uint64_t>(now * format.rate / pc::kTicksPerSecond);
-      for (std::uint64_t i = 0; i < lead; ++i) wav_.Write(silence.data(), 1);
+      for (std::uint64_t i = 0; i < lead; ++i)
+        if (!wav_.Write(silence.data(), 1, error)) return false;
     }
-    wav_.Write(samples, frames);
-    return true;
+    return wav_.Write(samples, frames, error);
   }
 
   void Finish(std::string& error) override {
