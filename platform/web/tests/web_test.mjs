@@ -175,8 +175,9 @@ function watchTheShow(references) {
   const followMarks = () => {
     const receive = xmasMusic.receive.bind(xmasMusic);
     xmasMusic.receive = message => {
-      if (message.type === 'position') {
-        const context = xmasMusic.context;
+      const context = xmasMusic.context;
+      // A mark can still arrive after the music closed its context.
+      if (message.type === 'position' && context) {
         const stamp = context.getOutputTimestamp();
         const heardAt = stamp.performanceTime + (message.frame / context.sampleRate - stamp.contextTime) * 1000;
         watch.marks.push({order: message.order, row: message.row, frame: message.frame, heardAt,
