@@ -49,11 +49,16 @@ class SdlHost : public RealTimeHost {
   // Called once a retrace's picture is on screen; a retrace whose screen and
   // window did not change puts none there.
   std::function<void()> on_picture;
+  // For a test that must not depend on how fast the machine runs: a clock in
+  // place of real time, its reading in ticks and a sleep until it reads at
+  // least `raw`. Both are set or neither.
+  std::function<Ticks()> raw_time;
+  std::function<void(Ticks raw)> sleep_until_raw;
 
  private:
   explicit SdlHost(std::unique_ptr<SdlDisplay> display);
-  Ticks RawTime() override { return clock_.Raw(); }
-  void SleepUntilRaw(Ticks raw) override { clock_.SleepUntil(raw); }
+  Ticks RawTime() override { return raw_time ? raw_time() : clock_.Raw(); }
+  void SleepUntilRaw(Ticks raw) override { sleep_until_raw ? sleep_until_raw(raw) : clock_.SleepUntil(raw); }
   void PumpEvents(const KeyQueue&) override { PumpEvents(); }
   void Present(std::int64_t retrace) override;
   int StopCode() override;

@@ -38,42 +38,58 @@ TEST_F(WindowHost, OnAServerWithoutDirectRenderingLoadsNoOpenGl) {
 }
 
 // The song scene with no words to show runs effect frames only: per frame
-// the effect, its retrace waits and one key poll. Of the retraces the host
-// woke for after the first `settle`, the share that put a new picture on
-// screen; Esc ends the scene after `settle + measured` of them.
-double PicturesPerRetrace(pc::SdlHost& host, std::int16_t mode, int settle, int measured) {
-  int woken = 0, shown = 0;
-  host.on_retrace = [&](std::int64_t) {
-    if (++woken != settle + measured) return;
+// the effect, its retrace waits and one key poll. The pictures put on screen
+// in the `measured` retraces after the first `settle` the host showed,
+// counted by retrace number, so that a retrace passed over counts as one
+// without a picture; Esc ends the scene at the last of them, and a scene
+// still running a few retraces later ends the program with 1.
+int PicturesInRetraces(pc::SdlHost& host, std::int16_t mode, int settle, int measured) {
+  std::int64_t first = -1, last = -1;
+  int shown = 0;
+  host.on_retrace = [&](std::int64_t retrace) {
+    if (first < 0) first = retrace;
+    last = retrace;
+    if (retrace > first + settle + measured + 10) pc::EndProgram(1);
+    if (retrace != first + settle + measured) return;
     SDL_Event esc{};
     esc.type = SDL_KEYDOWN;
     esc.key.keysym.sym = SDLK_ESCAPE;
     SDL_PushEvent(&esc);
   };
   host.on_picture = [&] {
-    if (woken > settle && woken <= settle + measured) ++shown;
+    if (last > first + settle && last <= first + settle + measured) ++shown;
   };
   std::int16_t effect_mode = mode;
   SongScene(effect_mode, -1);
   host.on_retrace = nullptr;
   host.on_picture = nullptr;
-  return static_cast<double>(shown) / measured;
+  return shown;
 }
 
-// A frame that takes a third of a retrace longer shows as 0.75 here; a
-// retrace missed now and then under load, as a few hundredths. The effects
+// The host on a clock that moves only while it sleeps, each wake-up a tenth
+// of a retrace late, longer than the retrace flag stays up: the demo's work
+// between its waits takes no time on it, so the count shows the pace the
+// waits keep and not how busy the machine is. A sleep that stopped resetting
+// the spinning-poll count adds a retrace after every third frame (52 of 70
+// here), the snowfall at every retrace shows 70 of 35, and a wake-up read at
+// its late time misses the flag and keeps the scene from its Esc. The effects
 // run in the show's order, which sets up the tables that the later ones read.
 TEST_F(WindowHost, EveryEffectShowsAFrameAtEachRetraceAndTheSnowfallAtEverySecond) {
-  pc::RunProgram([&] {
+  pc::Ticks raw = 0;
+  host_->raw_time = [&] { return raw; };
+  host_->sleep_until_raw = [&](pc::Ticks until) { raw = std::max(raw, until) + pc::kTicksPerRetrace / 10; };
+  std::int16_t mode = 0;
+  const int code = pc::RunProgram([&] {
     ResetShowState();
     FillIntroTables();
     MakeGlowSprites();
     pc::SetVideoMode(pc::VideoMode::Graphics);
-    for (std::int16_t mode = 0; mode < 8; ++mode) {
-      const double expected = mode == effect::Snowfall ? 0.5 : 1.0;
-      EXPECT_NEAR(PicturesPerRetrace(*host_, mode, 10, 70), expected, 0.06) << "effect " << mode;
+    for (; mode < 8; ++mode) {
+      const int expected = mode == effect::Snowfall ? 35 : 70;
+      EXPECT_EQ(PicturesInRetraces(*host_, mode, 10, 70), expected) << "effect " << mode;
     }
   });
+  EXPECT_EQ(code, 0) << "effect " << mode << " went on after its Esc";
 }
 
 // What a window of `width` x `height` must show of a 320x200 picture: the
