@@ -45,6 +45,20 @@ __attribute__((target("avx2"))) void WidenBlocksAvx2(const Uint32* row, int widt
   }
 }
 
+// Eight pixels a step looked up at once; bit i of each step's mask is set
+// when pixel i changed.
+__attribute__((target("avx2"))) void RecolourAvx2(const std::uint8_t* indices, const Uint32* palette, Uint32* pixels,
+                                                  int steps, std::uint8_t* masks) {
+  for (int s = 0; s < steps; ++s) {
+    const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + 8 * s)));
+    const __m256i pixel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), index, 4);
+    auto* at = reinterpret_cast<__m256i*>(pixels + 8 * s);
+    const __m256i same = _mm256_cmpeq_epi32(pixel, _mm256_loadu_si256(at));
+    masks[s] = static_cast<std::uint8_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(same)));
+    _mm256_storeu_si256(at, pixel);
+  }
+}
+
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #else
 constexpr bool kHasAvx2 = false;
@@ -100,6 +114,33 @@ RowChanges ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int widt
   return changed;
 }
 
+RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width) {
+  RowChanges changed;
+  std::array<std::uint8_t, 64> masks{};
+  const int steps = std::min(width / 8, static_cast<int>(masks.size()));
+  int x = 0;
+#if defined(__x86_64__)
+  if (kHasAvx2) {
+    RecolourAvx2(indices, palette.data(), pixels, steps, masks.data());
+    x = 8 * steps;
+  }
+#endif
+  for (; x < 8 * steps; ++x) {
+    const Uint32 pixel = palette[indices[x]];
+    if (pixel != pixels[x]) masks[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(1u << (x % 8));
+    pixels[x] = pixel;
+  }
+  for (int s = 0; s < steps; ++s)
+    if (const unsigned m = masks[static_cast<std::size_t>(s)])
+      changed.Add({8 * s + __builtin_ctz(m), 8 * s + 31 - __builtin_clz(m)});
+  for (; x < width; ++x) {
+    const Uint32 pixel = palette[indices[x]];
+    if (pixel != pixels[x]) changed.Add({x, x});
+    pixels[x] = pixel;
+  }
+  return changed;
+}
+
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
   if (weight == 0) return a;
   Uint32 mixed = 0;
@@ -136,33 +177,48 @@ ColumnSpan SharpScaler::OutputColumns(ColumnSpan source) const {
   return {reach_[static_cast<std::size_t>(source.first)].first, reach_[static_cast<std::size_t>(source.last)].last};
 }
 
-std::vector<SDL_Rect> SharpScaler::Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out,
-                                        int pitch) {
-  std::vector<SDL_Rect> bands;
+// Whole blocks of eight are widened even where a span starts or ends inside
+// one: the columns taken in show source pixels that did not change, so they
+// are drawn again as they were, and are not counted as changed.
+ColumnSpan SharpScaler::WholeBlocks(ColumnSpan columns) const {
+  const int blocks_end = out_.x / 8 * 8;
+  const int first = columns.first < blocks_end ? columns.first / 8 * 8 : columns.first;
+  const int last = columns.last < blocks_end ? columns.last / 8 * 8 + 7 : columns.last;
+  return {first, last};
+}
+
+const std::vector<SDL_Rect>& SharpScaler::Draw(const Uint32* source, const std::vector<RowChanges>& changed,
+                                               Uint32* out, int pitch) {
+  bands_.clear();
+  RowChanges both;
   for (int y = 0; y < out_.y; ++y) {
     const SharpTap& t = rows_[static_cast<std::size_t>(y)];
-    const RowChanges& upper = changed[static_cast<std::size_t>(t.first)];
-    const RowChanges spans = t.weight ? Union(upper, changed[static_cast<std::size_t>(t.second)]) : upper;
-    if (spans.empty()) continue;
+    const RowChanges* spans = &changed[static_cast<std::size_t>(t.first)];
+    if (t.weight) {
+      const RowChanges& lower = changed[static_cast<std::size_t>(t.second)];
+      if (spans->empty()) spans = &lower;
+      else if (!lower.empty()) spans = &(both = Union(*spans, lower));
+    }
+    if (spans->empty()) continue;
     auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
     ColumnSpan drawn{out_.x, -1};
-    for (const ColumnSpan& span : spans) {
+    for (const ColumnSpan& span : *spans) {
       const ColumnSpan columns = OutputColumns(span);
       DrawRow(source + static_cast<std::ptrdiff_t>(t.first) * source_.x,
-              source + static_cast<std::ptrdiff_t>(t.second) * source_.x, t.weight, columns, row);
+              source + static_cast<std::ptrdiff_t>(t.second) * source_.x, t.weight, WholeBlocks(columns), row);
       drawn = {std::min(drawn.first, columns.first), std::max(drawn.last, columns.last)};
     }
-    SDL_Rect* last = bands.empty() ? nullptr : &bands.back();
+    SDL_Rect* last = bands_.empty() ? nullptr : &bands_.back();
     if (last && last->y + last->h == y) {
       const int right = std::max(last->x + last->w, drawn.last + 1);
       last->x = std::min(last->x, drawn.first);
       last->w = right - last->x;
       ++last->h;
     } else {
-      bands.push_back({drawn.first, y, drawn.last - drawn.first + 1, 1});
+      bands_.push_back({drawn.first, y, drawn.last - drawn.first + 1, 1});
     }
   }
-  return bands;
+  return bands_;
 }
 
 // Where no two columns mix, mixing the two rows first and then widening is

@@ -48,6 +48,10 @@ struct RowChanges {
 RowChanges Union(const RowChanges& a, const RowChanges& b);
 // The columns in which two rows of `width` bytes differ.
 RowChanges ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width);
+// Puts each of `width` palette indices' pixel into `pixels`, and gives the
+// columns whose pixel it changed: after a change of palette, only what shows
+// another colour is drawn again.
+RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width);
 
 // Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
@@ -64,12 +68,15 @@ class SharpScaler {
   // Draws into `out` (rows `pitch` bytes apart) the output rows that show a
   // changed source row, in the output columns that its changed columns
   // reach. `source` holds the source's rows one after another; `changed`
-  // gives each source row's changed columns. Returns the bands drawn: output
-  // rows one under another, as wide as all of theirs.
-  std::vector<SDL_Rect> Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out, int pitch);
+  // gives each source row's changed columns. Returns the bands that changed:
+  // output rows one under another, as wide as all of theirs; valid until the
+  // next call.
+  const std::vector<SDL_Rect>& Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out,
+                                    int pitch);
 
  private:
   ColumnSpan OutputColumns(ColumnSpan source) const;
+  ColumnSpan WholeBlocks(ColumnSpan columns) const;
   void DrawRow(const Uint32* first, const Uint32* second, Uint32 row_weight, ColumnSpan columns, Uint32* out);
   void Widen(const Uint32* row, ColumnSpan columns, Uint32* out) const;
 
@@ -85,6 +92,7 @@ class SharpScaler {
   std::vector<std::int32_t> block_offsets_;
   bool blocks_fit_ = true;
   std::vector<Uint32> mixed_row_;  // two source rows mixed
+  std::vector<SDL_Rect> bands_;    // what the last Draw changed
 };
 
 }  // namespace pc
