@@ -45,6 +45,20 @@ __attribute__((target("avx2"))) void WidenBlocksAvx2(const Uint32* row, int widt
   }
 }
 
+// The same sixteen at a time: a whole cache line a store where the window's
+// rows are aligned, half the stores of eight.
+__attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int width, const std::int32_t* offsets,
+                                                          const int* sources, int blocks, Uint32* out) {
+  for (int b = 0; b < blocks; ++b) {
+    const Uint32* from = row + sources[b];
+    const int inside = width - sources[b];
+    const __m512i pixels = inside >= 16 ? _mm512_loadu_si512(from)
+                                        : _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << inside) - 1), from);
+    const __m512i pick = _mm512_loadu_si512(offsets + 16 * b);
+    _mm512_storeu_si512(out + 16 * b, _mm512_maskz_permutexvar_epi32(0xFFFF, pick, pixels));
+  }
+}
+
 // Eight pixels a step looked up at once; bit i of each step's mask is set
 // when pixel i changed.
 __attribute__((target("avx2"))) void RecolourAvx2(const std::uint8_t* indices, const Uint32* palette, Uint32* pixels,
@@ -60,8 +74,10 @@ __attribute__((target("avx2"))) void RecolourAvx2(const std::uint8_t* indices, c
 }
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+const bool kHasAvx512 = __builtin_cpu_supports("avx512f");
 #else
 constexpr bool kHasAvx2 = false;
+constexpr bool kHasAvx512 = false;
 #endif
 
 }  // namespace
@@ -148,7 +164,15 @@ Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
   return mixed;
 }
 
-SharpScaler::SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out)
+std::vector<int> WideningLanes() {
+  std::vector<int> lanes;
+  if (kHasAvx512) lanes.push_back(16);
+  if (kHasAvx2) lanes.push_back(8);
+  lanes.push_back(1);
+  return lanes;
+}
+
+SharpScaler::SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out, int lanes)
     : source_(source),
       out_(out),
       columns_(SharpTaps(out.x, sharp.x, sharp.x / source.x)),
@@ -163,12 +187,13 @@ SharpScaler::SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out)
     }
     if (t.weight) mixed_columns_.push_back(x);
   }
-  for (int b = 0; 8 * b + 8 <= out.x; ++b) {
-    block_sources_.push_back(columns_[static_cast<std::size_t>(8 * b)].first);
-    for (int i = 0; i < 8; ++i) {
-      const int offset = columns_[static_cast<std::size_t>(8 * b + i)].first - block_sources_.back();
+  lanes_ = lanes;
+  for (int b = 0; lanes * b + lanes <= out.x && lanes > 1; ++b) {
+    block_sources_.push_back(columns_[static_cast<std::size_t>(lanes * b)].first);
+    for (int i = 0; i < lanes; ++i) {
+      const int offset = columns_[static_cast<std::size_t>(lanes * b + i)].first - block_sources_.back();
       block_offsets_.push_back(offset);
-      if (offset > 7) blocks_fit_ = false;  // shrinking, as the text screen in a small window
+      if (offset >= lanes) lanes_ = 1;  // shrinking, as the text screen in a small window
     }
   }
 }
@@ -177,13 +202,13 @@ ColumnSpan SharpScaler::OutputColumns(ColumnSpan source) const {
   return {reach_[static_cast<std::size_t>(source.first)].first, reach_[static_cast<std::size_t>(source.last)].last};
 }
 
-// Whole blocks of eight are widened even where a span starts or ends inside
-// one: the columns taken in show source pixels that did not change, so they
-// are drawn again as they were, and are not counted as changed.
+// Whole blocks are widened even where a span starts or ends inside one: the
+// columns taken in show source pixels that did not change, so they are drawn
+// again as they were, and are not counted as changed.
 ColumnSpan SharpScaler::WholeBlocks(ColumnSpan columns) const {
-  const int blocks_end = out_.x / 8 * 8;
-  const int first = columns.first < blocks_end ? columns.first / 8 * 8 : columns.first;
-  const int last = columns.last < blocks_end ? columns.last / 8 * 8 + 7 : columns.last;
+  const int blocks_end = out_.x / lanes_ * lanes_;
+  const int first = columns.first < blocks_end ? columns.first / lanes_ * lanes_ : columns.first;
+  const int last = columns.last < blocks_end ? columns.last / lanes_ * lanes_ + lanes_ - 1 : columns.last;
   return {first, last};
 }
 
@@ -246,17 +271,16 @@ void SharpScaler::DrawRow(const Uint32* first, const Uint32* second, Uint32 row_
 // Each output column's unmixed source pixel.
 void SharpScaler::Widen(const Uint32* row, ColumnSpan columns, Uint32* out) const {
   int x = columns.first;
-  if (kHasAvx2 && blocks_fit_) {
-    const int first_block = (columns.first + 7) / 8, end_block = (columns.last + 1) / 8;
-    if (first_block < end_block) {
-      for (; x < 8 * first_block; ++x) out[x] = row[columns_[static_cast<std::size_t>(x)].first];
+  const int first_block = (columns.first + lanes_ - 1) / lanes_, end_block = (columns.last + 1) / lanes_;
+  if (lanes_ > 1 && first_block < end_block) {
+    for (; x < lanes_ * first_block; ++x) out[x] = row[columns_[static_cast<std::size_t>(x)].first];
 #if defined(__x86_64__)
-      WidenBlocksAvx2(row, source_.x, &block_offsets_[static_cast<std::size_t>(8 * first_block)],
-                      &block_sources_[static_cast<std::size_t>(first_block)], end_block - first_block,
-                      out + 8 * first_block);
+    const std::int32_t* offsets = &block_offsets_[static_cast<std::size_t>(lanes_ * first_block)];
+    const int* sources = &block_sources_[static_cast<std::size_t>(first_block)];
+    if (lanes_ == 16) WidenBlocksAvx512(row, source_.x, offsets, sources, end_block - first_block, out + x);
+    else WidenBlocksAvx2(row, source_.x, offsets, sources, end_block - first_block, out + x);
 #endif
-      x = 8 * end_block;
-    }
+    x = lanes_ * end_block;
   }
   for (; x <= columns.last; ++x) out[x] = row[columns_[static_cast<std::size_t>(x)].first];
 }

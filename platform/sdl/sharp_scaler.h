@@ -59,11 +59,16 @@ Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
 // Both steps at once for one size of source and picture. An output pixel is
 // its row's two source rows, each first mixed along the row, then mixed with
 // each other: the same as scaling the whole picture sharp and then smooth.
+// The numbers of output pixels this processor widens at once, widest first:
+// 16 with AVX-512, 8 with AVX2, and always 1, one by one.
+std::vector<int> WideningLanes();
+
 class SharpScaler {
  public:
   // A source of `source` pixels, scaled by whole numbers to `sharp`, shown
-  // in a picture of `out` pixels.
-  SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out);
+  // in a picture of `out` pixels, widened `lanes` pixels at once (one of
+  // WideningLanes(); the widest when not given).
+  SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out, int lanes = WideningLanes().front());
 
   // Draws into `out` (rows `pitch` bytes apart) the output rows that show a
   // changed source row, in the output columns that its changed columns
@@ -85,12 +90,13 @@ class SharpScaler {
   std::vector<SharpTap> rows_;      // per output row
   std::vector<ColumnSpan> reach_;   // the output columns each source column reaches
   std::vector<int> mixed_columns_;  // the output columns that mix two source pixels, in order
-  // Per eight output columns, the first of the source pixels they take
-  // unmixed and each column's pixel counted from it: in an enlargement eight
-  // columns show at most eight neighbouring pixels.
+  // Per block of `lanes_` output columns (the vector unit's width), the first
+  // of the source pixels they take unmixed and each column's pixel counted
+  // from it: in an enlargement a block shows at most as many neighbouring
+  // pixels as it has columns. 1 when pixels are widened one by one.
+  int lanes_ = 1;
   std::vector<int> block_sources_;
   std::vector<std::int32_t> block_offsets_;
-  bool blocks_fit_ = true;
   std::vector<Uint32> mixed_row_;  // two source rows mixed
   std::vector<SDL_Rect> bands_;    // what the last Draw changed
 };

@@ -135,66 +135,68 @@ std::vector<Uint32> ScaleWhole(const std::vector<Uint32>& source, SDL_Point size
 // plain scaling's to the pixel, nothing is drawn outside it, and every pixel
 // that changed lies in a band that is sent to the window. Sizes that enlarge
 // by whole numbers, that mix columns and rows, and that shrink the text
-// screen.
+// screen; with each of the processor's vector widths.
 TEST(SharpScaling, DrawingWhatChangedGivesThePlainScalingsPicture) {
   struct Case {
     SDL_Point source, window;
   };
-  for (const Case& c : {Case{{320, 200}, {1280, 960}}, Case{{320, 200}, {1000, 700}}, Case{{320, 200}, {700, 900}},
-                        Case{{320, 200}, {333, 250}}, Case{{640, 400}, {1280, 960}}, Case{{640, 400}, {320, 240}}}) {
-    SCOPED_TRACE(std::to_string(c.source.x) + " in " + std::to_string(c.window.x) + "x" + std::to_string(c.window.y));
-    const pc::DisplayLayout layout = pc::LayOutPicture(c.window.x, c.window.y, c.source.x, c.source.y);
-    const int out_w = layout.picture.w, out_h = layout.picture.h, pitch_px = out_w + 5;
-    constexpr Uint32 kUntouched = 0x12345678u;
-    std::vector<Uint32> target(std::size_t(pitch_px) * (out_h + 1), kUntouched);
-    std::vector<Uint32> source(std::size_t(c.source.x) * c.source.y);
-    std::mt19937 random(7);
-    for (Uint32& p : source) p = 0xFF000000u | (random() & 0xFFFFFFu);
-    pc::SharpScaler scaler(c.source, {layout.sharp_width, layout.sharp_height}, {out_w, out_h});
-    std::vector<pc::RowChanges> changed(c.source.y, pc::RowChanges::All(c.source.x));
-    scaler.Draw(source.data(), changed, target.data(), pitch_px * 4);
-    auto picture = [&] {
-      std::vector<Uint32> p(std::size_t(out_w) * out_h);
-      for (int y = 0; y < out_h; ++y)
-        std::copy_n(&target[std::size_t(y) * pitch_px], out_w, &p[std::size_t(y) * out_w]);
-      return p;
-    };
-    ASSERT_TRUE(picture() == ScaleWhole(source, c.source, layout));
+  for (const int lanes : pc::WideningLanes())
+    for (const Case& c : {Case{{320, 200}, {1280, 960}}, Case{{320, 200}, {1000, 700}}, Case{{320, 200}, {700, 900}},
+                          Case{{320, 200}, {333, 250}}, Case{{640, 400}, {1280, 960}}, Case{{640, 400}, {320, 240}}}) {
+      SCOPED_TRACE(std::to_string(c.source.x) + " in " + std::to_string(c.window.x) + "x" + std::to_string(c.window.y) +
+                   ", " + std::to_string(lanes) + " at once");
+      const pc::DisplayLayout layout = pc::LayOutPicture(c.window.x, c.window.y, c.source.x, c.source.y);
+      const int out_w = layout.picture.w, out_h = layout.picture.h, pitch_px = out_w + 5;
+      constexpr Uint32 kUntouched = 0x12345678u;
+      std::vector<Uint32> target(std::size_t(pitch_px) * (out_h + 1), kUntouched);
+      std::vector<Uint32> source(std::size_t(c.source.x) * c.source.y);
+      std::mt19937 random(7);
+      for (Uint32& p : source) p = 0xFF000000u | (random() & 0xFFFFFFu);
+      pc::SharpScaler scaler(c.source, {layout.sharp_width, layout.sharp_height}, {out_w, out_h}, lanes);
+      std::vector<pc::RowChanges> changed(c.source.y, pc::RowChanges::All(c.source.x));
+      scaler.Draw(source.data(), changed, target.data(), pitch_px * 4);
+      auto picture = [&] {
+        std::vector<Uint32> p(std::size_t(out_w) * out_h);
+        for (int y = 0; y < out_h; ++y)
+          std::copy_n(&target[std::size_t(y) * pitch_px], out_w, &p[std::size_t(y) * out_w]);
+        return p;
+      };
+      ASSERT_TRUE(picture() == ScaleWhole(source, c.source, layout));
 
-    // Single pixels at the corners, spans, and whole rows change.
-    std::fill(changed.begin(), changed.end(), pc::RowChanges{});
-    auto change = [&](int y, int first, int last) {
-      for (int x = first; x <= last; ++x) source[y * c.source.x + x] = 0xFF000000u | (random() & 0xFFFFFFu);
-      pc::RowChanges span;
-      span.Add({first, last});
-      changed[y] = pc::Union(changed[y], span);
-    };
-    change(0, 0, 0);
-    change(c.source.y - 1, c.source.x - 1, c.source.x - 1);
-    for (int i = 0; i < 40; ++i) {
-      const int y = int(random() % c.source.y), a = int(random() % c.source.x), b = int(random() % c.source.x);
-      change(y, std::min(a, b), std::max(a, b));
-    }
-    for (int y = c.source.y / 2; y < c.source.y / 2 + 3; ++y) change(y, 0, c.source.x - 1);
-    const std::vector<Uint32> before = picture();
-    const std::vector<SDL_Rect> bands = scaler.Draw(source.data(), changed, target.data(), pitch_px * 4);
-    const std::vector<Uint32> after = picture(), expected = ScaleWhole(source, c.source, layout);
-    int wrong = 0, unsent = 0;
-    for (int y = 0; y < out_h; ++y)
-      for (int x = 0; x < out_w; ++x) {
-        const std::size_t i = std::size_t(y) * out_w + x;
-        wrong += after[i] != expected[i];
-        const SDL_Point at{x, y};
-        if (after[i] != before[i] &&
-            std::none_of(bands.begin(), bands.end(), [&](const SDL_Rect& b) { return SDL_PointInRect(&at, &b); }))
-          ++unsent;
+      // Single pixels at the corners, spans, and whole rows change.
+      std::fill(changed.begin(), changed.end(), pc::RowChanges{});
+      auto change = [&](int y, int first, int last) {
+        for (int x = first; x <= last; ++x) source[y * c.source.x + x] = 0xFF000000u | (random() & 0xFFFFFFu);
+        pc::RowChanges span;
+        span.Add({first, last});
+        changed[y] = pc::Union(changed[y], span);
+      };
+      change(0, 0, 0);
+      change(c.source.y - 1, c.source.x - 1, c.source.x - 1);
+      for (int i = 0; i < 40; ++i) {
+        const int y = int(random() % c.source.y), a = int(random() % c.source.x), b = int(random() % c.source.x);
+        change(y, std::min(a, b), std::max(a, b));
       }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(unsent, 0);
-    for (int y = 0; y <= out_h; ++y)
-      for (int x = y < out_h ? out_w : 0; x < pitch_px; ++x)
-        ASSERT_EQ(target[std::size_t(y) * pitch_px + x], kUntouched) << x << "," << y;
-  }
+      for (int y = c.source.y / 2; y < c.source.y / 2 + 3; ++y) change(y, 0, c.source.x - 1);
+      const std::vector<Uint32> before = picture();
+      const std::vector<SDL_Rect> bands = scaler.Draw(source.data(), changed, target.data(), pitch_px * 4);
+      const std::vector<Uint32> after = picture(), expected = ScaleWhole(source, c.source, layout);
+      int wrong = 0, unsent = 0;
+      for (int y = 0; y < out_h; ++y)
+        for (int x = 0; x < out_w; ++x) {
+          const std::size_t i = std::size_t(y) * out_w + x;
+          wrong += after[i] != expected[i];
+          const SDL_Point at{x, y};
+          if (after[i] != before[i] &&
+              std::none_of(bands.begin(), bands.end(), [&](const SDL_Rect& b) { return SDL_PointInRect(&at, &b); }))
+            ++unsent;
+        }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(unsent, 0);
+      for (int y = 0; y <= out_h; ++y)
+        for (int x = y < out_h ? out_w : 0; x < pitch_px; ++x)
+          ASSERT_EQ(target[std::size_t(y) * pitch_px + x], kUntouched) << x << "," << y;
+    }
 }
 
 // Every changed byte lies in a span and the spans lie in order; unchanged
