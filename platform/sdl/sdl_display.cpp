@@ -184,9 +184,8 @@ bool SdlDisplay::UpdateSource(const ScreenState& screen) {
   return std::any_of(changed_.begin(), changed_.end(), [](const RowChanges& c) { return !c.empty(); });
 }
 
-// Palette indices to pixels. Rows whose indices are as they were change
-// only where their colour did, after a change of the DAC; those rows are
-// all looked up again, the others only in their changed columns.
+// Palette indices to pixels, for the rows whose indices changed and, after a
+// change of the DAC, for every row; each changes only where its colour did.
 void SdlDisplay::UpdateGraphics(const ScreenState& screen) {
   const bool fresh = !shown_valid_ || shown_.mode != VideoMode::Graphics;
   const bool recolour = fresh || screen.dac != shown_.dac;
@@ -205,19 +204,11 @@ void SdlDisplay::UpdateGraphics(const ScreenState& screen) {
     const std::size_t row = static_cast<std::size_t>(y * kScreenWidth);
     const std::uint8_t* in = &screen.video[row];
     std::uint8_t* kept = &shown_.video[row];
+    if (!recolour && std::memcmp(in, kept, kScreenWidth) == 0) continue;
     RowChanges& changed = changed_[static_cast<std::size_t>(y)];
-    if (recolour) {
-      changed = RecolourRow(in, palette_, &pixels_[row], kScreenWidth);
-      std::memcpy(kept, in, kScreenWidth);
-      if (fresh) changed = RowChanges::All(kScreenWidth);
-      continue;
-    }
-    if (std::memcmp(in, kept, kScreenWidth) == 0) continue;
-    changed = ChangedColumns(in, kept, kScreenWidth);
-    for (const ColumnSpan& span : changed) {
-      for (int x = span.first; x <= span.last; ++x) pixels_[row + static_cast<std::size_t>(x)] = palette_[in[x]];
-      std::memcpy(kept + span.first, in + span.first, static_cast<std::size_t>(span.last - span.first + 1));
-    }
+    changed = RecolourRow(in, palette_, &pixels_[row], kScreenWidth);
+    if (fresh) changed = RowChanges::All(kScreenWidth);
+    std::memcpy(kept, in, kScreenWidth);
   }
 }
 

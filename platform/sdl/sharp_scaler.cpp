@@ -113,23 +113,6 @@ RowChanges Union(const RowChanges& a, const RowChanges& b) {
   return both;
 }
 
-// Eight columns a step; a step that differs gives its first and last
-// differing byte, lowest address in the lowest byte.
-RowChanges ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width) {
-  RowChanges changed;
-  int x = 0;
-  for (; x + 8 <= width; x += 8) {
-    std::uint64_t wa, wb;
-    std::memcpy(&wa, a + x, 8);
-    std::memcpy(&wb, b + x, 8);
-    const std::uint64_t differ = wa ^ wb;
-    if (differ) changed.Add({x + __builtin_ctzll(differ) / 8, x + 7 - __builtin_clzll(differ) / 8});
-  }
-  for (; x < width; ++x)
-    if (a[x] != b[x]) changed.Add({x, x});
-  return changed;
-}
-
 RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width) {
   RowChanges changed;
   std::array<std::uint8_t, 64> masks{};

@@ -46,11 +46,9 @@ struct RowChanges {
 };
 // The columns of either.
 RowChanges Union(const RowChanges& a, const RowChanges& b);
-// The columns in which two rows of `width` bytes differ.
-RowChanges ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width);
 // Puts each of `width` palette indices' pixel into `pixels`, and gives the
-// columns whose pixel it changed: after a change of palette, only what shows
-// another colour is drawn again.
+// columns whose pixel it changed: only what shows another colour is drawn
+// again, after a change of the indices or of the palette.
 RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width);
 
 // Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.

@@ -199,9 +199,9 @@ TEST(SharpScaling, DrawingWhatChangedGivesThePlainScalingsPicture) {
     }
 }
 
-// Every changed byte lies in a span and the spans lie in order; unchanged
-// stretches shorter than kGap bytes are taken in, and once all spans are used the
-// rest of the row joins the last.
+// Every changed pixel lies in a span and the spans lie in order; unchanged
+// stretches shorter than kGap pixels are taken in, and once all spans are used
+// the rest of the row joins the last.
 TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
   using Spans = std::vector<std::pair<int, int>>;
   struct Case {
@@ -214,7 +214,7 @@ TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
       {320, {}, {}},
       {320, {0}, {{0, 0}}},
       {320, {319}, {{319, 319}}},
-      {320, {5, 6, 7, 8, 9}, {{5, 9}}},         // across an eight-byte step
+      {320, {5, 6, 7, 8, 9}, {{5, 9}}},         // across an eight-pixel step
       {320, {10, 10 + gap}, {{10, 10 + gap}}},  // a short gap is taken in
       {320, {10, 11 + gap}, {{10, 10}, {11 + gap, 11 + gap}}},
       {45, {2, 44}, {{2, 2}, {44, 44}}},  // a width that is not whole steps
@@ -222,11 +222,15 @@ TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
        {0, 40, 80, 120, 160, 200, 240, 280, 300, 319},  // more spans than are kept
        {{0, 0}, {40, 40}, {80, 80}, {120, 120}, {160, 160}, {200, 200}, {240, 240}, {280, 319}}},
   };
+  std::array<Uint32, 256> palette{};
+  palette[10] = 0xFFFFFFFFu;
   for (const Case& c : cases) {
-    std::vector<std::uint8_t> a(c.width, 9), b = a;
+    std::vector<std::uint8_t> b(c.width, 9);
     for (int x : c.changed) b[x] = 10;
+    std::vector<Uint32> shown(c.width, palette[9]);
     Spans found;
-    for (const pc::ColumnSpan& s : pc::ChangedColumns(a.data(), b.data(), c.width)) found.push_back({s.first, s.last});
+    for (const pc::ColumnSpan& s : pc::RecolourRow(b.data(), palette, shown.data(), c.width))
+      found.push_back({s.first, s.last});
     EXPECT_EQ(found, c.spans) << c.width << " " << ::testing::PrintToString(c.changed);
   }
   // Two rows' spans together, in order, overlapping ones joined.
