@@ -59,17 +59,26 @@ __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int
   }
 }
 
-// Eight pixels a step looked up at once; bit i of each step's mask is set
-// when pixel i changed.
-__attribute__((target("avx2"))) void RecolourAvx2(const std::uint8_t* indices, const Uint32* palette, Uint32* pixels,
-                                                  int steps, std::uint8_t* masks) {
+// Sixteen pixels a step, the palette held in sixteen registers: each pair of
+// them looks up the indices' low five bits, and the next three bits pick
+// among the eight answers. Gathers are slower, many times so on some
+// processors.
+__attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indices, const Uint32* palette,
+                                                       Uint32* pixels, int steps, std::uint16_t* masks) {
+  __m512i table[16];
+  for (int k = 0; k < 16; ++k) table[k] = _mm512_loadu_si512(palette + 16 * k);
   for (int s = 0; s < steps; ++s) {
-    const __m256i index = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(indices + 8 * s)));
-    const __m256i pixel = _mm256_i32gather_epi32(reinterpret_cast<const int*>(palette), index, 4);
-    auto* at = reinterpret_cast<__m256i*>(pixels + 8 * s);
-    const __m256i same = _mm256_cmpeq_epi32(pixel, _mm256_loadu_si256(at));
-    masks[s] = static_cast<std::uint8_t>(~_mm256_movemask_ps(_mm256_castsi256_ps(same)));
-    _mm256_storeu_si256(at, pixel);
+    const __m512i index =
+        _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + 16 * s)));
+    __m512i low[8];
+    for (int k = 0; k < 8; ++k) low[k] = _mm512_permutex2var_epi32(table[2 * k], index, table[2 * k + 1]);
+    for (int bit = 32, n = 8; bit <= 128; bit *= 2, n /= 2) {
+      const __mmask16 high = _mm512_test_epi32_mask(index, _mm512_set1_epi32(bit));
+      for (int k = 0; k < n / 2; ++k) low[k] = _mm512_mask_mov_epi32(low[2 * k], high, low[2 * k + 1]);
+    }
+    Uint32* at = pixels + 16 * s;
+    masks[s] = _mm512_cmpneq_epi32_mask(low[0], _mm512_loadu_si512(at));
+    _mm512_storeu_si512(at, low[0]);
   }
 }
 
@@ -113,25 +122,27 @@ RowChanges Union(const RowChanges& a, const RowChanges& b) {
   return both;
 }
 
-RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width) {
+RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width,
+                       int lanes) {
   RowChanges changed;
-  std::array<std::uint8_t, 64> masks{};
-  const int steps = std::min(width / 8, static_cast<int>(masks.size()));
+  // Bit i of step s set when pixel 16 s + i changed.
+  std::array<std::uint16_t, 40> masks{};
+  const int steps = std::min(width / 16, static_cast<int>(masks.size()));
   int x = 0;
 #if defined(__x86_64__)
-  if (kHasAvx2) {
-    RecolourAvx2(indices, palette.data(), pixels, steps, masks.data());
-    x = 8 * steps;
+  if (lanes == 16 && kHasAvx512) {
+    RecolourAvx512(indices, palette.data(), pixels, steps, masks.data());
+    x = 16 * steps;
   }
 #endif
-  for (; x < 8 * steps; ++x) {
+  for (; x < 16 * steps; ++x) {
     const Uint32 pixel = palette[indices[x]];
-    if (pixel != pixels[x]) masks[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(1u << (x % 8));
+    if (pixel != pixels[x]) masks[static_cast<std::size_t>(x / 16)] |= static_cast<std::uint16_t>(1u << (x % 16));
     pixels[x] = pixel;
   }
   for (int s = 0; s < steps; ++s)
     if (const unsigned m = masks[static_cast<std::size_t>(s)])
-      changed.Add({8 * s + __builtin_ctz(m), 8 * s + 31 - __builtin_clz(m)});
+      changed.Add({16 * s + __builtin_ctz(m), 16 * s + 31 - __builtin_clz(m)});
   for (; x < width; ++x) {
     const Uint32 pixel = palette[indices[x]];
     if (pixel != pixels[x]) changed.Add({x, x});

@@ -46,10 +46,16 @@ struct RowChanges {
 };
 // The columns of either.
 RowChanges Union(const RowChanges& a, const RowChanges& b);
+// The numbers of output pixels this processor widens at once, widest first:
+// 16 with AVX-512, 8 with AVX2, and always 1, one by one.
+std::vector<int> WideningLanes();
+
 // Puts each of `width` palette indices' pixel into `pixels`, and gives the
 // columns whose pixel it changed: only what shows another colour is drawn
-// again, after a change of the indices or of the palette.
-RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width);
+// again, after a change of the indices or of the palette. Sixteen pixels at
+// once where `lanes` is 16, otherwise one by one.
+RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width,
+                       int lanes = WideningLanes().front());
 
 // Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
@@ -57,10 +63,6 @@ Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
 // Both steps at once for one size of source and picture. An output pixel is
 // its row's two source rows, each first mixed along the row, then mixed with
 // each other: the same as scaling the whole picture sharp and then smooth.
-// The numbers of output pixels this processor widens at once, widest first:
-// 16 with AVX-512, 8 with AVX2, and always 1, one by one.
-std::vector<int> WideningLanes();
-
 class SharpScaler {
  public:
   // A source of `source` pixels, scaled by whole numbers to `sharp`, shown

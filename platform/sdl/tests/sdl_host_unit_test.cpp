@@ -250,36 +250,37 @@ TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
 // same colour is no change.
 TEST(SharpScaling, RecolouringFindsTheColumnsThatShowAnotherColour) {
   std::mt19937 random(3);
-  for (int width : {320, 45, 7}) {
-    SCOPED_TRACE(width);
-    std::array<Uint32, 256> palette{};
-    for (Uint32& p : palette) p = 0xFF000000u | (random() & 0xFFFFFFu);
-    std::vector<std::uint8_t> indices(width);
-    for (auto& i : indices) i = static_cast<std::uint8_t>(random() % 200);
-    std::vector<Uint32> pixels(width + 1, 0x12345678u);
-    pc::RecolourRow(indices.data(), palette, pixels.data(), width);
-    for (int x = 0; x < width; ++x) ASSERT_EQ(pixels[x], palette[indices[x]]) << x;
-    ASSERT_EQ(pixels[width], 0x12345678u);
+  for (const int lanes : pc::WideningLanes())
+    for (int width : {320, 45, 7}) {
+      SCOPED_TRACE(std::to_string(width) + ", " + std::to_string(lanes) + " at once");
+      std::array<Uint32, 256> palette{};
+      for (Uint32& p : palette) p = 0xFF000000u | (random() & 0xFFFFFFu);
+      std::vector<std::uint8_t> indices(width);
+      for (auto& i : indices) i = static_cast<std::uint8_t>(random() % 200);
+      std::vector<Uint32> pixels(width + 1, 0x12345678u);
+      pc::RecolourRow(indices.data(), palette, pixels.data(), width, lanes);
+      for (int x = 0; x < width; ++x) ASSERT_EQ(pixels[x], palette[indices[x]]) << x;
+      ASSERT_EQ(pixels[width], 0x12345678u);
 
-    const std::vector<Uint32> before(pixels.begin(), pixels.end() - 1);
-    palette[indices[width / 2]] ^= 0x10u;  // one colour changes
-    palette[201] = palette[indices[1]];    // an entry of the same colour
-    indices[1] = 201;
-    indices[width - 1] = 202;  // a new index of another colour
-    palette[202] = ~before[width - 1] | 0xFF000000u;
-    const pc::RowChanges found = pc::RecolourRow(indices.data(), palette, pixels.data(), width);
-    pc::RowChanges expected;
-    for (int x = 0; x < width; ++x) {
-      ASSERT_EQ(pixels[x], palette[indices[x]]) << x;
-      if (pixels[x] != before[x]) expected.Add({x, x});
+      const std::vector<Uint32> before(pixels.begin(), pixels.end() - 1);
+      palette[indices[width / 2]] ^= 0x10u;  // one colour changes
+      palette[201] = palette[indices[1]];    // an entry of the same colour
+      indices[1] = 201;
+      indices[width - 1] = 202;  // a new index of another colour
+      palette[202] = ~before[width - 1] | 0xFF000000u;
+      const pc::RowChanges found = pc::RecolourRow(indices.data(), palette, pixels.data(), width, lanes);
+      pc::RowChanges expected;
+      for (int x = 0; x < width; ++x) {
+        ASSERT_EQ(pixels[x], palette[indices[x]]) << x;
+        if (pixels[x] != before[x]) expected.Add({x, x});
+      }
+      std::vector<std::pair<int, int>> a, b;
+      for (const pc::ColumnSpan& s : found) a.push_back({s.first, s.last});
+      for (const pc::ColumnSpan& s : expected) b.push_back({s.first, s.last});
+      EXPECT_EQ(a, b);
+      EXPECT_FALSE(found.empty());
+      EXPECT_TRUE(pc::RecolourRow(indices.data(), palette, pixels.data(), width, lanes).empty());
     }
-    std::vector<std::pair<int, int>> a, b;
-    for (const pc::ColumnSpan& s : found) a.push_back({s.first, s.last});
-    for (const pc::ColumnSpan& s : expected) b.push_back({s.first, s.last});
-    EXPECT_EQ(a, b);
-    EXPECT_FALSE(found.empty());
-    EXPECT_TRUE(pc::RecolourRow(indices.data(), palette, pixels.data(), width).empty());
-  }
 }
 
 TEST(SharpScaling, BlendsEachChannel) {
