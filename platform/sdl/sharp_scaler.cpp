@@ -19,12 +19,38 @@ namespace {
 // wide where the processor has AVX2; alpha stays 255 because the weights add
 // up to 256.
 XMAS_TARGET_CLONES("avx2", "default")
+void MixBytes(const Uint8* a, const Uint8* b, Uint8* out, int bytes, Uint16 weight) {
+  const auto keep = static_cast<Uint16>(256 - weight);
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<Uint8>(static_cast<Uint16>(a[i] * keep + b[i] * weight) >> 8);
+}
+
+#if defined(__x86_64__)
+// The same, 32 bytes a step in 16 bits each; the last step masked.
+__attribute__((target("avx512bw,avx512vl"))) void MixBytesAvx512(const Uint8* a, const Uint8* b, Uint8* out, int bytes,
+                                                                 Uint16 weight) {
+  const __m512i keep = _mm512_set1_epi16(static_cast<short>(256 - weight)),
+                w = _mm512_set1_epi16(static_cast<short>(weight));
+  for (int i = 0; i < bytes; i += 32) {
+    const __mmask32 inside = bytes - i >= 32 ? ~__mmask32{0} : (__mmask32{1} << (bytes - i)) - 1;
+    const __m512i x = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(inside, a + i));
+    const __m512i y = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(inside, b + i));
+    const __m512i mixed = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, keep), _mm512_mullo_epi16(y, w)), 8);
+    _mm256_mask_storeu_epi8(out + i, inside, _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, mixed));
+  }
+}
+const bool kHasAvx512Bw = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#else
+constexpr bool kHasAvx512Bw = false;
+#endif
+
 void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 weight) {
   const auto* pa = reinterpret_cast<const Uint8*>(a);
   const auto* pb = reinterpret_cast<const Uint8*>(b);
   auto* po = reinterpret_cast<Uint8*>(out);
-  const auto w = static_cast<Uint16>(weight), keep = static_cast<Uint16>(256 - weight);
-  for (int i = 0; i < 4 * width; ++i) po[i] = static_cast<Uint8>(static_cast<Uint16>(pa[i] * keep + pb[i] * w) >> 8);
+#if defined(__x86_64__)
+  if (kHasAvx512Bw) return MixBytesAvx512(pa, pb, po, 4 * width, static_cast<Uint16>(weight));
+#endif
+  MixBytes(pa, pb, po, 4 * width, static_cast<Uint16>(weight));
 }
 
 #if defined(__x86_64__)

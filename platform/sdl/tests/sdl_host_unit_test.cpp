@@ -114,6 +114,14 @@ TEST(SharpScaling, KeepsWholePixelsAndMixesOnlyAtTheirEdges) {
   EXPECT_EQ(rows.back().second, 199);
 }
 
+// `weight` of 256 from b, channel by channel, as the scaler mixes.
+Uint32 Mix(Uint32 a, Uint32 b, Uint32 weight) {
+  Uint32 mixed = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    mixed |= (((a >> shift & 0xFF) * (256 - weight) + (b >> shift & 0xFF) * weight) >> 8) << shift;
+  return mixed;
+}
+
 // The picture scaled the plain way: every source row widened whole, then
 // every output row mixed from two of them.
 std::vector<Uint32> ScaleWhole(const std::vector<Uint32>& source, SDL_Point size, const pc::DisplayLayout& layout) {
@@ -124,10 +132,10 @@ std::vector<Uint32> ScaleWhole(const std::vector<Uint32>& source, SDL_Point size
   for (int y = 0; y < size.y; ++y)
     for (int x = 0; x < out_w; ++x)
       wide[y * out_w + x] =
-          pc::Blend(source[y * size.x + cols[x].first], source[y * size.x + cols[x].second], cols[x].weight);
+          Mix(source[y * size.x + cols[x].first], source[y * size.x + cols[x].second], cols[x].weight);
   for (int y = 0; y < out_h; ++y)
     for (int x = 0; x < out_w; ++x)
-      out[y * out_w + x] = pc::Blend(wide[rows[y].first * out_w + x], wide[rows[y].second * out_w + x], rows[y].weight);
+      out[y * out_w + x] = Mix(wide[rows[y].first * out_w + x], wide[rows[y].second * out_w + x], rows[y].weight);
   return out;
 }
 
