@@ -71,18 +71,24 @@ __attribute__((target("avx2"))) void WidenBlocksAvx2(const Uint32* row, int widt
   }
 }
 
-// The same sixteen at a time: a whole cache line a store where the window's
-// rows are aligned, half the stores of eight.
+// The same sixteen at a time: half the stores of eight, and where the
+// window's rows are aligned each a whole cache line, written past the cache.
+// The X server reads the window's pixels next, from another core; a store
+// that goes through the cache first takes each line back from it.
 __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int width, const std::int32_t* offsets,
                                                           const int* sources, int blocks, Uint32* out) {
+  const bool aligned = reinterpret_cast<std::uintptr_t>(out) % 64 == 0;
   for (int b = 0; b < blocks; ++b) {
     const Uint32* from = row + sources[b];
     const int inside = width - sources[b];
     const __m512i pixels = inside >= 16 ? _mm512_loadu_si512(from)
                                         : _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << inside) - 1), from);
     const __m512i pick = _mm512_loadu_si512(offsets + 16 * b);
-    _mm512_storeu_si512(out + 16 * b, _mm512_maskz_permutexvar_epi32(0xFFFF, pick, pixels));
+    const __m512i widened = _mm512_maskz_permutexvar_epi32(0xFFFF, pick, pixels);
+    if (aligned) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 16 * b), widened);
+    else _mm512_storeu_si512(out + 16 * b, widened);
   }
+  _mm_sfence();
 }
 
 // Sixteen pixels a step, the palette held in sixteen registers: each pair of

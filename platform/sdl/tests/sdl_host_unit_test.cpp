@@ -143,26 +143,34 @@ std::vector<Uint32> ScaleWhole(const std::vector<Uint32>& source, SDL_Point size
 // plain scaling's to the pixel, nothing is drawn outside it, and every pixel
 // that changed lies in a band that is sent to the window. Sizes that enlarge
 // by whole numbers, that mix columns and rows, and that shrink the text
-// screen; with each of the processor's vector widths.
+// screen; with each of the processor's vector widths, into rows that start
+// on a cache line (as the window's do) and rows that do not.
 TEST(SharpScaling, DrawingWhatChangedGivesThePlainScalingsPicture) {
   struct Case {
     SDL_Point source, window;
+    bool aligned = false;
   };
   for (const int lanes : pc::WideningLanes())
-    for (const Case& c : {Case{{320, 200}, {1280, 960}}, Case{{320, 200}, {1000, 700}}, Case{{320, 200}, {700, 900}},
-                          Case{{320, 200}, {333, 250}}, Case{{640, 400}, {1280, 960}}, Case{{640, 400}, {320, 240}}}) {
+    for (const Case& c : {Case{{320, 200}, {1280, 960}, true}, Case{{320, 200}, {1280, 960}},
+                          Case{{320, 200}, {1000, 700}}, Case{{320, 200}, {700, 900}}, Case{{320, 200}, {333, 250}},
+                          Case{{640, 400}, {1280, 960}}, Case{{640, 400}, {320, 240}}}) {
       SCOPED_TRACE(std::to_string(c.source.x) + " in " + std::to_string(c.window.x) + "x" + std::to_string(c.window.y) +
-                   ", " + std::to_string(lanes) + " at once");
+                   ", " + std::to_string(lanes) + " at once" + (c.aligned ? ", aligned" : ""));
       const pc::DisplayLayout layout = pc::LayOutPicture(c.window.x, c.window.y, c.source.x, c.source.y);
-      const int out_w = layout.picture.w, out_h = layout.picture.h, pitch_px = out_w + 5;
+      const int out_w = layout.picture.w, out_h = layout.picture.h;
+      const int pitch_px = c.aligned ? (out_w + 16) / 16 * 16 : out_w + 5;
       constexpr Uint32 kUntouched = 0x12345678u;
-      std::vector<Uint32> target(std::size_t(pitch_px) * (out_h + 1), kUntouched);
+      // Rows a whole number of cache lines apart from a line's start, or one
+      // pixel past it.
+      std::vector<Uint32> storage(std::size_t(pitch_px) * (out_h + 1) + 17, kUntouched);
+      Uint32* const target =
+          storage.data() + (16 - reinterpret_cast<std::uintptr_t>(storage.data()) / 4 % 16) % 16 + (c.aligned ? 0 : 1);
       std::vector<Uint32> source(std::size_t(c.source.x) * c.source.y);
       std::mt19937 random(7);
       for (Uint32& p : source) p = 0xFF000000u | (random() & 0xFFFFFFu);
       pc::SharpScaler scaler(c.source, {layout.sharp_width, layout.sharp_height}, {out_w, out_h}, lanes);
       std::vector<pc::RowChanges> changed(c.source.y, pc::RowChanges::All(c.source.x));
-      scaler.Draw(source.data(), changed, target.data(), pitch_px * 4);
+      scaler.Draw(source.data(), changed, target, pitch_px * 4);
       auto picture = [&] {
         std::vector<Uint32> p(std::size_t(out_w) * out_h);
         for (int y = 0; y < out_h; ++y)
@@ -187,7 +195,7 @@ TEST(SharpScaling, DrawingWhatChangedGivesThePlainScalingsPicture) {
       }
       for (int y = c.source.y / 2; y < c.source.y / 2 + 3; ++y) change(y, 0, c.source.x - 1);
       const std::vector<Uint32> before = picture();
-      const std::vector<SDL_Rect> bands = scaler.Draw(source.data(), changed, target.data(), pitch_px * 4);
+      const std::vector<SDL_Rect> bands = scaler.Draw(source.data(), changed, target, pitch_px * 4);
       const std::vector<Uint32> after = picture(), expected = ScaleWhole(source, c.source, layout);
       int wrong = 0, unsent = 0;
       for (int y = 0; y < out_h; ++y)
