@@ -190,11 +190,14 @@ Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
   return mixed;
 }
 
-std::vector<int> WideningLanes() {
-  std::vector<int> lanes;
-  if (kHasAvx512) lanes.push_back(16);
-  if (kHasAvx2) lanes.push_back(8);
-  lanes.push_back(1);
+const std::vector<int>& WideningLanes() {
+  static const std::vector<int> lanes = [] {
+    std::vector<int> widths;
+    if (kHasAvx512) widths.push_back(16);
+    if (kHasAvx2) widths.push_back(8);
+    widths.push_back(1);
+    return widths;
+  }();
   return lanes;
 }
 

@@ -48,7 +48,7 @@ struct RowChanges {
 RowChanges Union(const RowChanges& a, const RowChanges& b);
 // The numbers of output pixels this processor widens at once, widest first:
 // 16 with AVX-512, 8 with AVX2, and always 1, one by one.
-std::vector<int> WideningLanes();
+const std::vector<int>& WideningLanes();
 
 // Puts each of `width` palette indices' pixel into `pixels`, and gives the
 // columns whose pixel it changed: only what shows another colour is drawn
