@@ -206,7 +206,7 @@ void SdlDisplay::UpdateGraphics(const ScreenState& screen) {
     std::uint8_t* kept = &shown_.video[row];
     if (!recolour && std::memcmp(in, kept, kScreenWidth) == 0) continue;
     RowChanges& changed = changed_[static_cast<std::size_t>(y)];
-    changed = RecolourRow(in, palette_, &pixels_[row], kScreenWidth);
+    changed = RecolourRow(in, recolour ? nullptr : kept, palette_, &pixels_[row], kScreenWidth);
     if (fresh) changed = RowChanges::All(kScreenWidth);
     std::memcpy(kept, in, kScreenWidth);
   }

@@ -95,11 +95,13 @@ __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int
 // them looks up the indices' low five bits, and the next three bits pick
 // among the eight answers. Gathers are slower, many times so on some
 // processors.
-__attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indices, const Uint32* palette,
-                                                       Uint32* pixels, int steps, std::uint16_t* masks) {
+__attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indices, const std::uint8_t* shown,
+                                                       const Uint32* palette, Uint32* pixels, int steps,
+                                                       std::uint16_t* masks) {
   __m512i table[16];
   for (int k = 0; k < 16; ++k) table[k] = _mm512_loadu_si512(palette + 16 * k);
   for (int s = 0; s < steps; ++s) {
+    if (shown && std::memcmp(indices + 16 * s, shown + 16 * s, 16) == 0) continue;
     const __m512i index =
         _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + 16 * s)));
     __m512i low[8];
@@ -154,8 +156,8 @@ RowChanges Union(const RowChanges& a, const RowChanges& b) {
   return both;
 }
 
-RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width,
-                       int lanes) {
+RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, const std::array<Uint32, 256>& palette,
+                       Uint32* pixels, int width, int lanes) {
   RowChanges changed;
   // Bit i of step s set when pixel 16 s + i changed.
   std::array<std::uint16_t, 40> masks{};
@@ -163,11 +165,12 @@ RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256
   int x = 0;
 #if defined(__x86_64__)
   if (lanes == 16 && kHasAvx512) {
-    RecolourAvx512(indices, palette.data(), pixels, steps, masks.data());
+    RecolourAvx512(indices, shown, palette.data(), pixels, steps, masks.data());
     x = 16 * steps;
   }
 #endif
   for (; x < 16 * steps; ++x) {
+    if (shown && indices[x] == shown[x]) continue;
     const Uint32 pixel = palette[indices[x]];
     if (pixel != pixels[x]) masks[static_cast<std::size_t>(x / 16)] |= static_cast<std::uint16_t>(1u << (x % 16));
     pixels[x] = pixel;

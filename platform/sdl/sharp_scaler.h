@@ -52,10 +52,13 @@ const std::vector<int>& WideningLanes();
 
 // Puts each of `width` palette indices' pixel into `pixels`, and gives the
 // columns whose pixel it changed: only what shows another colour is drawn
-// again, after a change of the indices or of the palette. Sixteen pixels at
-// once where `lanes` is 16, otherwise one by one.
-RowChanges RecolourRow(const std::uint8_t* indices, const std::array<Uint32, 256>& palette, Uint32* pixels, int width,
-                       int lanes = WideningLanes().front());
+// again, after a change of the indices or of the palette. `shown` holds the
+// indices `pixels` were looked up from with the same palette, and the steps of
+// sixteen whose indices are all as they were there are passed over; null
+// after a change of the palette. Sixteen pixels at once where `lanes` is 16,
+// otherwise one by one.
+RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, const std::array<Uint32, 256>& palette,
+                       Uint32* pixels, int width, int lanes = WideningLanes().front());
 
 // Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);

@@ -245,7 +245,7 @@ TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
     for (int x : c.changed) b[x] = 10;
     std::vector<Uint32> shown(c.width, palette[9]);
     Spans found;
-    for (const pc::ColumnSpan& s : pc::RecolourRow(b.data(), palette, shown.data(), c.width))
+    for (const pc::ColumnSpan& s : pc::RecolourRow(b.data(), nullptr, palette, shown.data(), c.width))
       found.push_back({s.first, s.last});
     EXPECT_EQ(found, c.spans) << c.width << " " << ::testing::PrintToString(c.changed);
   }
@@ -274,7 +274,7 @@ TEST(SharpScaling, RecolouringFindsTheColumnsThatShowAnotherColour) {
       std::vector<std::uint8_t> indices(width);
       for (auto& i : indices) i = static_cast<std::uint8_t>(random() % 200);
       std::vector<Uint32> pixels(width + 1, 0x12345678u);
-      pc::RecolourRow(indices.data(), palette, pixels.data(), width, lanes);
+      pc::RecolourRow(indices.data(), nullptr, palette, pixels.data(), width, lanes);
       for (int x = 0; x < width; ++x) ASSERT_EQ(pixels[x], palette[indices[x]]) << x;
       ASSERT_EQ(pixels[width], 0x12345678u);
 
@@ -284,7 +284,7 @@ TEST(SharpScaling, RecolouringFindsTheColumnsThatShowAnotherColour) {
       indices[1] = 201;
       indices[width - 1] = 202;  // a new index of another colour
       palette[202] = ~before[width - 1] | 0xFF000000u;
-      const pc::RowChanges found = pc::RecolourRow(indices.data(), palette, pixels.data(), width, lanes);
+      const pc::RowChanges found = pc::RecolourRow(indices.data(), nullptr, palette, pixels.data(), width, lanes);
       pc::RowChanges expected;
       for (int x = 0; x < width; ++x) {
         ASSERT_EQ(pixels[x], palette[indices[x]]) << x;
@@ -295,7 +295,23 @@ TEST(SharpScaling, RecolouringFindsTheColumnsThatShowAnotherColour) {
       for (const pc::ColumnSpan& s : expected) b.push_back({s.first, s.last});
       EXPECT_EQ(a, b);
       EXPECT_FALSE(found.empty());
-      EXPECT_TRUE(pc::RecolourRow(indices.data(), palette, pixels.data(), width, lanes).empty());
+      EXPECT_TRUE(pc::RecolourRow(indices.data(), nullptr, palette, pixels.data(), width, lanes).empty());
+
+      // Given the indices last looked up, only the steps of sixteen whose
+      // indices differ are looked up again.
+      const std::vector<std::uint8_t> shown = indices;
+      indices[width - 1] = 203;
+      palette[203] = ~pixels[width - 1] | 0xFF000000u;
+      // A pixel in a step whose indices are as shown stays as it is, wrong or not.
+      const bool steps = width >= 32;
+      if (steps) pixels[0] = 0x12345678u;
+      const pc::RowChanges again = pc::RecolourRow(indices.data(), shown.data(), palette, pixels.data(), width, lanes);
+      ASSERT_FALSE(again.empty());
+      EXPECT_EQ(again.begin()->first, width - 1);
+      EXPECT_EQ(pixels[width - 1], palette[203]);
+      if (steps) {
+        EXPECT_EQ(pixels[0], 0x12345678u);
+      }
     }
 }
 
