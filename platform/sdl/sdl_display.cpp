@@ -177,36 +177,38 @@ bool SdlDisplay::Show(const ScreenState& screen) {
 
 // Brings the source up to the screen; true when any of it changed.
 bool SdlDisplay::UpdateSource(const ScreenState& screen) {
-  const bool all = !shown_valid_ || screen.mode != shown_.mode || screen.dac != shown_.dac;
   std::fill(changed_.begin(), changed_.end(), RowChanges{});
-  if (screen.mode == VideoMode::Graphics) UpdateGraphics(screen, all);
-  else UpdateText(screen, all);
+  if (screen.mode == VideoMode::Graphics) UpdateGraphics(screen);
+  else UpdateText(screen, !shown_valid_ || screen.mode != shown_.mode || screen.dac != shown_.dac);
   shown_valid_ = true;
   return std::any_of(changed_.begin(), changed_.end(), [](const RowChanges& c) { return !c.empty(); });
 }
 
-// Palette indices straight to pixels, for the columns that changed.
-void SdlDisplay::UpdateGraphics(const ScreenState& screen, bool all) {
-  if (all) {
-    shown_.mode = screen.mode;
+// Palette indices to pixels, for the rows whose indices changed and, after a
+// change of the DAC, for every row; each changes only where its colour did.
+void SdlDisplay::UpdateGraphics(const ScreenState& screen) {
+  const bool fresh = !shown_valid_ || shown_.mode != VideoMode::Graphics;
+  const bool recolour = fresh || screen.dac != shown_.dac;
+  if (recolour) {
     shown_.dac = screen.dac;
     for (std::size_t e = 0; e < palette_.size(); ++e)
       palette_[e] = 0xFF000000u | static_cast<Uint32>(ExpandComponent(screen.dac[3 * e])) << 16 |
                     static_cast<Uint32>(ExpandComponent(screen.dac[3 * e + 1])) << 8 |
                     ExpandComponent(screen.dac[3 * e + 2]);
+  }
+  if (fresh) {
+    shown_.mode = screen.mode;
     Resize(kScreenWidth, kScreenHeight);
   }
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::size_t row = static_cast<std::size_t>(y * kScreenWidth);
     const std::uint8_t* in = &screen.video[row];
     std::uint8_t* kept = &shown_.video[row];
-    if (!all && std::memcmp(in, kept, kScreenWidth) == 0) continue;
-    const RowChanges changed = all ? RowChanges::All(kScreenWidth) : ChangedColumns(in, kept, kScreenWidth);
-    changed_[static_cast<std::size_t>(y)] = changed;
-    for (const ColumnSpan& span : changed) {
-      for (int x = span.first; x <= span.last; ++x) pixels_[row + static_cast<std::size_t>(x)] = palette_[in[x]];
-      std::memcpy(kept + span.first, in + span.first, static_cast<std::size_t>(span.last - span.first + 1));
-    }
+    if (!recolour && std::memcmp(in, kept, kScreenWidth) == 0) continue;
+    RowChanges& changed = changed_[static_cast<std::size_t>(y)];
+    changed = RecolourRow(in, recolour ? nullptr : kept, palette_, &pixels_[row], kScreenWidth);
+    if (fresh) changed = RowChanges::All(kScreenWidth);
+    std::memcpy(kept, in, kScreenWidth);
   }
 }
 
@@ -296,13 +298,12 @@ bool SdlDisplay::ShowOnCpu() {
   }
   auto* origin = static_cast<Uint8*>(surface->pixels) + layout.picture.y * surface->pitch +
                  layout.picture.x * surface->format->BytesPerPixel;
-  std::vector<SDL_Rect> bands;
   if (direct) {
-    bands = scaler.Draw(pixels_.data(), changed_, reinterpret_cast<Uint32*>(origin), surface->pitch);
+    put_ = scaler.Draw(pixels_.data(), changed_, reinterpret_cast<Uint32*>(origin), surface->pitch);
   } else {
     converted_.resize(static_cast<std::size_t>(out_width) * static_cast<std::size_t>(out_height));
-    bands = scaler.Draw(pixels_.data(), changed_, converted_.data(), out_width * 4);
-    for (const SDL_Rect& b : bands)
+    put_ = scaler.Draw(pixels_.data(), changed_, converted_.data(), out_width * 4);
+    for (const SDL_Rect& b : put_)
       SDL_ConvertPixels(b.w, b.h, SDL_PIXELFORMAT_RGB888,
                         &converted_[static_cast<std::size_t>(b.y) * static_cast<std::size_t>(out_width) +
                                     static_cast<std::size_t>(b.x)],
@@ -321,9 +322,9 @@ bool SdlDisplay::ShowOnCpu() {
     }
     return true;
   }
-  for (SDL_Rect& b : bands) b.x += layout.picture.x, b.y += layout.picture.y;
-  if (SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size())) != 0) return false;
-  if (on_put) on_put(bands.data(), static_cast<int>(bands.size()));
+  for (SDL_Rect& b : put_) b.x += layout.picture.x, b.y += layout.picture.y;
+  if (SDL_UpdateWindowSurfaceRects(window_, put_.data(), static_cast<int>(put_.size())) != 0) return false;
+  if (on_put) on_put(put_.data(), static_cast<int>(put_.size()));
   return true;
 }
 

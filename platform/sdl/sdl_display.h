@@ -69,7 +69,7 @@ class SdlDisplay {
   SdlDisplay(SDL_Window* window, SDL_Renderer* renderer);
   void MeasureOutput();
   bool UpdateSource(const ScreenState& screen);
-  void UpdateGraphics(const ScreenState& screen, bool all);
+  void UpdateGraphics(const ScreenState& screen);
   void UpdateText(const ScreenState& screen, bool all);
   void Resize(int width, int height);
   void MarkAllChanged();
@@ -98,6 +98,7 @@ class SdlDisplay {
   std::unique_ptr<SharpScaler> scaler_;
   std::array<int, 4> scaler_for_{};  // the picture's and the source's sizes it was made for
   std::vector<Uint32> converted_;    // the picture, for a window whose pixels are not 0RGB
+  std::vector<SDL_Rect> put_;        // the window's areas the last picture changed
   void* surface_pixels_ = nullptr;   // the window's pixels last drawn into
   SDL_Point assumed_{};              // the window's size as SDL takes it: its renderer's output or surface
   SDL_Point output_{};               // the part of that which the window really shows

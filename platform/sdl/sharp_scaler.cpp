@@ -19,12 +19,38 @@ namespace {
 // wide where the processor has AVX2; alpha stays 255 because the weights add
 // up to 256.
 XMAS_TARGET_CLONES("avx2", "default")
+void MixBytes(const Uint8* a, const Uint8* b, Uint8* out, int bytes, Uint16 weight) {
+  const auto keep = static_cast<Uint16>(256 - weight);
+  for (int i = 0; i < bytes; ++i) out[i] = static_cast<Uint8>(static_cast<Uint16>(a[i] * keep + b[i] * weight) >> 8);
+}
+
+#if defined(__x86_64__)
+// The same, 32 bytes a step in 16 bits each; the last step masked.
+__attribute__((target("avx512bw,avx512vl"))) void MixBytesAvx512(const Uint8* a, const Uint8* b, Uint8* out, int bytes,
+                                                                 Uint16 weight) {
+  const __m512i keep = _mm512_set1_epi16(static_cast<short>(256 - weight)),
+                w = _mm512_set1_epi16(static_cast<short>(weight));
+  for (int i = 0; i < bytes; i += 32) {
+    const __mmask32 inside = bytes - i >= 32 ? ~__mmask32{0} : (__mmask32{1} << (bytes - i)) - 1;
+    const __m512i x = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(inside, a + i));
+    const __m512i y = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(inside, b + i));
+    const __m512i mixed = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, keep), _mm512_mullo_epi16(y, w)), 8);
+    _mm256_mask_storeu_epi8(out + i, inside, _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, mixed));
+  }
+}
+const bool kHasAvx512Bw = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#else
+constexpr bool kHasAvx512Bw = false;
+#endif
+
 void MixRows(const Uint32* a, const Uint32* b, Uint32* out, int width, Uint32 weight) {
   const auto* pa = reinterpret_cast<const Uint8*>(a);
   const auto* pb = reinterpret_cast<const Uint8*>(b);
   auto* po = reinterpret_cast<Uint8*>(out);
-  const auto w = static_cast<Uint16>(weight), keep = static_cast<Uint16>(256 - weight);
-  for (int i = 0; i < 4 * width; ++i) po[i] = static_cast<Uint8>(static_cast<Uint16>(pa[i] * keep + pb[i] * w) >> 8);
+#if defined(__x86_64__)
+  if (kHasAvx512Bw) return MixBytesAvx512(pa, pb, po, 4 * width, static_cast<Uint16>(weight));
+#endif
+  MixBytes(pa, pb, po, 4 * width, static_cast<Uint16>(weight));
 }
 
 #if defined(__x86_64__)
@@ -45,9 +71,56 @@ __attribute__((target("avx2"))) void WidenBlocksAvx2(const Uint32* row, int widt
   }
 }
 
+// The same sixteen at a time: half the stores of eight, and where the
+// window's rows are aligned each a whole cache line, written past the cache.
+// The X server reads the window's pixels next, from another core; a store
+// that goes through the cache first takes each line back from it.
+__attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int width, const std::int32_t* offsets,
+                                                          const int* sources, int blocks, Uint32* out) {
+  const bool aligned = reinterpret_cast<std::uintptr_t>(out) % 64 == 0;
+  for (int b = 0; b < blocks; ++b) {
+    const Uint32* from = row + sources[b];
+    const int inside = width - sources[b];
+    const __m512i pixels = inside >= 16 ? _mm512_loadu_si512(from)
+                                        : _mm512_maskz_loadu_epi32(static_cast<__mmask16>((1u << inside) - 1), from);
+    const __m512i pick = _mm512_loadu_si512(offsets + 16 * b);
+    const __m512i widened = _mm512_maskz_permutexvar_epi32(0xFFFF, pick, pixels);
+    if (aligned) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 16 * b), widened);
+    else _mm512_storeu_si512(out + 16 * b, widened);
+  }
+  _mm_sfence();
+}
+
+// Sixteen pixels a step, the palette held in sixteen registers: each pair of
+// them looks up the indices' low five bits, and the next three bits pick
+// among the eight answers. Gathers are slower, many times so on some
+// processors.
+__attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indices, const std::uint8_t* shown,
+                                                       const Uint32* palette, Uint32* pixels, int steps,
+                                                       std::uint16_t* masks) {
+  __m512i table[16];
+  for (int k = 0; k < 16; ++k) table[k] = _mm512_loadu_si512(palette + 16 * k);
+  for (int s = 0; s < steps; ++s) {
+    if (shown && std::memcmp(indices + 16 * s, shown + 16 * s, 16) == 0) continue;
+    const __m512i index =
+        _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + 16 * s)));
+    __m512i low[8];
+    for (int k = 0; k < 8; ++k) low[k] = _mm512_permutex2var_epi32(table[2 * k], index, table[2 * k + 1]);
+    for (int bit = 32, n = 8; bit <= 128; bit *= 2, n /= 2) {
+      const __mmask16 high = _mm512_test_epi32_mask(index, _mm512_set1_epi32(bit));
+      for (int k = 0; k < n / 2; ++k) low[k] = _mm512_mask_mov_epi32(low[2 * k], high, low[2 * k + 1]);
+    }
+    Uint32* at = pixels + 16 * s;
+    masks[s] = _mm512_cmpneq_epi32_mask(low[0], _mm512_loadu_si512(at));
+    _mm512_storeu_si512(at, low[0]);
+  }
+}
+
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+const bool kHasAvx512 = __builtin_cpu_supports("avx512f");
 #else
 constexpr bool kHasAvx2 = false;
+constexpr bool kHasAvx512 = false;
 #endif
 
 }  // namespace
@@ -83,20 +156,33 @@ RowChanges Union(const RowChanges& a, const RowChanges& b) {
   return both;
 }
 
-// Eight columns a step; a step that differs gives its first and last
-// differing byte, lowest address in the lowest byte.
-RowChanges ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width) {
+RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, const std::array<Uint32, 256>& palette,
+                       Uint32* pixels, int width, int lanes) {
   RowChanges changed;
+  // Bit i of step s set when pixel 16 s + i changed.
+  std::array<std::uint16_t, 40> masks{};
+  const int steps = std::min(width / 16, static_cast<int>(masks.size()));
   int x = 0;
-  for (; x + 8 <= width; x += 8) {
-    std::uint64_t wa, wb;
-    std::memcpy(&wa, a + x, 8);
-    std::memcpy(&wb, b + x, 8);
-    const std::uint64_t differ = wa ^ wb;
-    if (differ) changed.Add({x + __builtin_ctzll(differ) / 8, x + 7 - __builtin_clzll(differ) / 8});
+#if defined(__x86_64__)
+  if (lanes == 16 && kHasAvx512) {
+    RecolourAvx512(indices, shown, palette.data(), pixels, steps, masks.data());
+    x = 16 * steps;
   }
-  for (; x < width; ++x)
-    if (a[x] != b[x]) changed.Add({x, x});
+#endif
+  for (; x < 16 * steps; ++x) {
+    if (shown && indices[x] == shown[x]) continue;
+    const Uint32 pixel = palette[indices[x]];
+    if (pixel != pixels[x]) masks[static_cast<std::size_t>(x / 16)] |= static_cast<std::uint16_t>(1u << (x % 16));
+    pixels[x] = pixel;
+  }
+  for (int s = 0; s < steps; ++s)
+    if (const unsigned m = masks[static_cast<std::size_t>(s)])
+      changed.Add({16 * s + __builtin_ctz(m), 16 * s + 31 - __builtin_clz(m)});
+  for (; x < width; ++x) {
+    const Uint32 pixel = palette[indices[x]];
+    if (pixel != pixels[x]) changed.Add({x, x});
+    pixels[x] = pixel;
+  }
   return changed;
 }
 
@@ -107,7 +193,18 @@ Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
   return mixed;
 }
 
-SharpScaler::SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out)
+const std::vector<int>& WideningLanes() {
+  static const std::vector<int> lanes = [] {
+    std::vector<int> widths;
+    if (kHasAvx512) widths.push_back(16);
+    if (kHasAvx2) widths.push_back(8);
+    widths.push_back(1);
+    return widths;
+  }();
+  return lanes;
+}
+
+SharpScaler::SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out, int lanes)
     : source_(source),
       out_(out),
       columns_(SharpTaps(out.x, sharp.x, sharp.x / source.x)),
@@ -122,12 +219,13 @@ SharpScaler::SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out)
     }
     if (t.weight) mixed_columns_.push_back(x);
   }
-  for (int b = 0; 8 * b + 8 <= out.x; ++b) {
-    block_sources_.push_back(columns_[static_cast<std::size_t>(8 * b)].first);
-    for (int i = 0; i < 8; ++i) {
-      const int offset = columns_[static_cast<std::size_t>(8 * b + i)].first - block_sources_.back();
+  lanes_ = lanes;
+  for (int b = 0; lanes * b + lanes <= out.x && lanes > 1; ++b) {
+    block_sources_.push_back(columns_[static_cast<std::size_t>(lanes * b)].first);
+    for (int i = 0; i < lanes; ++i) {
+      const int offset = columns_[static_cast<std::size_t>(lanes * b + i)].first - block_sources_.back();
       block_offsets_.push_back(offset);
-      if (offset > 7) blocks_fit_ = false;  // shrinking, as the text screen in a small window
+      if (offset >= lanes) lanes_ = 1;  // shrinking, as the text screen in a small window
     }
   }
 }
@@ -136,33 +234,48 @@ ColumnSpan SharpScaler::OutputColumns(ColumnSpan source) const {
   return {reach_[static_cast<std::size_t>(source.first)].first, reach_[static_cast<std::size_t>(source.last)].last};
 }
 
-std::vector<SDL_Rect> SharpScaler::Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out,
-                                        int pitch) {
-  std::vector<SDL_Rect> bands;
+// Whole blocks are widened even where a span starts or ends inside one: the
+// columns taken in show source pixels that did not change, so they are drawn
+// again as they were, and are not counted as changed.
+ColumnSpan SharpScaler::WholeBlocks(ColumnSpan columns) const {
+  const int blocks_end = out_.x / lanes_ * lanes_;
+  const int first = columns.first < blocks_end ? columns.first / lanes_ * lanes_ : columns.first;
+  const int last = columns.last < blocks_end ? columns.last / lanes_ * lanes_ + lanes_ - 1 : columns.last;
+  return {first, last};
+}
+
+const std::vector<SDL_Rect>& SharpScaler::Draw(const Uint32* source, const std::vector<RowChanges>& changed,
+                                               Uint32* out, int pitch) {
+  bands_.clear();
+  RowChanges both;
   for (int y = 0; y < out_.y; ++y) {
     const SharpTap& t = rows_[static_cast<std::size_t>(y)];
-    const RowChanges& upper = changed[static_cast<std::size_t>(t.first)];
-    const RowChanges spans = t.weight ? Union(upper, changed[static_cast<std::size_t>(t.second)]) : upper;
-    if (spans.empty()) continue;
+    const RowChanges* spans = &changed[static_cast<std::size_t>(t.first)];
+    if (t.weight) {
+      const RowChanges& lower = changed[static_cast<std::size_t>(t.second)];
+      if (spans->empty()) spans = &lower;
+      else if (!lower.empty()) spans = &(both = Union(*spans, lower));
+    }
+    if (spans->empty()) continue;
     auto* row = reinterpret_cast<Uint32*>(reinterpret_cast<Uint8*>(out) + static_cast<std::ptrdiff_t>(y) * pitch);
     ColumnSpan drawn{out_.x, -1};
-    for (const ColumnSpan& span : spans) {
+    for (const ColumnSpan& span : *spans) {
       const ColumnSpan columns = OutputColumns(span);
       DrawRow(source + static_cast<std::ptrdiff_t>(t.first) * source_.x,
-              source + static_cast<std::ptrdiff_t>(t.second) * source_.x, t.weight, columns, row);
+              source + static_cast<std::ptrdiff_t>(t.second) * source_.x, t.weight, WholeBlocks(columns), row);
       drawn = {std::min(drawn.first, columns.first), std::max(drawn.last, columns.last)};
     }
-    SDL_Rect* last = bands.empty() ? nullptr : &bands.back();
+    SDL_Rect* last = bands_.empty() ? nullptr : &bands_.back();
     if (last && last->y + last->h == y) {
       const int right = std::max(last->x + last->w, drawn.last + 1);
       last->x = std::min(last->x, drawn.first);
       last->w = right - last->x;
       ++last->h;
     } else {
-      bands.push_back({drawn.first, y, drawn.last - drawn.first + 1, 1});
+      bands_.push_back({drawn.first, y, drawn.last - drawn.first + 1, 1});
     }
   }
-  return bands;
+  return bands_;
 }
 
 // Where no two columns mix, mixing the two rows first and then widening is
@@ -190,17 +303,16 @@ void SharpScaler::DrawRow(const Uint32* first, const Uint32* second, Uint32 row_
 // Each output column's unmixed source pixel.
 void SharpScaler::Widen(const Uint32* row, ColumnSpan columns, Uint32* out) const {
   int x = columns.first;
-  if (kHasAvx2 && blocks_fit_) {
-    const int first_block = (columns.first + 7) / 8, end_block = (columns.last + 1) / 8;
-    if (first_block < end_block) {
-      for (; x < 8 * first_block; ++x) out[x] = row[columns_[static_cast<std::size_t>(x)].first];
+  const int first_block = (columns.first + lanes_ - 1) / lanes_, end_block = (columns.last + 1) / lanes_;
+  if (lanes_ > 1 && first_block < end_block) {
+    for (; x < lanes_ * first_block; ++x) out[x] = row[columns_[static_cast<std::size_t>(x)].first];
 #if defined(__x86_64__)
-      WidenBlocksAvx2(row, source_.x, &block_offsets_[static_cast<std::size_t>(8 * first_block)],
-                      &block_sources_[static_cast<std::size_t>(first_block)], end_block - first_block,
-                      out + 8 * first_block);
+    const std::int32_t* offsets = &block_offsets_[static_cast<std::size_t>(lanes_ * first_block)];
+    const int* sources = &block_sources_[static_cast<std::size_t>(first_block)];
+    if (lanes_ == 16) WidenBlocksAvx512(row, source_.x, offsets, sources, end_block - first_block, out + x);
+    else WidenBlocksAvx2(row, source_.x, offsets, sources, end_block - first_block, out + x);
 #endif
-      x = 8 * end_block;
-    }
+    x = lanes_ * end_block;
   }
   for (; x <= columns.last; ++x) out[x] = row[columns_[static_cast<std::size_t>(x)].first];
 }

@@ -46,8 +46,19 @@ struct RowChanges {
 };
 // The columns of either.
 RowChanges Union(const RowChanges& a, const RowChanges& b);
-// The columns in which two rows of `width` bytes differ.
-RowChanges ChangedColumns(const std::uint8_t* a, const std::uint8_t* b, int width);
+// The numbers of output pixels this processor widens at once, widest first:
+// 16 with AVX-512, 8 with AVX2, and always 1, one by one.
+const std::vector<int>& WideningLanes();
+
+// Puts each of `width` palette indices' pixel into `pixels`, and gives the
+// columns whose pixel it changed: only what shows another colour is drawn
+// again, after a change of the indices or of the palette. `shown` holds the
+// indices `pixels` were looked up from with the same palette, and the steps of
+// sixteen whose indices are all as they were there are passed over; null
+// after a change of the palette. Sixteen pixels at once where `lanes` is 16,
+// otherwise one by one.
+RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, const std::array<Uint32, 256>& palette,
+                       Uint32* pixels, int width, int lanes = WideningLanes().front());
 
 // Mixes two 0xAARRGGBB pixels, `weight` of 256 from b.
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
@@ -58,18 +69,22 @@ Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight);
 class SharpScaler {
  public:
   // A source of `source` pixels, scaled by whole numbers to `sharp`, shown
-  // in a picture of `out` pixels.
-  SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out);
+  // in a picture of `out` pixels, widened `lanes` pixels at once (one of
+  // WideningLanes(); the widest when not given).
+  SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out, int lanes = WideningLanes().front());
 
   // Draws into `out` (rows `pitch` bytes apart) the output rows that show a
   // changed source row, in the output columns that its changed columns
   // reach. `source` holds the source's rows one after another; `changed`
-  // gives each source row's changed columns. Returns the bands drawn: output
-  // rows one under another, as wide as all of theirs.
-  std::vector<SDL_Rect> Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out, int pitch);
+  // gives each source row's changed columns. Returns the bands that changed:
+  // output rows one under another, as wide as all of theirs; valid until the
+  // next call.
+  const std::vector<SDL_Rect>& Draw(const Uint32* source, const std::vector<RowChanges>& changed, Uint32* out,
+                                    int pitch);
 
  private:
   ColumnSpan OutputColumns(ColumnSpan source) const;
+  ColumnSpan WholeBlocks(ColumnSpan columns) const;
   void DrawRow(const Uint32* first, const Uint32* second, Uint32 row_weight, ColumnSpan columns, Uint32* out);
   void Widen(const Uint32* row, ColumnSpan columns, Uint32* out) const;
 
@@ -78,13 +93,15 @@ class SharpScaler {
   std::vector<SharpTap> rows_;      // per output row
   std::vector<ColumnSpan> reach_;   // the output columns each source column reaches
   std::vector<int> mixed_columns_;  // the output columns that mix two source pixels, in order
-  // Per eight output columns, the first of the source pixels they take
-  // unmixed and each column's pixel counted from it: in an enlargement eight
-  // columns show at most eight neighbouring pixels.
+  // Per block of `lanes_` output columns (the vector unit's width), the first
+  // of the source pixels they take unmixed and each column's pixel counted
+  // from it: in an enlargement a block shows at most as many neighbouring
+  // pixels as it has columns. 1 when pixels are widened one by one.
+  int lanes_ = 1;
   std::vector<int> block_sources_;
   std::vector<std::int32_t> block_offsets_;
-  bool blocks_fit_ = true;
   std::vector<Uint32> mixed_row_;  // two source rows mixed
+  std::vector<SDL_Rect> bands_;    // what the last Draw changed
 };
 
 }  // namespace pc

@@ -114,6 +114,14 @@ TEST(SharpScaling, KeepsWholePixelsAndMixesOnlyAtTheirEdges) {
   EXPECT_EQ(rows.back().second, 199);
 }
 
+// `weight` of 256 from b, channel by channel, as the scaler mixes.
+Uint32 Mix(Uint32 a, Uint32 b, Uint32 weight) {
+  Uint32 mixed = 0;
+  for (int shift = 0; shift < 32; shift += 8)
+    mixed |= (((a >> shift & 0xFF) * (256 - weight) + (b >> shift & 0xFF) * weight) >> 8) << shift;
+  return mixed;
+}
+
 // The picture scaled the plain way: every source row widened whole, then
 // every output row mixed from two of them.
 std::vector<Uint32> ScaleWhole(const std::vector<Uint32>& source, SDL_Point size, const pc::DisplayLayout& layout) {
@@ -124,10 +132,10 @@ std::vector<Uint32> ScaleWhole(const std::vector<Uint32>& source, SDL_Point size
   for (int y = 0; y < size.y; ++y)
     for (int x = 0; x < out_w; ++x)
       wide[y * out_w + x] =
-          pc::Blend(source[y * size.x + cols[x].first], source[y * size.x + cols[x].second], cols[x].weight);
+          Mix(source[y * size.x + cols[x].first], source[y * size.x + cols[x].second], cols[x].weight);
   for (int y = 0; y < out_h; ++y)
     for (int x = 0; x < out_w; ++x)
-      out[y * out_w + x] = pc::Blend(wide[rows[y].first * out_w + x], wide[rows[y].second * out_w + x], rows[y].weight);
+      out[y * out_w + x] = Mix(wide[rows[y].first * out_w + x], wide[rows[y].second * out_w + x], rows[y].weight);
   return out;
 }
 
@@ -135,71 +143,81 @@ std::vector<Uint32> ScaleWhole(const std::vector<Uint32>& source, SDL_Point size
 // plain scaling's to the pixel, nothing is drawn outside it, and every pixel
 // that changed lies in a band that is sent to the window. Sizes that enlarge
 // by whole numbers, that mix columns and rows, and that shrink the text
-// screen.
+// screen; with each of the processor's vector widths, into rows that start
+// on a cache line (as the window's do) and rows that do not.
 TEST(SharpScaling, DrawingWhatChangedGivesThePlainScalingsPicture) {
   struct Case {
     SDL_Point source, window;
+    bool aligned = false;
   };
-  for (const Case& c : {Case{{320, 200}, {1280, 960}}, Case{{320, 200}, {1000, 700}}, Case{{320, 200}, {700, 900}},
-                        Case{{320, 200}, {333, 250}}, Case{{640, 400}, {1280, 960}}, Case{{640, 400}, {320, 240}}}) {
-    SCOPED_TRACE(std::to_string(c.source.x) + " in " + std::to_string(c.window.x) + "x" + std::to_string(c.window.y));
-    const pc::DisplayLayout layout = pc::LayOutPicture(c.window.x, c.window.y, c.source.x, c.source.y);
-    const int out_w = layout.picture.w, out_h = layout.picture.h, pitch_px = out_w + 5;
-    constexpr Uint32 kUntouched = 0x12345678u;
-    std::vector<Uint32> target(std::size_t(pitch_px) * (out_h + 1), kUntouched);
-    std::vector<Uint32> source(std::size_t(c.source.x) * c.source.y);
-    std::mt19937 random(7);
-    for (Uint32& p : source) p = 0xFF000000u | (random() & 0xFFFFFFu);
-    pc::SharpScaler scaler(c.source, {layout.sharp_width, layout.sharp_height}, {out_w, out_h});
-    std::vector<pc::RowChanges> changed(c.source.y, pc::RowChanges::All(c.source.x));
-    scaler.Draw(source.data(), changed, target.data(), pitch_px * 4);
-    auto picture = [&] {
-      std::vector<Uint32> p(std::size_t(out_w) * out_h);
-      for (int y = 0; y < out_h; ++y)
-        std::copy_n(&target[std::size_t(y) * pitch_px], out_w, &p[std::size_t(y) * out_w]);
-      return p;
-    };
-    ASSERT_TRUE(picture() == ScaleWhole(source, c.source, layout));
+  for (const int lanes : pc::WideningLanes())
+    for (const Case& c : {Case{{320, 200}, {1280, 960}, true}, Case{{320, 200}, {1280, 960}},
+                          Case{{320, 200}, {1000, 700}}, Case{{320, 200}, {700, 900}}, Case{{320, 200}, {333, 250}},
+                          Case{{640, 400}, {1280, 960}}, Case{{640, 400}, {320, 240}}}) {
+      SCOPED_TRACE(std::to_string(c.source.x) + " in " + std::to_string(c.window.x) + "x" + std::to_string(c.window.y) +
+                   ", " + std::to_string(lanes) + " at once" + (c.aligned ? ", aligned" : ""));
+      const pc::DisplayLayout layout = pc::LayOutPicture(c.window.x, c.window.y, c.source.x, c.source.y);
+      const int out_w = layout.picture.w, out_h = layout.picture.h;
+      const int pitch_px = c.aligned ? (out_w + 16) / 16 * 16 : out_w + 5;
+      constexpr Uint32 kUntouched = 0x12345678u;
+      // Rows a whole number of cache lines apart from a line's start, or one
+      // pixel past it.
+      std::vector<Uint32> storage(std::size_t(pitch_px) * (out_h + 1) + 17, kUntouched);
+      Uint32* const target =
+          storage.data() + (16 - reinterpret_cast<std::uintptr_t>(storage.data()) / 4 % 16) % 16 + (c.aligned ? 0 : 1);
+      std::vector<Uint32> source(std::size_t(c.source.x) * c.source.y);
+      std::mt19937 random(7);
+      for (Uint32& p : source) p = 0xFF000000u | (random() & 0xFFFFFFu);
+      pc::SharpScaler scaler(c.source, {layout.sharp_width, layout.sharp_height}, {out_w, out_h}, lanes);
+      std::vector<pc::RowChanges> changed(c.source.y, pc::RowChanges::All(c.source.x));
+      scaler.Draw(source.data(), changed, target, pitch_px * 4);
+      auto picture = [&] {
+        std::vector<Uint32> p(std::size_t(out_w) * out_h);
+        for (int y = 0; y < out_h; ++y)
+          std::copy_n(&target[std::size_t(y) * pitch_px], out_w, &p[std::size_t(y) * out_w]);
+        return p;
+      };
+      ASSERT_TRUE(picture() == ScaleWhole(source, c.source, layout));
 
-    // Single pixels at the corners, spans, and whole rows change.
-    std::fill(changed.begin(), changed.end(), pc::RowChanges{});
-    auto change = [&](int y, int first, int last) {
-      for (int x = first; x <= last; ++x) source[y * c.source.x + x] = 0xFF000000u | (random() & 0xFFFFFFu);
-      pc::RowChanges span;
-      span.Add({first, last});
-      changed[y] = pc::Union(changed[y], span);
-    };
-    change(0, 0, 0);
-    change(c.source.y - 1, c.source.x - 1, c.source.x - 1);
-    for (int i = 0; i < 40; ++i) {
-      const int y = int(random() % c.source.y), a = int(random() % c.source.x), b = int(random() % c.source.x);
-      change(y, std::min(a, b), std::max(a, b));
-    }
-    for (int y = c.source.y / 2; y < c.source.y / 2 + 3; ++y) change(y, 0, c.source.x - 1);
-    const std::vector<Uint32> before = picture();
-    const std::vector<SDL_Rect> bands = scaler.Draw(source.data(), changed, target.data(), pitch_px * 4);
-    const std::vector<Uint32> after = picture(), expected = ScaleWhole(source, c.source, layout);
-    int wrong = 0, unsent = 0;
-    for (int y = 0; y < out_h; ++y)
-      for (int x = 0; x < out_w; ++x) {
-        const std::size_t i = std::size_t(y) * out_w + x;
-        wrong += after[i] != expected[i];
-        const SDL_Point at{x, y};
-        if (after[i] != before[i] &&
-            std::none_of(bands.begin(), bands.end(), [&](const SDL_Rect& b) { return SDL_PointInRect(&at, &b); }))
-          ++unsent;
+      // Single pixels at the corners, spans, and whole rows change.
+      std::fill(changed.begin(), changed.end(), pc::RowChanges{});
+      auto change = [&](int y, int first, int last) {
+        for (int x = first; x <= last; ++x) source[y * c.source.x + x] = 0xFF000000u | (random() & 0xFFFFFFu);
+        pc::RowChanges span;
+        span.Add({first, last});
+        changed[y] = pc::Union(changed[y], span);
+      };
+      change(0, 0, 0);
+      change(c.source.y - 1, c.source.x - 1, c.source.x - 1);
+      for (int i = 0; i < 40; ++i) {
+        const int y = int(random() % c.source.y), a = int(random() % c.source.x), b = int(random() % c.source.x);
+        change(y, std::min(a, b), std::max(a, b));
       }
-    EXPECT_EQ(wrong, 0);
-    EXPECT_EQ(unsent, 0);
-    for (int y = 0; y <= out_h; ++y)
-      for (int x = y < out_h ? out_w : 0; x < pitch_px; ++x)
-        ASSERT_EQ(target[std::size_t(y) * pitch_px + x], kUntouched) << x << "," << y;
-  }
+      for (int y = c.source.y / 2; y < c.source.y / 2 + 3; ++y) change(y, 0, c.source.x - 1);
+      const std::vector<Uint32> before = picture();
+      const std::vector<SDL_Rect> bands = scaler.Draw(source.data(), changed, target, pitch_px * 4);
+      const std::vector<Uint32> after = picture(), expected = ScaleWhole(source, c.source, layout);
+      int wrong = 0, unsent = 0;
+      for (int y = 0; y < out_h; ++y)
+        for (int x = 0; x < out_w; ++x) {
+          const std::size_t i = std::size_t(y) * out_w + x;
+          wrong += after[i] != expected[i];
+          const SDL_Point at{x, y};
+          if (after[i] != before[i] &&
+              std::none_of(bands.begin(), bands.end(), [&](const SDL_Rect& b) { return SDL_PointInRect(&at, &b); }))
+            ++unsent;
+        }
+      EXPECT_EQ(wrong, 0);
+      EXPECT_EQ(unsent, 0);
+      for (int y = 0; y <= out_h; ++y)
+        for (int x = y < out_h ? out_w : 0; x < pitch_px; ++x)
+          ASSERT_EQ(target[std::size_t(y) * pitch_px + x], kUntouched) << x << "," << y;
+    }
 }
 
-// Every changed byte lies in a span and the spans lie in order; unchanged
-// stretches shorter than kGap bytes are taken in, and once all spans are used the
-// rest of the row joins the last.
+// Every changed pixel lies in a span and the spans lie in order; unchanged
+// stretches shorter than kGap pixels are taken in, and once all spans are used
+// the rest of the row joins the last.
 TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
   using Spans = std::vector<std::pair<int, int>>;
   struct Case {
@@ -212,7 +230,7 @@ TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
       {320, {}, {}},
       {320, {0}, {{0, 0}}},
       {320, {319}, {{319, 319}}},
-      {320, {5, 6, 7, 8, 9}, {{5, 9}}},         // across an eight-byte step
+      {320, {5, 6, 7, 8, 9}, {{5, 9}}},         // across an eight-pixel step
       {320, {10, 10 + gap}, {{10, 10 + gap}}},  // a short gap is taken in
       {320, {10, 11 + gap}, {{10, 10}, {11 + gap, 11 + gap}}},
       {45, {2, 44}, {{2, 2}, {44, 44}}},  // a width that is not whole steps
@@ -220,11 +238,15 @@ TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
        {0, 40, 80, 120, 160, 200, 240, 280, 300, 319},  // more spans than are kept
        {{0, 0}, {40, 40}, {80, 80}, {120, 120}, {160, 160}, {200, 200}, {240, 240}, {280, 319}}},
   };
+  std::array<Uint32, 256> palette{};
+  palette[10] = 0xFFFFFFFFu;
   for (const Case& c : cases) {
-    std::vector<std::uint8_t> a(c.width, 9), b = a;
+    std::vector<std::uint8_t> b(c.width, 9);
     for (int x : c.changed) b[x] = 10;
+    std::vector<Uint32> shown(c.width, palette[9]);
     Spans found;
-    for (const pc::ColumnSpan& s : pc::ChangedColumns(a.data(), b.data(), c.width)) found.push_back({s.first, s.last});
+    for (const pc::ColumnSpan& s : pc::RecolourRow(b.data(), nullptr, palette, shown.data(), c.width))
+      found.push_back({s.first, s.last});
     EXPECT_EQ(found, c.spans) << c.width << " " << ::testing::PrintToString(c.changed);
   }
   // Two rows' spans together, in order, overlapping ones joined.
@@ -236,6 +258,61 @@ TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
   Spans both;
   for (const pc::ColumnSpan& s : pc::Union(upper, lower)) both.push_back({s.first, s.last});
   EXPECT_EQ(both, (Spans{{0, 3}, {50, 60}, {100, 200}}));
+}
+
+// After a change of palette a row is looked up whole, and its changed
+// columns are exactly those whose pixel shows another colour: a new index, or
+// an entry of the palette that changed; an index that moved to an entry of the
+// same colour is no change.
+TEST(SharpScaling, RecolouringFindsTheColumnsThatShowAnotherColour) {
+  std::mt19937 random(3);
+  for (const int lanes : pc::WideningLanes())
+    for (int width : {320, 45, 7}) {
+      SCOPED_TRACE(std::to_string(width) + ", " + std::to_string(lanes) + " at once");
+      std::array<Uint32, 256> palette{};
+      for (Uint32& p : palette) p = 0xFF000000u | (random() & 0xFFFFFFu);
+      std::vector<std::uint8_t> indices(width);
+      for (auto& i : indices) i = static_cast<std::uint8_t>(random() % 200);
+      std::vector<Uint32> pixels(width + 1, 0x12345678u);
+      pc::RecolourRow(indices.data(), nullptr, palette, pixels.data(), width, lanes);
+      for (int x = 0; x < width; ++x) ASSERT_EQ(pixels[x], palette[indices[x]]) << x;
+      ASSERT_EQ(pixels[width], 0x12345678u);
+
+      const std::vector<Uint32> before(pixels.begin(), pixels.end() - 1);
+      palette[indices[width / 2]] ^= 0x10u;  // one colour changes
+      palette[201] = palette[indices[1]];    // an entry of the same colour
+      indices[1] = 201;
+      indices[width - 1] = 202;  // a new index of another colour
+      palette[202] = ~before[width - 1] | 0xFF000000u;
+      const pc::RowChanges found = pc::RecolourRow(indices.data(), nullptr, palette, pixels.data(), width, lanes);
+      pc::RowChanges expected;
+      for (int x = 0; x < width; ++x) {
+        ASSERT_EQ(pixels[x], palette[indices[x]]) << x;
+        if (pixels[x] != before[x]) expected.Add({x, x});
+      }
+      std::vector<std::pair<int, int>> a, b;
+      for (const pc::ColumnSpan& s : found) a.push_back({s.first, s.last});
+      for (const pc::ColumnSpan& s : expected) b.push_back({s.first, s.last});
+      EXPECT_EQ(a, b);
+      EXPECT_FALSE(found.empty());
+      EXPECT_TRUE(pc::RecolourRow(indices.data(), nullptr, palette, pixels.data(), width, lanes).empty());
+
+      // Given the indices last looked up, only the steps of sixteen whose
+      // indices differ are looked up again.
+      const std::vector<std::uint8_t> shown = indices;
+      indices[width - 1] = 203;
+      palette[203] = ~pixels[width - 1] | 0xFF000000u;
+      // A pixel in a step whose indices are as shown stays as it is, wrong or not.
+      const bool steps = width >= 32;
+      if (steps) pixels[0] = 0x12345678u;
+      const pc::RowChanges again = pc::RecolourRow(indices.data(), shown.data(), palette, pixels.data(), width, lanes);
+      ASSERT_FALSE(again.empty());
+      EXPECT_EQ(again.begin()->first, width - 1);
+      EXPECT_EQ(pixels[width - 1], palette[203]);
+      if (steps) {
+        EXPECT_EQ(pixels[0], 0x12345678u);
+      }
+    }
 }
 
 TEST(SharpScaling, BlendsEachChannel) {
