@@ -54,8 +54,10 @@ std::vector<Key> WholeShowKeys() {
   return keys;
 }
 
+// A fresh folder of this test's own: ctest runs the tests side by side.
 fs::path ScratchFolder(const std::string& name) {
-  const fs::path dir = fs::path(XMAS_TEST_WORK_DIR) / name;
+  const fs::path dir =
+      fs::path(XMAS_TEST_WORK_DIR) / ::testing::UnitTest::GetInstance()->current_test_info()->name() / name;
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
