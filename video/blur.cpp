@@ -286,18 +286,17 @@ void Blur(Address source, Address destination, int length, Span span) {
   // time, every piece between through the vector loop.
   const int centre_last = (65535 - source.offset) & 0xFFFF;
   const int centre_first = (centre_last + 1) & 0xFFFF;
-  std::array<int, 8> cuts = {(65536 - source.offset + kRowBytes) & 0xFFFF,
-                             (65536 - source.offset - kRowBytes) & 0xFFFF,
-                             (65536 - destination.offset) & 0xFFFF,
-                             centre_last,
-                             centre_last + 1,
-                             centre_first,
-                             centre_first + 1,
-                             length};
-  std::sort(cuts.begin(), cuts.end());
-  int a = 0;
-  for (const int cut : cuts) {
-    if (cut <= a || cut > length) continue;
+  const std::array<int, 7> cuts = {(65536 - source.offset + kRowBytes) & 0xFFFF,
+                                   (65536 - source.offset - kRowBytes) & 0xFFFF,
+                                   (65536 - destination.offset) & 0xFFFF,
+                                   centre_last,
+                                   centre_last + 1,
+                                   centre_first,
+                                   centre_first + 1};
+  for (int a = 0; a < length;) {
+    int cut = length;
+    for (const int c : cuts)
+      if (c > a && c < cut) cut = c;
     if (a == centre_last || a == centre_first) BlurOne(source, destination, a);  // a piece of one byte
     else
       span(&source[a - kRowBytes], &source[a], &source[a + kRowBytes], &destination[a],
