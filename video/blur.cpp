@@ -207,26 +207,51 @@ struct Row {
   }
 }
 
+// The last rows of a span, shorter than a row.
+[[gnu::noinline]] XMAS_PERMUTE_TARGET void BlurLastRow(const Row& up, __m512i before, const Row& centre,
+                                                       const std::uint8_t* down, const std::uint8_t* from,
+                                                       std::uint8_t* destination, std::size_t bytes, __m512i to_left) {
+  BlurRow(up, before, centre, LoadRow(down, bytes), from, destination, bytes, to_left);
+}
+
+// The row `r` bytes into the span, from the rows above and at it and the
+// row below (at down_row + r, loaded here): false once the span is done.
+[[gnu::always_inline]] XMAS_PERMUTE_TARGET inline bool BlurNextRow(const Row& up, const Row& centre, Row& down,
+                                                                   const std::uint8_t* centre_row,
+                                                                   const std::uint8_t* down_row,
+                                                                   std::uint8_t* destination, std::size_t& r,
+                                                                   std::size_t n, __m512i to_left) {
+  const __m512i before = up.blocks[kRowBlocks - 1];
+  if (n - r < kRow) {
+    BlurLastRow(up, before, centre, down_row + r, centre_row + r, destination + r, n - r, to_left);
+    return false;
+  }
+  down = LoadRow(down_row + r, kRow);
+  BlurRow(up, before, centre, down, centre_row + r, destination + r, kRow, to_left);
+  r += kRow;
+  return r < n;
+}
+
 // Row by row with three rows in registers, so that each byte is loaded
 // once as part of a row: the row below becomes the centre and then the row
 // above. Past the first row, the rows are the centre's own, 320 bytes
-// apart.
+// apart. The loop takes three rows a turn, each row in the same registers
+// throughout, since register copies cost the loop as much as its steps.
 XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                                          std::uint8_t* destination, std::size_t n) {
   const __m512i to_left = _mm512_loadu_si512(kToLeft.data());
   const std::size_t first = std::min(n, kRow);
-  Row above = LoadRow(up, first);
-  Row middle = LoadRow(centre, first);
-  __m512i before = _mm512_set1_epi8(static_cast<char>(centre[-1]));
-  std::size_t r = 0;
-  for (; r + kRow <= n; r += kRow) {
-    const Row below = LoadRow(down + r, kRow);
-    BlurRow(above, before, middle, below, centre + r, destination + r, kRow, to_left);
-    before = middle.blocks[kRowBlocks - 1];
-    above = middle;
-    middle = below;
+  Row a = LoadRow(up, first);
+  Row b = LoadRow(centre, first);
+  Row c = LoadRow(down, first);
+  // The first byte's left neighbour, which need not lie before the centre
+  // row's first block.
+  BlurRow(a, _mm512_set1_epi8(static_cast<char>(centre[-1])), b, c, centre, destination, first, to_left);
+  std::size_t r = kRow;
+  while (r < n && BlurNextRow(b, c, a, centre, down, destination, r, n, to_left) &&
+         BlurNextRow(c, a, b, centre, down, destination, r, n, to_left) &&
+         BlurNextRow(a, b, c, centre, down, destination, r, n, to_left)) {
   }
-  if (r < n) BlurRow(above, before, middle, LoadRow(down + r, n - r), centre + r, destination + r, n - r, to_left);
 }
 #endif
 
