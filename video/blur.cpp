@@ -171,6 +171,13 @@ XMAS_PERMUTE_TARGET inline __m512i Left(__m512i previous, __m512i current, __m51
   return previous;
 }
 
+// The complement by an exclusive or with all ones, which more of the vector
+// units take than the three-input step the compiler would make of it.
+XMAS_PERMUTE_TARGET inline __m512i Flip(__m512i v, __m512i ones) {
+  asm("vpxord %[ones], %[v], %[v]" : [v] "+v"(v) : [ones] "v"(ones));
+  return v;
+}
+
 // One row of the page in registers.
 constexpr std::size_t kRowBlocks = kRowBytes / 64;
 struct Row {
@@ -195,13 +202,14 @@ struct Row {
                                                                const Row& down, const std::uint8_t* from,
                                                                std::uint8_t* destination, std::size_t bytes,
                                                                __m512i to_left) {
+  const __m512i ones = _mm512_set1_epi8(-1);
 #pragma GCC unroll 5
   for (std::size_t j = 0; j < kRowBlocks; ++j) {
     if (64 * j >= bytes) return;
     const std::size_t left = bytes - 64 * j;
     const __m512i block =
         BlurBlock(up.blocks[j], down.blocks[j], Left(j == 0 ? before : centre.blocks[j - 1], centre.blocks[j], to_left),
-                  Complement(LoadFirst(from + 64 * j + 1, left)));
+                  Flip(LoadFirst(from + 64 * j + 1, left), ones));
     if (left >= 64) _mm512_storeu_si512(destination + 64 * j, block);
     else _mm512_mask_storeu_epi8(destination + 64 * j, FirstBytes(left), block);
   }
