@@ -56,8 +56,6 @@ inline std::uint8_t BlurStep(std::uint8_t up, std::uint8_t left, std::uint8_t ri
 // of a page at offset 0 reads the end of the space).
 using Span = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
 
-constexpr std::size_t kRow = kRowBytes;
-
 void BlurSpanPlain(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                    std::uint8_t* destination, std::size_t n) {
   BlurSpanLoop(up, centre, down, destination, n);
@@ -179,7 +177,8 @@ XMAS_PERMUTE_TARGET inline __m512i Flip(__m512i v, __m512i ones) {
 }
 
 // One row of the page in registers.
-constexpr std::size_t kRowBlocks = kRowBytes / 64;
+constexpr std::size_t kRow = kRowBytes;
+constexpr std::size_t kRowBlocks = kRow / 64;
 struct Row {
   __m512i blocks[kRowBlocks];
 };
@@ -215,7 +214,7 @@ struct Row {
   }
 }
 
-// The last rows of a span, shorter than a row.
+// The last row of a span, when it is shorter than a whole row.
 [[gnu::noinline]] XMAS_PERMUTE_TARGET void BlurLastRow(const Row& up, __m512i before, const Row& centre,
                                                        const std::uint8_t* down, const std::uint8_t* from,
                                                        std::uint8_t* destination, std::size_t bytes, __m512i to_left) {
