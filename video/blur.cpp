@@ -221,6 +221,13 @@ struct Row {
   BlurRow(up, before, centre, LoadRow(down, bytes), from, destination, bytes, to_left);
 }
 
+// A span shorter than a row, whose rows may lie anywhere.
+[[gnu::noinline]] XMAS_PERMUTE_TARGET void BlurShortSpan(const std::uint8_t* up, const std::uint8_t* centre,
+                                                         const std::uint8_t* down, std::uint8_t* destination,
+                                                         std::size_t n, __m512i before, __m512i to_left) {
+  BlurRow(LoadRow(up, n), before, LoadRow(centre, n), LoadRow(down, n), centre, destination, n, to_left);
+}
+
 // The row `r` bytes into the span, from the rows above and at it and the
 // row below (at down_row + r, loaded here): false once the span is done.
 [[gnu::always_inline]] XMAS_PERMUTE_TARGET inline bool BlurNextRow(const Row& up, const Row& centre, Row& down,
@@ -247,13 +254,17 @@ struct Row {
 XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                                          std::uint8_t* destination, std::size_t n) {
   const __m512i to_left = _mm512_loadu_si512(kToLeft.data());
-  const std::size_t first = std::min(n, kRow);
-  Row a = LoadRow(up, first);
-  Row b = LoadRow(centre, first);
-  Row c = LoadRow(down, first);
   // The first byte's left neighbour, which need not lie before the centre
   // row's first block.
-  BlurRow(a, _mm512_set1_epi8(static_cast<char>(centre[-1])), b, c, centre, destination, first, to_left);
+  const __m512i before = _mm512_set1_epi8(static_cast<char>(centre[-1]));
+  if (n < kRow) {
+    BlurShortSpan(up, centre, down, destination, n, before, to_left);
+    return;
+  }
+  Row a = LoadRow(up, kRow);
+  Row b = LoadRow(centre, kRow);
+  Row c = LoadRow(down, kRow);
+  BlurRow(a, before, b, c, centre, destination, kRow, to_left);
   std::size_t r = kRow;
   while (r < n && BlurNextRow(b, c, a, centre, down, destination, r, n, to_left) &&
          BlurNextRow(c, a, b, centre, down, destination, r, n, to_left) &&
