@@ -125,25 +125,34 @@ TEST(BlurRows, OnOnePageReadsWhatItHasAlreadyWritten) {
 }
 
 TEST(BlurLoops, EachGivesTheByteRuleForEveryFourNeighbours) {
-  // The span's up and down values take every pair once, grouped by their sum
-  // (group g starts at first[g]). The centre row repeats high, high, low, low,
-  // so each position's left and right neighbours are (high, low) or (low,
-  // high); over every pair of them, every quadruple comes once.
-  constexpr std::size_t kSpan = 65536;
-  std::vector<std::uint8_t> up, down;
+  // Past a row, the loops take their rows 320 bytes apart, so the span is
+  // laid out in threes: a row of up values, a centre row, a row of down values, and
+  // only the centre rows' results count. The up and down values take every
+  // pair once, in columns 1 to 318 of the threes, grouped by their sum
+  // (group g starts at first[g]). The centre rows repeat high, high, low,
+  // low, so each position's left and right neighbours are (high, low) or
+  // (low, high); over every pair of them, every quadruple comes once. The
+  // bytes beside the centre rows (the end of the row above, the start of the
+  // row below) carry the pattern on, and columns 0 and 319 are checked one
+  // by one.
+  constexpr std::size_t kRow = 320, kColumns = kRow - 2, kPairs = 65536;
+  constexpr std::size_t kThrees = (kPairs + kColumns - 1) / kColumns;
+  constexpr std::size_t kRows = 3 * kThrees;
+  std::vector<std::uint8_t> rows(kRows * kRow);
+  const auto row = [&](std::size_t r) { return rows.data() + r * kRow; };
   std::vector<std::size_t> first;
+  std::size_t pair = 0;
   for (unsigned sum = 0; sum <= 510; ++sum) {
-    first.push_back(up.size());
-    for (unsigned u = sum > 255 ? sum - 255 : 0; u <= std::min(sum, 255u); ++u) {
-      up.push_back(static_cast<std::uint8_t>(u));
-      down.push_back(static_cast<std::uint8_t>(sum - u));
+    first.push_back(pair);
+    for (unsigned u = sum > 255 ? sum - 255 : 0; u <= std::min(sum, 255u); ++u, ++pair) {
+      row(3 * (pair / kColumns))[1 + pair % kColumns] = static_cast<std::uint8_t>(u);
+      row(3 * (pair / kColumns) + 2)[1 + pair % kColumns] = static_cast<std::uint8_t>(sum - u);
     }
   }
-  first.push_back(up.size());
-  ASSERT_EQ(up.size(), kSpan);
-  std::vector<std::uint32_t> centre_words(kSpan / 4 + 1);
-  const std::uint8_t* centre = reinterpret_cast<const std::uint8_t*>(centre_words.data()) + 1;  // centre[-1] is byte 0
-  std::vector<std::uint8_t> out(kSpan), want(kSpan);
+  first.push_back(pair);
+  ASSERT_EQ(pair, kPairs);
+  const std::size_t n = (kRows - 2) * kRow;  // every row between the first and the last
+  std::vector<std::uint8_t> out(n), want(kThrees * kColumns);
 #if defined(__SANITIZE_ADDRESS__)
   // Unvectorised under the sanitizers: a sample of the neighbour pairs takes
   // every path of every loop in seconds rather than minutes.
@@ -152,42 +161,71 @@ TEST(BlurLoops, EachGivesTheByteRuleForEveryFourNeighbours) {
   constexpr unsigned kPairStep = 1;
 #endif
   for (const BlurLoop loop : BlurLoopsThisCpuRuns()) {
-    for (unsigned pair = 0; pair < 65536; pair += kPairStep) {
-      const std::uint8_t high = static_cast<std::uint8_t>(pair >> 8), low = static_cast<std::uint8_t>(pair);
+    for (unsigned sides = 0; sides < 65536; sides += kPairStep) {
+      const std::uint8_t high = static_cast<std::uint8_t>(sides >> 8), low = static_cast<std::uint8_t>(sides);
       const std::uint8_t pattern[4] = {high, high, low, low};
-      std::uint32_t word;
-      std::memcpy(&word, pattern, 4);
-      std::fill(centre_words.begin(), centre_words.end(), word);
-      BlurSpanWith(loop, up.data(), centre, down.data(), out.data(), kSpan);
+      std::uint8_t centre_row[kRow];
+      for (std::size_t x = 0; x < kRow; ++x) centre_row[x] = pattern[x % 4];
+      for (std::size_t t = 0; t < kThrees; ++t) {
+        std::uint8_t* centre = row(3 * t + 1);
+        std::memcpy(centre, centre_row, kRow);
+        centre[-1] = pattern[3];
+        centre[kRow] = pattern[0];
+      }
+      BlurSpanWith(loop, row(0), row(1), row(2), out.data(), n);
       for (unsigned sum = 0; sum <= 510; ++sum)
         std::memset(&want[first[sum]], BlurOfSum(sum + high + low), first[sum + 1] - first[sum]);
-      if (std::memcmp(out.data(), want.data(), kSpan) == 0) continue;
-      const auto i = static_cast<std::size_t>(std::mismatch(out.begin(), out.end(), want.begin()).first - out.begin());
-      FAIL() << BlurLoopName(loop) << ": up " << int{up[i]} << " left " << int{centre[i - 1]} << " right "
-             << int{centre[i + 1]} << " down " << int{down[i]} << " gives " << int{out[i]} << ", not " << int{want[i]};
+      std::memset(&want[kPairs], BlurOfSum(high + low), want.size() - kPairs);  // the columns left over: up and down 0
+      for (std::size_t t = 0; t < kThrees; ++t) {
+        const std::uint8_t* got = out.data() + 3 * t * kRow;
+        const std::uint8_t* up = row(3 * t);
+        const std::uint8_t* down = row(3 * t + 2);
+        for (const std::size_t x : {std::size_t{0}, kRow - 1})
+          ASSERT_EQ(got[x], BlurOfSum(up[x] + down[x] + high + low)) << BlurLoopName(loop) << ": column " << x;
+        if (std::memcmp(got + 1, &want[t * kColumns], kColumns) == 0) continue;
+        const auto x =
+            static_cast<std::size_t>(std::mismatch(got + 1, got + 1 + kColumns, &want[t * kColumns]).first - got);
+        const std::uint8_t* centre = row(3 * t + 1);
+        FAIL() << BlurLoopName(loop) << ": up " << int{up[x]} << " left " << int{centre[x - 1]} << " right "
+               << int{centre[x + 1]} << " down " << int{down[x]} << " gives " << int{got[x]} << ", not "
+               << int{want[t * kColumns + x - 1]};
+      }
     }
   }
 }
 
 TEST(BlurLoops, EachKeepsToItsSpanAtEveryLength) {
-  // Each row in a buffer of its own, exactly as long as the span lets a loop
-  // read (centre[-1] to centre[n]), so that under the sanitizers a load past
-  // it fails; every length through a few of the loops' blocks and turns.
-  for (std::size_t n = 1; n <= 400; ++n) {
-    std::vector<std::uint8_t> up(n), down(n), centre(n + 2);
-    for (std::size_t i = 0; i < n; ++i) {
-      up[i] = static_cast<std::uint8_t>(i * 37 + 11);
-      down[i] = static_cast<std::uint8_t>(i * 91 + 200);
-    }
-    for (std::size_t i = 0; i < n + 2; ++i) centre[i] = static_cast<std::uint8_t>(i * 53 + 7);
+  // Every length through a few rows and the loops' blocks, in buffers
+  // exactly as long as a loop may read, so that under the sanitizers a load
+  // past them fails: up to a row, each row in a buffer of its own (up[0] to
+  // up[n - 1], centre[-1] to centre[n], down[0] to down[n - 1]), as at the
+  // top and bottom of the space; at every length, the rows of one page
+  // (centre[-320] to centre[n + 319]).
+  const auto check = [](std::size_t n, const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down) {
     for (const BlurLoop loop : BlurLoopsThisCpuRuns()) {
       std::vector<std::uint8_t> out(n + 1, 0xEE);
-      BlurSpanWith(loop, up.data(), centre.data() + 1, down.data(), out.data(), n);
+      BlurSpanWith(loop, up, centre, down, out.data(), n);
       for (std::size_t i = 0; i < n; ++i)
-        ASSERT_EQ(out[i], BlurOfSum(up[i] + centre[i] + centre[i + 2] + down[i]))
+        ASSERT_EQ(out[i], BlurOfSum(up[i] + centre[i - 1] + centre[i + 1] + down[i]))
             << BlurLoopName(loop) << ": length " << n << " at " << i;
       EXPECT_EQ(out[n], 0xEE) << BlurLoopName(loop) << ": length " << n;
     }
+  };
+  const auto fill = [](std::vector<std::uint8_t>& bytes, unsigned seed) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * seed + i / 7 + 11);
+  };
+  for (std::size_t n = 1; n <= 320; ++n) {
+    std::vector<std::uint8_t> up(n), centre(n + 2), down(n);
+    fill(up, 37);
+    fill(centre, 53);
+    fill(down, 91);
+    check(n, up.data(), centre.data() + 1, down.data());
+  }
+  for (std::size_t n = 1; n <= 1000; ++n) {
+    std::vector<std::uint8_t> page(n + 640);
+    fill(page, 37);
+    const std::uint8_t* centre = page.data() + 320;
+    check(n, centre - 320, centre, centre + 320);
   }
 }
 

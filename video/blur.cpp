@@ -49,6 +49,11 @@ inline std::uint8_t BlurStep(std::uint8_t up, std::uint8_t left, std::uint8_t ri
   for (std::size_t i = 0; i < n; ++i) destination[i] = BlurStep(up[i], centre[i - 1], centre[i + 1], down[i]);
 }
 
+// A run's loop: byte i of `destination` from up[i], centre[i - 1],
+// centre[i + 1] and down[i]. A run longer than a row has its rows 320
+// bytes either side of the centre, as on a page, and the loops may take
+// them from there; a shorter one may take them from anywhere (the top row
+// of a page at offset 0 reads the end of the space).
 using Span = void (*)(const std::uint8_t*, const std::uint8_t*, const std::uint8_t*, std::uint8_t*, std::size_t);
 
 void BlurSpanPlain(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
@@ -148,32 +153,14 @@ XMAS_AVX512_TARGET void BlurSpanAvx512(const std::uint8_t* up, const std::uint8_
 }
 
 // Byte indices into two blocks side by side (64 and up: the second block):
-// each byte's right neighbour, ours and then the next block's first byte.
-constexpr std::array<std::uint8_t, 64> kToRight = [] {
-  std::array<std::uint8_t, 64> t{};
-  for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j + 1);
-  return t;
-}();
-
-// The complement of the right neighbours of the centre row's block, from it
-// and the next block.
-XMAS_PERMUTE_TARGET inline __m512i NotRight(__m512i centre, __m512i next, __m512i to_right) {
-  asm("vpermt2b %[next], %[to_right], %[centre]\n\t"
-      "vpternlogd $0x55, %[centre], %[centre], %[centre]"
-      : [centre] "+v"(centre)
-      : [next] "v"(next), [to_right] "v"(to_right));
-  return centre;
-}
-
-// ... and each byte's left neighbour: the previous block's last byte, then
-// ours.
+// each byte's left neighbour, the previous block's last byte and then ours.
 constexpr std::array<std::uint8_t, 64> kToLeft = [] {
   std::array<std::uint8_t, 64> t{};
   for (int j = 0; j < 64; ++j) t[static_cast<std::size_t>(j)] = static_cast<std::uint8_t>(j == 0 ? 63 : 63 + j);
   return t;
 }();
 
-// The left neighbours of the centre row's block, from the previous block
+// The left neighbours of a block of the centre row, from the previous block
 // (overwritten) and it.
 XMAS_PERMUTE_TARGET inline __m512i Left(__m512i previous, __m512i current, __m512i to_left) {
   asm("vpermt2b %[current], %[to_left], %[previous]"
@@ -182,36 +169,107 @@ XMAS_PERMUTE_TARGET inline __m512i Left(__m512i previous, __m512i current, __m51
   return previous;
 }
 
-// Two blocks a turn, the right neighbours by a byte permute of the centre
-// row's block and the next. The loop is bound as much by loads as by
-// steps, so the first block loads its left neighbours one byte back (a
-// load across two cache lines, which costs two) and the second builds them
-// by a permute of the first block, loaded again, and its own. The block
-// loaded as the next one is the following turn's centre without a copy.
-// The last blocks, where the next one would pass the run, go through the
-// loop above.
+// The complement by an exclusive or with all ones, which more of the vector
+// units take than the three-input step the compiler would make of it.
+XMAS_PERMUTE_TARGET inline __m512i Flip(__m512i v, __m512i ones) {
+  asm("vpxord %[ones], %[v], %[v]" : [v] "+v"(v) : [ones] "v"(ones));
+  return v;
+}
+
+// One row of the page in registers.
+constexpr std::size_t kRow = kRowBytes;
+constexpr std::size_t kRowBlocks = kRow / 64;
+struct Row {
+  __m512i blocks[kRowBlocks];
+};
+
+// The row's first `bytes` bytes from `from`, the rest 0.
+[[gnu::always_inline]] XMAS_PERMUTE_TARGET inline Row LoadRow(const std::uint8_t* from, std::size_t bytes) {
+  Row row;
+#pragma GCC unroll 5
+  for (std::size_t j = 0; j < kRowBlocks; ++j)
+    row.blocks[j] = LoadFirst(from + 64 * j, bytes > 64 * j ? bytes - 64 * j : 0);
+  return row;
+}
+
+// The first `bytes` bytes of a row, given the rows above, at and below it
+// and the block before the centre row's (whose last byte is the first
+// byte's left neighbour). The left neighbours come by permutes of the
+// centre row's blocks; the right ones by a load one byte on, since the
+// loop is bound by its vector steps more than by its loads.
+[[gnu::always_inline]] XMAS_PERMUTE_TARGET inline void BlurRow(const Row& up, __m512i before, const Row& centre,
+                                                               const Row& down, const std::uint8_t* from,
+                                                               std::uint8_t* destination, std::size_t bytes,
+                                                               __m512i to_left) {
+  const __m512i ones = _mm512_set1_epi8(-1);
+#pragma GCC unroll 5
+  for (std::size_t j = 0; j < kRowBlocks; ++j) {
+    if (64 * j >= bytes) return;
+    const std::size_t left = bytes - 64 * j;
+    const __m512i block =
+        BlurBlock(up.blocks[j], down.blocks[j], Left(j == 0 ? before : centre.blocks[j - 1], centre.blocks[j], to_left),
+                  Flip(LoadFirst(from + 64 * j + 1, left), ones));
+    if (left >= 64) _mm512_storeu_si512(destination + 64 * j, block);
+    else _mm512_mask_storeu_epi8(destination + 64 * j, FirstBytes(left), block);
+  }
+}
+
+// The last row of a span, when it is shorter than a whole row.
+[[gnu::noinline]] XMAS_PERMUTE_TARGET void BlurLastRow(const Row& up, __m512i before, const Row& centre,
+                                                       const std::uint8_t* down, const std::uint8_t* from,
+                                                       std::uint8_t* destination, std::size_t bytes, __m512i to_left) {
+  BlurRow(up, before, centre, LoadRow(down, bytes), from, destination, bytes, to_left);
+}
+
+// A span shorter than a row, whose rows may lie anywhere.
+[[gnu::noinline]] XMAS_PERMUTE_TARGET void BlurShortSpan(const std::uint8_t* up, const std::uint8_t* centre,
+                                                         const std::uint8_t* down, std::uint8_t* destination,
+                                                         std::size_t n, __m512i before, __m512i to_left) {
+  BlurRow(LoadRow(up, n), before, LoadRow(centre, n), LoadRow(down, n), centre, destination, n, to_left);
+}
+
+// The row `r` bytes into the span, from the rows above and at it and the
+// row below (at down_row + r, loaded here): false once the span is done.
+[[gnu::always_inline]] XMAS_PERMUTE_TARGET inline bool BlurNextRow(const Row& up, const Row& centre, Row& down,
+                                                                   const std::uint8_t* centre_row,
+                                                                   const std::uint8_t* down_row,
+                                                                   std::uint8_t* destination, std::size_t& r,
+                                                                   std::size_t n, __m512i to_left) {
+  const __m512i before = up.blocks[kRowBlocks - 1];
+  if (n - r < kRow) {
+    BlurLastRow(up, before, centre, down_row + r, centre_row + r, destination + r, n - r, to_left);
+    return false;
+  }
+  down = LoadRow(down_row + r, kRow);
+  BlurRow(up, before, centre, down, centre_row + r, destination + r, kRow, to_left);
+  r += kRow;
+  return r < n;
+}
+
+// Row by row with three rows in registers, so that each byte is loaded
+// once as part of a row: the row below becomes the centre and then the row
+// above. Past the first row, the rows are the centre's own, 320 bytes
+// apart. The loop takes three rows a turn, each row in the same registers
+// throughout, since register copies cost the loop as much as its steps.
 XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                                          std::uint8_t* destination, std::size_t n) {
   const __m512i to_left = _mm512_loadu_si512(kToLeft.data());
-  const __m512i to_right = _mm512_loadu_si512(kToRight.data());
-  // The centre row runs from centre[-1] to centre[n]; a turn at i reads up
-  // to centre[i + 191].
-  std::size_t i = 0;
-  if (n >= 191) {
-    __m512i current = _mm512_loadu_si512(centre);
-    for (; i + 192 <= n + 1; i += 128) {
-      const __m512i next = _mm512_loadu_si512(centre + i + 64);
-      _mm512_storeu_si512(destination + i,
-                          BlurBlock(_mm512_loadu_si512(up + i), _mm512_loadu_si512(down + i),
-                                    _mm512_loadu_si512(centre + i - 1), NotRight(current, next, to_right)));
-      const __m512i left = Left(_mm512_loadu_si512(centre + i), next, to_left);
-      current = _mm512_loadu_si512(centre + i + 128);
-      _mm512_storeu_si512(destination + i + 64,
-                          BlurBlock(_mm512_loadu_si512(up + i + 64), _mm512_loadu_si512(down + i + 64), left,
-                                    NotRight(next, current, to_right)));
-    }
+  // The first byte's left neighbour, which need not lie before the centre
+  // row's first block.
+  const __m512i before = _mm512_set1_epi8(static_cast<char>(centre[-1]));
+  if (n < kRow) {
+    BlurShortSpan(up, centre, down, destination, n, before, to_left);
+    return;
   }
-  BlurSpanAvx512(up + i, centre + i, down + i, destination + i, n - i);
+  Row a = LoadRow(up, kRow);
+  Row b = LoadRow(centre, kRow);
+  Row c = LoadRow(down, kRow);
+  BlurRow(a, before, b, c, centre, destination, kRow, to_left);
+  std::size_t r = kRow;
+  while (r < n && BlurNextRow(b, c, a, centre, down, destination, r, n, to_left) &&
+         BlurNextRow(c, a, b, centre, down, destination, r, n, to_left) &&
+         BlurNextRow(a, b, c, centre, down, destination, r, n, to_left)) {
+  }
 }
 #endif
 
@@ -271,18 +329,17 @@ void Blur(Address source, Address destination, int length, Span span) {
   // time, every piece between through the vector loop.
   const int centre_last = (65535 - source.offset) & 0xFFFF;
   const int centre_first = (centre_last + 1) & 0xFFFF;
-  std::array<int, 8> cuts = {(65536 - source.offset + kRowBytes) & 0xFFFF,
-                             (65536 - source.offset - kRowBytes) & 0xFFFF,
-                             (65536 - destination.offset) & 0xFFFF,
-                             centre_last,
-                             centre_last + 1,
-                             centre_first,
-                             centre_first + 1,
-                             length};
-  std::sort(cuts.begin(), cuts.end());
-  int a = 0;
-  for (const int cut : cuts) {
-    if (cut <= a || cut > length) continue;
+  const std::array<int, 7> cuts = {(65536 - source.offset + kRowBytes) & 0xFFFF,
+                                   (65536 - source.offset - kRowBytes) & 0xFFFF,
+                                   (65536 - destination.offset) & 0xFFFF,
+                                   centre_last,
+                                   centre_last + 1,
+                                   centre_first,
+                                   centre_first + 1};
+  for (int a = 0; a < length;) {
+    int cut = length;
+    for (const int c : cuts)
+      if (c > a && c < cut) cut = c;
     if (a == centre_last || a == centre_first) BlurOne(source, destination, a);  // a piece of one byte
     else
       span(&source[a - kRowBytes], &source[a], &source[a + kRowBytes], &destination[a],

@@ -14,7 +14,7 @@ enum class BlurLoop {
   kPlain,        // the compiler's vector code for the baseline instruction set (and WebAssembly)
   kAvx2,         // AVX2 by hand, the row neighbours loaded one byte either side
   kAvx512,       // AVX-512 by hand, the row neighbours loaded one byte either side
-  kBytePermute,  // AVX-512 byte permutes: the row neighbours built in registers, half the left ones loaded
+  kBytePermute,  // AVX-512 byte permutes: three rows in registers, the left neighbours permuted from them
 };
 
 // The loops this CPU can run, the one the blur picks last.
@@ -25,6 +25,7 @@ const char* BlurLoopName(BlurLoop loop);
 void BlurRowsWith(BlurLoop loop, pc::Address source, pc::Address destination, std::uint16_t n);
 
 // The loop itself, on plain pointers: byte i of `destination` from up[i],
-// centre[i - 1], centre[i + 1] and down[i], for i below n.
+// centre[i - 1], centre[i + 1] and down[i], for i below n. Past 320 bytes,
+// up and down must be centre - 320 and centre + 320: the rows of one page.
 void BlurSpanWith(BlurLoop loop, const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                   std::uint8_t* destination, std::size_t n);
