@@ -20,6 +20,7 @@ void CloseDevice(Device& device) {
   Player& p = Engine().player;
   std::lock_guard lock(p.mutex);
   p.module.reset();
+  DropBlocks(p);
   p.output_on = false;
   p.music_on = false;
 }

@@ -53,18 +53,32 @@ struct Position {
   std::uint8_t row = 0;
 };
 
-// The heard position. Every rendered chunk leaves a Mark: its last frame and
-// the music's position there. The output's FramesPlayed says how far the
-// listener has got, and the position heard is the newest mark at or before
-// it. The three outputs count that in their own way: the window's device as
-// frames pulled less what still sits in its buffers; the headless host as
-// frames pulled, since it renders in step with the virtual clock; the silent
-// device as frames due by the clock, pulled when CatchUpDevice asks.
-//
-// The position of the music at the last frame of a rendered chunk.
+// The heard position. Every block read from the module leaves a Mark once
+// its last frame is delivered: that frame's count and the music's position
+// there. The output's FramesPlayed says how far the listener has got, and
+// the position heard is the newest mark at or before it. The three outputs
+// count that in their own way: the window's device as frames pulled less
+// what still sits in its buffers; the headless host as frames pulled, since
+// it renders in step with the virtual clock; the silent device as frames due
+// by the clock, pulled when CatchUpDevice asks.
 struct Mark {
-  std::uint64_t end_frame = 0;  // frames pulled since the device opened, this chunk included
+  std::uint64_t end_frame = 0;  // frames delivered since the device opened, this block's last included
   Position position;
+};
+
+// The music as read from the module, a fixed number of frames at a time
+// from the music's start: the library's samples depend on the sizes it is
+// asked for, so reading in blocks of one size makes the music the same
+// however the host slices its pulls. Gain and quantising come at delivery.
+struct Block {
+  // Where a host's frame count falls inside a block the position is at
+  // most one block (6 ms at 44.1 kHz) behind: twice that puts a few words
+  // past 20 ms of their notes, and smaller blocks cost the library's
+  // per-call overhead.
+  static constexpr std::size_t kFrames = 256;
+
+  std::vector<float> samples;  // interleaved, in the device's channels
+  Position end;                // the music's position after the block
 };
 
 struct Player {
@@ -85,10 +99,12 @@ struct Player {
   float gain_step = 0.0f;
   int ramp_left = 0;
 
-  std::uint64_t frames = 0;  // pulled since the device opened
-  std::deque<Mark> marks;    // chunks rendered but perhaps not yet heard
-  Position heard;            // the position of the last chunk known heard
-  std::vector<float> mix;
+  std::uint64_t frames = 0;               // delivered since the device opened
+  std::deque<Mark> marks;                 // blocks delivered but perhaps not yet heard
+  Position heard;                         // the position of the last block known heard
+  std::deque<Block> blocks;               // read but not yet wholly delivered, in order
+  std::size_t delivered = 0;              // frames of the front block already delivered
+  std::vector<std::vector<float>> spare;  // the samples of delivered blocks, to read into again
 };
 
 struct EngineState {
@@ -107,5 +123,8 @@ std::shared_ptr<Device> CatchUpDevice();
 
 // The render side: fills `frames` frames of the open device's format.
 void PullAudio(std::int16_t* out, std::size_t frames);
+// Forgets the blocks read but not yet delivered, when the module they came
+// from is rewound, replaced or gone (under the lock).
+void DropBlocks(Player& p);
 
 }  // namespace engine

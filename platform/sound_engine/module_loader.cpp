@@ -40,6 +40,7 @@ LoadCode Load(pc::DosHandle handle, std::int32_t offset, ModuleHeaderRecord& hea
   p.module_played = false;
   p.music_on = false;
   p.marks.clear();
+  DropBlocks(p);
   p.heard = {};
   return kLoaded;
 }
@@ -67,4 +68,5 @@ void FreeModule() {
   p.module.reset();
   p.music_on = false;
   p.marks.clear();
+  DropBlocks(p);
 }

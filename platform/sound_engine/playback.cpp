@@ -11,11 +11,6 @@
 namespace engine {
 namespace {
 
-// Rendered per lock and per position mark: where a host's frame count falls
-// inside a chunk the position is at most one chunk (12 ms at 44.1 kHz, less
-// than a display frame) behind; smaller chunks cost the library's per-call
-// overhead without showing on screen.
-constexpr std::size_t kChunkFrames = 512;
 // Marks older than this are long heard: about 24 s of audio at 44.1 kHz.
 constexpr std::size_t kMaxMarks = 2048;
 constexpr int kVolumeRampsPerSecond = 100;  // a volume change takes 10 ms
@@ -58,32 +53,64 @@ void Convert(Player& p, const float* in, std::int16_t* out, std::size_t frames) 
   ConvertAtGain<Quantise>(in + i * channels, out + i * channels, (frames - i) * channels, p.gain);
 }
 
-void RenderChunk(Player& p, std::int16_t* out, std::size_t frames) {
-  const auto samples = frames * static_cast<std::size_t>(p.format.channels);
-  p.frames += frames;
+Position ModulePosition(const openmpt::module_ext& module) {
+  return {static_cast<std::uint8_t>(module.get_current_order()), static_cast<std::uint8_t>(module.get_current_row())};
+}
+
+void ReadBlock(openmpt::module_ext& module, const pc::AudioFormat& format, Block& block) {
+  const auto channels = static_cast<std::size_t>(format.channels);
+  block.samples.resize(Block::kFrames * channels);
+  const std::size_t got = channels == 2
+                              ? module.read_interleaved_stereo(format.rate, Block::kFrames, block.samples.data())
+                              : module.read(format.rate, Block::kFrames, block.samples.data());
+  std::fill(block.samples.begin() + static_cast<std::ptrdiff_t>(got * channels), block.samples.end(), 0.0f);
+  block.end = ModulePosition(module);
+}
+
+Block SpareBlock(Player& p) {
+  Block block;
+  if (!p.spare.empty()) {
+    block.samples = std::move(p.spare.back());
+    p.spare.pop_back();
+  }
+  return block;
+}
+
+// Delivers up to `frames` frames, at most the rest of the front block, and
+// gives how many.
+std::size_t Deliver(Player& p, std::int16_t* out, std::size_t frames) {
+  const auto channels = static_cast<std::size_t>(p.format.channels);
   if (!p.output_on || !p.music_on || !p.module) {
-    std::fill_n(out, samples, std::int16_t{0});
-    return;
+    std::fill_n(out, frames * channels, std::int16_t{0});
+    p.frames += frames;
+    return frames;
   }
-  p.mix.resize(samples);
-  const std::int32_t rate = p.format.rate;
-  const std::size_t got = p.format.channels == 2 ? p.module->read_interleaved_stereo(rate, frames, p.mix.data())
-                                                 : p.module->read(rate, frames, p.mix.data());
-  std::fill(p.mix.begin() + static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(p.format.channels)), p.mix.end(),
-            0.0f);
-  p.module_played = true;
+  if (p.blocks.empty()) {
+    p.blocks.push_back(SpareBlock(p));
+    ReadBlock(*p.module, p.format, p.blocks.back());
+    p.module_played = true;
+  }
+  Block& block = p.blocks.front();
+  const std::size_t n = std::min(frames, Block::kFrames - p.delivered);
+  const float* in = block.samples.data() + p.delivered * channels;
   if (p.format.bits == 8) {
-    Convert<Quantise8>(p, p.mix.data(), out, frames);
+    Convert<Quantise8>(p, in, out, n);
   } else {
-    Convert<Quantise16>(p, p.mix.data(), out, frames);
+    Convert<Quantise16>(p, in, out, n);
   }
-  p.marks.push_back({p.frames,
-                     {static_cast<std::uint8_t>(p.module->get_current_order()),
-                      static_cast<std::uint8_t>(p.module->get_current_row())}});
-  while (p.marks.size() > kMaxMarks) {
-    p.heard = p.marks.front().position;
-    p.marks.pop_front();
+  p.frames += n;
+  p.delivered += n;
+  if (p.delivered == Block::kFrames) {
+    p.marks.push_back({p.frames, block.end});
+    while (p.marks.size() > kMaxMarks) {
+      p.heard = p.marks.front().position;
+      p.marks.pop_front();
+    }
+    p.spare.push_back(std::move(block.samples));
+    p.blocks.pop_front();
+    p.delivered = 0;
   }
+  return n;
 }
 
 Position HeardPosition() {
@@ -101,12 +128,17 @@ Position HeardPosition() {
 
 }  // namespace
 
+void DropBlocks(Player& p) {
+  for (Block& block : p.blocks) p.spare.push_back(std::move(block.samples));
+  p.blocks.clear();
+  p.delivered = 0;
+}
+
 void PullAudio(std::int16_t* out, std::size_t frames) {
   Player& p = Engine().player;
   while (frames > 0) {
-    const std::size_t n = std::min(frames, kChunkFrames);
     std::lock_guard lock(p.mutex);
-    RenderChunk(p, out, n);
+    const std::size_t n = Deliver(p, out, frames);
     out += n * static_cast<std::size_t>(p.format.channels);
     frames -= n;
   }
@@ -131,6 +163,7 @@ void StartMusic() {
   std::lock_guard lock(p.mutex);
   if (!p.module) return;
   if (p.module_played) {
+    DropBlocks(p);
     p.module->set_position_seconds(0.0);
     CentreChannels(*p.module, p.middle_channels);
   }
@@ -138,8 +171,7 @@ void StartMusic() {
   p.module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, p.separation);
   p.music_on = true;
   p.marks.clear();
-  p.heard = {static_cast<std::uint8_t>(p.module->get_current_order()),
-             static_cast<std::uint8_t>(p.module->get_current_row())};
+  p.heard = ModulePosition(*p.module);
 }
 
 void SetMusicVolume(std::uint8_t volume) {
