@@ -35,9 +35,11 @@ struct ShowRun {
   double seconds = 0;  // of virtual time
 };
 
-ShowRun RunShow(const std::string& script, std::function<void(std::int64_t)> on_retrace = nullptr) {
+ShowRun RunShow(const std::string& script, std::function<void(std::int64_t)> on_retrace = nullptr,
+                bool music_ahead = false) {
   pc::HeadlessHost host(pc::ParseKeyScript(script));
   host.on_retrace = std::move(on_retrace);
+  host.HeadlessAudioOutput().music_ahead = music_ahead;
   std::ostringstream out, err;
   pc::BootMachine(host, XMAS_RUN_DIR, out, err);
   const int code = pc::RunProgram(DemoMain);
@@ -74,7 +76,8 @@ void WholeShow(benchmark::State& state) {
 BENCHMARK(WholeShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same show recorded as xmasdemo-record records it without PNG, video
-// or sound files: every frame converted, hashed and traced.
+// or sound files: every frame converted, hashed and traced, the music read
+// ahead on a thread of its own.
 void RecordedShow(benchmark::State& state) {
   const std::string& script = WholeShowScript();
   const auto trace_path =
@@ -85,7 +88,8 @@ void RecordedShow(benchmark::State& state) {
     std::string error;
     if (!trace->Start(error)) state.SkipWithError(error.c_str());
     rec::FrameWriter frames({trace.get()});
-    const ShowRun run = RunShow(script, [&](std::int64_t frame) { frames.Add(frame, CurrentShowStatus()); });
+    const ShowRun run = RunShow(
+        script, [&](std::int64_t frame) { frames.Add(frame, CurrentShowStatus()); }, /*music_ahead=*/true);
     error = frames.Finish();
     trace->Finish(error);
     if (run.exit_code != 0 || !error.empty()) state.SkipWithError("the recording did not end normally");
@@ -112,8 +116,7 @@ const std::vector<Stretch>& ShowStretches() {
       engine::Player& p = engine::Engine().player;
       std::lock_guard lock(p.mutex);
       if (!p.music_on || !p.output_on || !p.module) return;
-      const std::string title = p.module->get_metadata("title");
-      if (found.empty() || found.back().title != title) found.push_back({title, 0});
+      if (found.empty() || found.back().title != p.title) found.push_back({p.title, 0});
       found.back().seconds += 1 / pc::kRetraceRate;
     });
     return found;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The sound engine: the driver file, module loading codes, and playback.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "platform/program.h"
 #include "platform/sound_engine/driver_record.h"
@@ -397,6 +399,99 @@ TEST_F(SoundEngine, EveryPullPatternGivesTheSameSamplesAndPositions) {
                       << want.order << "/" << want.row;
     }
     EXPECT_EQ(mismatches, 0) << pattern.name;
+  }
+}
+
+// Read ahead on a thread of its own or as pulled, the music sounds the same
+// through every operation that moves it. Before each operation the reader
+// is let run as far ahead as it may, the worst case for one that read what
+// the operation would change.
+TEST_F(SoundEngine, ReadingAheadChangesNothingHeard) {
+  const auto file = [](const char* name) {
+    std::ifstream in(std::string(XMAS_RUN_DIR) + "/" + name, std::ios::binary);
+    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  const std::vector<std::uint8_t> menu = file("Mainmenu.gdm"), carol = file("deck.gdm");
+  ASSERT_FALSE(menu.empty());
+  ASSERT_FALSE(carol.empty());
+  // Gives the reader time until it reads no more.
+  const auto settle = [] {
+    engine::Player& p = engine::Engine().player;
+    std::size_t last = SIZE_MAX;
+    for (int quiet = 0; quiet < 3;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::lock_guard lock(p.mutex);
+      quiet = !p.reading && p.blocks.size() == last ? quiet + 1 : 0;
+      last = p.blocks.size();
+    }
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int retraces;
+  };
+  const std::vector<Step> steps = {
+      {"the menu starts", [&] { Play(menu, '1'); }, 60},
+      {"output stopped", [] { StopOutput(); }, 5},
+      {"output again", [] { StartOutput(4, 1); }, 20},
+      {"volume down", [] { SetMusicVolume(20); }, 10},
+      {"started again", [] { StartMusic(); }, 30},
+      {"stopped", [] { StopMusic(); }, 5},
+      {"started after a stop", [] { StartMusic(); }, 30},
+      {"another module, not started",
+       [&] {
+         StopMusic();
+         FreeModule();
+         ASSERT_EQ(LoadBytes(carol), 0);
+       },
+       10},
+      {"the carol starts", [] { StartMusic(); }, 80},
+      {"a start and another before anything is heard",
+       [&] {
+         StopMusic();
+         ASSERT_EQ(LoadBytes(carol), 0);
+         StartMusic();
+         settle();
+         StopMusic();
+         StartMusic();
+       },
+       30},
+      {"the menu again",
+       [&] {
+         StopMusic();
+         ASSERT_EQ(LoadBytes(menu), 0);
+         StartMusic();
+       },
+       30},
+  };
+  struct Heard {
+    std::vector<std::int16_t> samples;
+    std::vector<Expected> positions;  // at every retrace
+  };
+  const auto run = [&](bool ahead) {
+    Boot({});
+    Listen();
+    host_->HeadlessAudioOutput().music_ahead = ahead;
+    Heard heard;
+    for (const Step& step : steps) {
+      if (ahead) settle();
+      step.act();
+      for (int i = 0; i < step.retraces; ++i) {
+        RunRetraces(1);
+        heard.positions.push_back({CurrentOrder(255), CurrentRow()});
+      }
+    }
+    StopOutput();
+    heard.samples = heard_;
+    return heard;
+  };
+  const Heard pulled = run(false), ahead = run(true);
+  ASSERT_GT(pulled.samples.size(), 44100u * 4);
+  EXPECT_TRUE(ahead.samples == pulled.samples);
+  ASSERT_EQ(ahead.positions.size(), pulled.positions.size());
+  for (std::size_t i = 0; i < pulled.positions.size(); ++i) {
+    EXPECT_EQ(ahead.positions[i].order, pulled.positions[i].order) << "retrace " << i;
+    EXPECT_EQ(ahead.positions[i].row, pulled.positions[i].row) << "retrace " << i;
   }
 }
 

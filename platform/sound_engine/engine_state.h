@@ -3,11 +3,15 @@
 // The engine's state, shared by its driver, module and playback parts. The
 // render side runs on the host's audio thread (or from the clock, headless)
 // while the demo calls the engine from its own thread, so everything the two
-// share lives in Player and is touched only under Player::mutex.
+// share lives in Player and is touched only under Player::mutex. The one
+// exception is the module while the reader ahead reads it (see Player).
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include <libopenmpt/libopenmpt_ext.hpp>
@@ -84,6 +88,7 @@ struct Block {
 struct Player {
   std::mutex mutex;
   std::unique_ptr<openmpt::module_ext> module;
+  std::string title;  // the module's, for whoever watches the engine: asking the module could meet the reader
   std::vector<std::int32_t> middle_channels;  // see channel_pans.h
   bool module_played = false;
   bool output_on = false;
@@ -105,6 +110,21 @@ struct Player {
   std::deque<Block> blocks;               // read but not yet wholly delivered, in order
   std::size_t delivered = 0;              // frames of the front block already delivered
   std::vector<std::vector<float>> spare;  // the samples of delivered blocks, to read into again
+
+  // Reading ahead, for an output that asks for it: a thread of its own
+  // reads up to `ahead_blocks` blocks before they are pulled, while the demo
+  // runs. It reads the module without the lock while `reading`, so anything
+  // else that touches the module first waits for that to end (SettleReader).
+  // It reads only a module already heard from, with its music on: before
+  // that the demo's next operation may still change how the music starts.
+  std::size_t ahead_blocks = 0;
+  bool reading = false;
+  // Someone waits for the reader: for `awaited` blocks to be ready, or
+  // (with 0) only for its read to end. It is told no sooner.
+  bool waiting = false;
+  std::size_t awaited = 0;
+  std::condition_variable_any reader_changed;
+  std::jthread reader;  // last, so that it stops before the rest goes
 };
 
 struct EngineState {
@@ -126,5 +146,11 @@ void PullAudio(std::int16_t* out, std::size_t frames);
 // Forgets the blocks read but not yet delivered, when the module they came
 // from is rewound, replaced or gone (under the lock).
 void DropBlocks(Player& p);
+// Waits, with the lock held, until the reader ahead is not reading the
+// module: after it, the module is the caller's until the lock is let go.
+void SettleReader(Player& p, std::unique_lock<std::mutex>& lock);
+// Starts reading ahead, and StopReader ends it (without the lock).
+void StartReader(Player& p);
+void StopReader(Player& p);
 
 }  // namespace engine

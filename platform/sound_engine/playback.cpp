@@ -3,6 +3,7 @@
 // demo calls to start, stop, fade and follow the music.
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "platform/sound_engine/channel_pans.h"
 #include "platform/sound_engine/engine_state.h"
@@ -76,15 +77,18 @@ Block SpareBlock(Player& p) {
   return block;
 }
 
+void AwaitReader(Player& p, std::unique_lock<std::mutex>& lock, std::size_t blocks);
+
 // Delivers up to `frames` frames, at most the rest of the front block, and
 // gives how many.
-std::size_t Deliver(Player& p, std::int16_t* out, std::size_t frames) {
+std::size_t Deliver(Player& p, std::unique_lock<std::mutex>& lock, std::int16_t* out, std::size_t frames) {
   const auto channels = static_cast<std::size_t>(p.format.channels);
   if (!p.output_on || !p.music_on || !p.module) {
     std::fill_n(out, frames * channels, std::int16_t{0});
     p.frames += frames;
     return frames;
   }
+  if (p.blocks.empty()) AwaitReader(p, lock, (frames + Block::kFrames - 1) / Block::kFrames);
   if (p.blocks.empty()) {
     p.blocks.push_back(SpareBlock(p));
     ReadBlock(*p.module, p.format, p.blocks.back());
@@ -113,6 +117,50 @@ std::size_t Deliver(Player& p, std::int16_t* out, std::size_t frames) {
   return n;
 }
 
+// Whether the reader should read while fewer than `limit` blocks wait. An
+// unplayed module stays at its start, which StartMusic counts on to leave it
+// there.
+bool BlockWanted(const Player& p, std::size_t limit) {
+  return p.module && p.music_on && p.module_played && p.blocks.size() < limit;
+}
+
+// The reader fills the queue, then sleeps until half of it is delivered;
+// one who waits for it is woken once, when what it waits for is there:
+// waking either for every block would cost more than the reads.
+void ReadAhead(std::stop_token stop, Player& p) {
+  std::unique_lock lock(p.mutex);
+  bool filling = true;
+  const auto wanted = [&] { return BlockWanted(p, filling ? p.ahead_blocks : p.ahead_blocks / 2); };
+  while (p.reader_changed.wait(lock, stop, wanted)) {
+    filling = true;
+    Block block = SpareBlock(p);
+    openmpt::module_ext& module = *p.module;
+    const pc::AudioFormat format = p.format;
+    p.reading = true;
+    lock.unlock();
+    ReadBlock(module, format, block);
+    lock.lock();
+    p.reading = false;
+    p.blocks.push_back(std::move(block));
+    filling = p.blocks.size() < p.ahead_blocks;
+    if (p.waiting && (p.blocks.size() >= p.awaited || !wanted())) p.reader_changed.notify_all();
+  }
+}
+
+// A pull that finds no block read waits for the reader to read the blocks
+// it needs, and a few retraces' more so that the next pulls need not wait,
+// unless the reader is not going to read: then the pull reads them itself.
+void AwaitReader(Player& p, std::unique_lock<std::mutex>& lock, std::size_t blocks) {
+  if (p.ahead_blocks == 0) return;
+  p.waiting = true;
+  p.awaited = std::min(std::max(blocks, p.ahead_blocks / 8), p.ahead_blocks);
+  p.reader_changed.notify_all();  // a reader asleep starts
+  p.reader_changed.wait(
+      lock, [&p] { return p.blocks.size() >= p.awaited || (!p.reading && !BlockWanted(p, p.ahead_blocks)); });
+  p.waiting = false;
+  p.awaited = 0;
+}
+
 Position HeardPosition() {
   const auto device = CatchUpDevice();
   // Asked before locking: a host may lock its audio thread to answer.
@@ -134,14 +182,47 @@ void DropBlocks(Player& p) {
   p.delivered = 0;
 }
 
+void SettleReader(Player& p, std::unique_lock<std::mutex>& lock) {
+  if (!p.reading) return;
+  p.waiting = true;
+  p.reader_changed.wait(lock, [&p] { return !p.reading; });
+  p.waiting = false;
+}
+
+// About 0.7 s at 44.1 kHz: enough to ride out the demo's busiest frames.
+constexpr std::size_t kAheadBlocks = 128;
+
+// Without a thread (out of memory for its stack) the music is read as it is
+// pulled: the same sound, only slower to make.
+void StartReader(Player& p) {
+  try {
+    p.reader = std::jthread(ReadAhead, std::ref(p));
+  } catch (const std::system_error&) {
+    return;
+  }
+  std::lock_guard lock(p.mutex);
+  p.ahead_blocks = kAheadBlocks;
+}
+
+void StopReader(Player& p) {
+  {
+    std::lock_guard lock(p.mutex);
+    p.ahead_blocks = 0;  // no pull waits for it from now on
+  }
+  p.reader = {};  // asks it to stop and waits
+}
+
 void PullAudio(std::int16_t* out, std::size_t frames) {
   Player& p = Engine().player;
+  bool wake_reader = false;
   while (frames > 0) {
-    std::lock_guard lock(p.mutex);
-    const std::size_t n = Deliver(p, out, frames);
+    std::unique_lock lock(p.mutex);
+    const std::size_t n = Deliver(p, lock, out, frames);
     out += n * static_cast<std::size_t>(p.format.channels);
     frames -= n;
+    wake_reader = BlockWanted(p, p.ahead_blocks / 2);
   }
+  if (wake_reader) p.reader_changed.notify_all();
 }
 
 }  // namespace engine
@@ -160,8 +241,9 @@ void StartMusic() {
   using namespace engine;
   CatchUpDevice();
   Player& p = Engine().player;
-  std::lock_guard lock(p.mutex);
+  std::unique_lock lock(p.mutex);
   if (!p.module) return;
+  SettleReader(p, lock);
   if (p.module_played) {
     DropBlocks(p);
     p.module->set_position_seconds(0.0);
@@ -172,6 +254,7 @@ void StartMusic() {
   p.music_on = true;
   p.marks.clear();
   p.heard = ModulePosition(*p.module);
+  p.reader_changed.notify_all();
 }
 
 void SetMusicVolume(std::uint8_t volume) {
