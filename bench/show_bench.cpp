@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "bench/ratios.h"
 #include "carol_list.h"
+#include "platform/capture.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/recorder/frame_writer.h"
 #include "platform/headless/recorder/sink.h"
@@ -156,7 +158,41 @@ void ModulesAudioOnly(benchmark::State& state) {
   state.counters["stretches"] = static_cast<double>(stretches.size());
 }
 BENCHMARK(ModulesAudioOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The recorder's work for each changed graphics screen: its 320x200 pixels
+// through the DAC into RGB. The yardstick copies as many bytes.
+pc::ScreenState PatternedScreen() {
+  pc::ScreenState screen;
+  screen.mode = pc::VideoMode::Graphics;
+  for (std::size_t i = 0; i < screen.video.size(); ++i) screen.video[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  for (std::size_t i = 0; i < screen.dac.size(); ++i) screen.dac[i] = static_cast<std::uint8_t>(i % 64);
+  return screen;
+}
+
+void GraphicsToRgb(benchmark::State& state) {
+  const pc::ScreenState screen = PatternedScreen();
+  pc::RgbFrame frame;
+  for (auto _ : state) {
+    pc::CaptureInto(screen, frame);
+    benchmark::DoNotOptimize(frame.rgb.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(GraphicsToRgb);
+
+void CopyRgbFrame(benchmark::State& state) {
+  pc::RgbFrame from, to;
+  pc::CaptureInto(PatternedScreen(), from);
+  to.rgb.resize(from.rgb.size());
+  for (auto _ : state) {
+    std::memcpy(to.rgb.data(), from.rgb.data(), from.rgb.size());
+    benchmark::DoNotOptimize(to.rgb.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CopyRgbFrame);
+
 const bool kShow = CompareWith("WholeShow/real_time", "ModulesAudioOnly/real_time") &&
-                   CompareWith("RecordedShow/real_time", "ModulesAudioOnly/real_time");
+                   CompareWith("RecordedShow/real_time", "ModulesAudioOnly/real_time") &&
+                   CompareWith("GraphicsToRgb", "CopyRgbFrame");
 
 }  // namespace
