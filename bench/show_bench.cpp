@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,7 @@
 
 #include "bench/ratios.h"
 #include "carol_list.h"
+#include "platform/capture.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/recorder/frame_writer.h"
 #include "platform/headless/recorder/sink.h"
@@ -35,9 +37,11 @@ struct ShowRun {
   double seconds = 0;  // of virtual time
 };
 
-ShowRun RunShow(const std::string& script, std::function<void(std::int64_t)> on_retrace = nullptr) {
+ShowRun RunShow(const std::string& script, std::function<void(std::int64_t)> on_retrace = nullptr,
+                bool music_ahead = false) {
   pc::HeadlessHost host(pc::ParseKeyScript(script));
   host.on_retrace = std::move(on_retrace);
+  host.HeadlessAudioOutput().music_ahead = music_ahead;
   std::ostringstream out, err;
   pc::BootMachine(host, XMAS_RUN_DIR, out, err);
   const int code = pc::RunProgram(DemoMain);
@@ -74,7 +78,8 @@ void WholeShow(benchmark::State& state) {
 BENCHMARK(WholeShow)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same show recorded as xmasdemo-record records it without PNG, video
-// or sound files: every frame converted, hashed and traced.
+// or sound files: every frame converted, hashed and traced, the music read
+// ahead on a thread of its own.
 void RecordedShow(benchmark::State& state) {
   const std::string& script = WholeShowScript();
   const auto trace_path =
@@ -85,7 +90,8 @@ void RecordedShow(benchmark::State& state) {
     std::string error;
     if (!trace->Start(error)) state.SkipWithError(error.c_str());
     rec::FrameWriter frames({trace.get()});
-    const ShowRun run = RunShow(script, [&](std::int64_t frame) { frames.Add(frame, CurrentShowStatus()); });
+    const ShowRun run = RunShow(
+        script, [&](std::int64_t frame) { frames.Add(frame, CurrentShowStatus()); }, /*music_ahead=*/true);
     error = frames.Finish();
     trace->Finish(error);
     if (run.exit_code != 0 || !error.empty()) state.SkipWithError("the recording did not end normally");
@@ -112,8 +118,7 @@ const std::vector<Stretch>& ShowStretches() {
       engine::Player& p = engine::Engine().player;
       std::lock_guard lock(p.mutex);
       if (!p.music_on || !p.output_on || !p.module) return;
-      const std::string title = p.module->get_metadata("title");
-      if (found.empty() || found.back().title != title) found.push_back({title, 0});
+      if (found.empty() || found.back().title != p.title) found.push_back({p.title, 0});
       found.back().seconds += 1 / pc::kRetraceRate;
     });
     return found;
@@ -153,7 +158,41 @@ void ModulesAudioOnly(benchmark::State& state) {
   state.counters["stretches"] = static_cast<double>(stretches.size());
 }
 BENCHMARK(ModulesAudioOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The recorder's work for each changed graphics screen: its 320x200 pixels
+// through the DAC into RGB. The yardstick copies as many bytes.
+pc::ScreenState PatternedScreen() {
+  pc::ScreenState screen;
+  screen.mode = pc::VideoMode::Graphics;
+  for (std::size_t i = 0; i < screen.video.size(); ++i) screen.video[i] = static_cast<std::uint8_t>(i * 7 + i / 320);
+  for (std::size_t i = 0; i < screen.dac.size(); ++i) screen.dac[i] = static_cast<std::uint8_t>(i % 64);
+  return screen;
+}
+
+void GraphicsToRgb(benchmark::State& state) {
+  const pc::ScreenState screen = PatternedScreen();
+  pc::RgbFrame frame;
+  for (auto _ : state) {
+    pc::CaptureInto(screen, frame);
+    benchmark::DoNotOptimize(frame.rgb.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(GraphicsToRgb);
+
+void CopyRgbFrame(benchmark::State& state) {
+  pc::RgbFrame from, to;
+  pc::CaptureInto(PatternedScreen(), from);
+  to.rgb.resize(from.rgb.size());
+  for (auto _ : state) {
+    std::memcpy(to.rgb.data(), from.rgb.data(), from.rgb.size());
+    benchmark::DoNotOptimize(to.rgb.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(CopyRgbFrame);
+
 const bool kShow = CompareWith("WholeShow/real_time", "ModulesAudioOnly/real_time") &&
-                   CompareWith("RecordedShow/real_time", "ModulesAudioOnly/real_time");
+                   CompareWith("RecordedShow/real_time", "ModulesAudioOnly/real_time") &&
+                   CompareWith("GraphicsToRgb", "CopyRgbFrame");
 
 }  // namespace

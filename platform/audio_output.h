@@ -33,6 +33,11 @@ class AudioOutput {
   // Frames that have reached the listener since Open: rendered frames minus
   // what still sits in the device's buffers.
   virtual std::uint64_t FramesPlayed() const = 0;
+  // True when the engine may read the music ahead of the pulls on a thread
+  // of its own, while the demo runs: for an output on a virtual clock that
+  // pulls inside the demo's waits, where nobody waits for the sound but the
+  // demo itself. What is heard does not change, only where the work is done.
+  virtual bool WantsMusicAhead() const { return false; }
 };
 
 }  // namespace pc

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The sound engine: the driver file, module loading codes, and playback.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <thread>
 
 #include "platform/program.h"
 #include "platform/sound_engine/driver_record.h"
@@ -26,7 +29,13 @@ class SoundEngine : public TestMachine {
  protected:
   void SetUp() override {
     TestMachine::SetUp();
+    Listen();
+  }
+
+  // Writes the driver file and keeps what the host's output hears.
+  void Listen() {
     WriteFile("DRIVER.MSE", engine::DriverFile());
+    heard_.clear();
     host_->HeadlessAudioOutput().sink = [this](const std::int16_t* s, std::size_t frames, const pc::AudioFormat& f) {
       format_ = f;
       heard_.insert(heard_.end(), s, s + frames * static_cast<std::size_t>(f.channels));
@@ -48,9 +57,10 @@ class SoundEngine : public TestMachine {
     return flags;
   }
 
-  void Play(const gdm::Module& m, char device_key = '5') {
+  void Play(const gdm::Module& m, char device_key = '5') { Play(gdm::Write(m), device_key); }
+  void Play(const std::vector<std::uint8_t>& module_file, char device_key) {
     ASSERT_EQ(Load(static_cast<std::int32_t>(DeviceForKey(device_key).offset)), 0);
-    ASSERT_EQ(LoadBytes(gdm::Write(m)), 0);
+    ASSERT_EQ(LoadBytes(module_file), 0);
     StartOutput(4, 1);
     StartMusic();
     SetMusicVolume(63);
@@ -239,6 +249,13 @@ Expected PositionAtFrame(std::uint64_t frame, int rate) {
   }
 }
 
+// The position heard once `played` frames are: the music is read in whole
+// blocks, and a block's position is known where it ends.
+Expected HeardAfter(std::uint64_t played, int rate) {
+  const std::uint64_t block_end = played / engine::Block::kFrames * engine::Block::kFrames;
+  return block_end == 0 ? Expected{0, 0} : PositionAtFrame(block_end - 1, rate);
+}
+
 TEST_F(SoundEngine, PositionFollowsSpeedAndTempoExactlyAndAgainAfterTheLoop) {
   Play(sound_fixtures::TimingModule());
   // The three patterns last 64 * (2205 + 4410 + 3528) frames: 14.7 s. Run 20 s.
@@ -250,7 +267,7 @@ TEST_F(SoundEngine, PositionFollowsSpeedAndTempoExactlyAndAgainAfterTheLoop) {
   for (int i = 1; i <= 20 * 70; ++i) {
     host_->SleepUntil(start + static_cast<pc::Ticks>(i) * pc::kTicksPerRetrace);
     const auto played = static_cast<std::uint64_t>(i) * pc::kTicksPerRetrace * rate / pc::kTicksPerSecond;
-    const Expected want = PositionAtFrame(played - 1, rate);
+    const Expected want = HeardAfter(played, rate);
     const int order = CurrentOrder(255);
     const int row = CurrentRow();
     if (order != want.order || row != want.row) {
@@ -309,7 +326,7 @@ TEST_F(SoundEngine, PositionFollowsTheFrameBeingHeardNotTheLastRendered) {
   for (int i = 1; i <= 8 * 70; ++i) {
     host.SleepUntil(static_cast<pc::Ticks>(i) * pc::kTicksPerRetrace);
     const std::uint64_t heard = host.Audio().FramesPlayed();
-    const Expected want = heard == 0 ? Expected{0, 0} : PositionAtFrame(heard - 1, 44100);
+    const Expected want = HeardAfter(heard, 44100);
     const int order = CurrentOrder(255), row = CurrentRow();
     if ((order != want.order || row != want.row) && ++mismatches < 5)
       ADD_FAILURE() << "retrace " << i << ", " << heard << " frames heard: " << order << "/" << row << ", want "
@@ -322,11 +339,167 @@ TEST_F(SoundEngine, PositionFollowsTheFrameBeingHeardNotTheLastRendered) {
   Boot({});  // off the host that goes out of scope
 }
 
+// However a host slices its pulls, the module is read in the same blocks:
+// the same samples and, at the end of every pull, the same heard position.
+TEST_F(SoundEngine, EveryPullPatternGivesTheSameSamplesAndPositions) {
+  static constexpr std::uint64_t kFrames = 3 * 44100;
+  struct Run {
+    std::vector<std::int16_t> samples;
+    std::vector<std::pair<std::uint64_t, Expected>> heard;  // after each pull: frames played, position
+  };
+  // `next_end(frames)` gives where the pull after `frames` frames ends.
+  // The menu's music: the library's volume ramps and filters over many
+  // notes and effects are where other read sizes would show.
+  std::ifstream in(std::string(XMAS_RUN_DIR) + "/Mainmenu.gdm", std::ios::binary);
+  const std::vector<std::uint8_t> menu{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(menu.empty());
+  const auto play = [&](const std::function<std::uint64_t(std::uint64_t)>& next_end) {
+    Boot({});
+    Listen();
+    Play(menu, '1');  // stereo, the longest interpolation
+    Run run;
+    for (std::uint64_t frames = 0; frames < kFrames;) {
+      frames = std::min(next_end(frames), kFrames);
+      // The first tick at which `frames` frames are due.
+      host_->SleepUntil((static_cast<pc::Ticks>(frames) * pc::kTicksPerSecond + 44099) / 44100);
+      run.heard.push_back({host_->Audio().FramesPlayed(), {CurrentOrder(255), CurrentRow()}});
+    }
+    run.samples = heard_;
+    return run;
+  };
+  const Run one_by_one = play([](std::uint64_t f) { return f + 1; });
+  ASSERT_EQ(one_by_one.heard.size(), kFrames);
+  ASSERT_EQ(one_by_one.heard.back().first, kFrames);
+  ASSERT_TRUE(std::any_of(one_by_one.samples.begin(), one_by_one.samples.end(), [](std::int16_t s) { return s != 0; }));
+  const std::vector<std::uint64_t> odd = {7, 1, 333, 511, 513, 1021, 4099, 2};
+  std::size_t pull = 0;
+  const struct {
+    const char* name;
+    std::function<std::uint64_t(std::uint64_t)> next_end;
+  } patterns[] = {
+      {"odd sizes", [&](std::uint64_t f) { return f + odd[pull++ % odd.size()]; }},
+      {"a retrace a pull",
+       [](std::uint64_t f) {
+         const auto due = [](pc::Ticks retrace) {
+           return static_cast<std::uint64_t>(retrace * pc::kTicksPerRetrace * 44100 / pc::kTicksPerSecond);
+         };
+         pc::Ticks retrace = 1;
+         while (due(retrace) <= f) ++retrace;
+         return due(retrace);
+       }},
+  };
+  for (const auto& pattern : patterns) {
+    const Run run = play(pattern.next_end);
+    EXPECT_TRUE(run.samples == one_by_one.samples) << pattern.name;
+    int mismatches = 0;
+    for (const auto& [frames, at] : run.heard) {
+      const Expected want = one_by_one.heard[frames - 1].second;
+      if ((at.order != want.order || at.row != want.row) && ++mismatches < 5)
+        ADD_FAILURE() << pattern.name << ", " << frames << " frames: " << at.order << "/" << at.row << ", want "
+                      << want.order << "/" << want.row;
+    }
+    EXPECT_EQ(mismatches, 0) << pattern.name;
+  }
+}
+
+// Read ahead on a thread of its own or as pulled, the music sounds the same
+// through every operation that moves it. Before each operation the reader
+// is let run as far ahead as it may, the worst case for one that read what
+// the operation would change.
+TEST_F(SoundEngine, ReadingAheadChangesNothingHeard) {
+  const auto file = [](const char* name) {
+    std::ifstream in(std::string(XMAS_RUN_DIR) + "/" + name, std::ios::binary);
+    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  const std::vector<std::uint8_t> menu = file("Mainmenu.gdm"), carol = file("deck.gdm");
+  ASSERT_FALSE(menu.empty());
+  ASSERT_FALSE(carol.empty());
+  // Gives the reader time until it reads no more.
+  const auto settle = [] {
+    engine::Player& p = engine::Engine().player;
+    std::size_t last = SIZE_MAX;
+    for (int quiet = 0; quiet < 3;) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      std::lock_guard lock(p.mutex);
+      quiet = !p.reading && p.blocks.size() == last ? quiet + 1 : 0;
+      last = p.blocks.size();
+    }
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    int retraces;
+  };
+  const std::vector<Step> steps = {
+      {"the menu starts", [&] { Play(menu, '1'); }, 60},
+      {"output stopped", [] { StopOutput(); }, 5},
+      {"output again", [] { StartOutput(4, 1); }, 20},
+      {"volume down", [] { SetMusicVolume(20); }, 10},
+      {"started again", [] { StartMusic(); }, 30},
+      {"stopped", [] { StopMusic(); }, 5},
+      {"started after a stop", [] { StartMusic(); }, 30},
+      {"another module, not started",
+       [&] {
+         StopMusic();
+         FreeModule();
+         ASSERT_EQ(LoadBytes(carol), 0);
+       },
+       10},
+      {"the carol starts", [] { StartMusic(); }, 80},
+      {"a start and another before anything is heard",
+       [&] {
+         StopMusic();
+         ASSERT_EQ(LoadBytes(carol), 0);
+         StartMusic();
+         settle();
+         StopMusic();
+         StartMusic();
+       },
+       30},
+      {"the menu again",
+       [&] {
+         StopMusic();
+         ASSERT_EQ(LoadBytes(menu), 0);
+         StartMusic();
+       },
+       30},
+  };
+  struct Heard {
+    std::vector<std::int16_t> samples;
+    std::vector<Expected> positions;  // at every retrace
+  };
+  const auto run = [&](bool ahead) {
+    Boot({});
+    Listen();
+    host_->HeadlessAudioOutput().music_ahead = ahead;
+    Heard heard;
+    for (const Step& step : steps) {
+      if (ahead) settle();
+      step.act();
+      for (int i = 0; i < step.retraces; ++i) {
+        RunRetraces(1);
+        heard.positions.push_back({CurrentOrder(255), CurrentRow()});
+      }
+    }
+    StopOutput();
+    heard.samples = heard_;
+    return heard;
+  };
+  const Heard pulled = run(false), ahead = run(true);
+  ASSERT_GT(pulled.samples.size(), 44100u * 4);
+  EXPECT_TRUE(ahead.samples == pulled.samples);
+  ASSERT_EQ(ahead.positions.size(), pulled.positions.size());
+  for (std::size_t i = 0; i < pulled.positions.size(); ++i) {
+    EXPECT_EQ(ahead.positions[i].order, pulled.positions[i].order) << "retrace " << i;
+    EXPECT_EQ(ahead.positions[i].row, pulled.positions[i].row) << "retrace " << i;
+  }
+}
+
 TEST_F(SoundEngine, TheSilentDeviceAdvancesThePositionWithTheClock) {
   Play(sound_fixtures::TimingModule(), '6');
   host_->SleepUntil(Now() + pc::SecondsToTicks(5.0));
   const auto played = static_cast<std::uint64_t>(Retraces()) * pc::kTicksPerRetrace * 44100 / pc::kTicksPerSecond;
-  const Expected want = PositionAtFrame(played - 1, 44100);
+  const Expected want = HeardAfter(played, 44100);
   EXPECT_EQ(CurrentOrder(255), want.order);
   EXPECT_EQ(CurrentRow(), want.row);
   EXPECT_TRUE(heard_.empty());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The text mode's font and its capture: cells through attributes and the DAC.
+// The text mode's font and the screen's capture: cells through attributes and the
+// DAC, graphics pixels through the DAC.
 #include <gtest/gtest.h>
 
 #include "platform/capture.h"
@@ -83,6 +84,25 @@ TEST_F(TextCapture, FortyColumnsDrawEachCharacterTwiceAsWide) {
   const pc::RgbFrame f = pc::CaptureText();
   ExpectCell(f, 0, 0, 'A', {170, 170, 170}, {0, 0, 0}, 16);
   ExpectCell(f, 1, 0, 'b', {170, 170, 170}, {0, 0, 0}, 16);
+}
+
+// Every index at every place of a 64-pixel step, both halves of the
+// palette, each component its own: each pixel is its entry's colour.
+TEST_F(TextCapture, EveryGraphicsPixelIsItsEntrysColour) {
+  pc::SetVideoMode(pc::VideoMode::Graphics);
+  for (int entry = 0; entry < 256; ++entry)
+    SetDacEntry(entry, static_cast<std::uint8_t>(entry % 64), static_cast<std::uint8_t>((entry * 7 + 3) % 64),
+                static_cast<std::uint8_t>(63 - entry / 4));
+  const pc::Address video = pc::VideoMemory();
+  for (int i = 0; i < 320 * 200; ++i) video[i] = static_cast<std::uint8_t>(i * 5 + i / 256);
+  const pc::RgbFrame f = pc::CaptureGraphics();
+  for (int i = 0; i < 320 * 200; ++i) {
+    const int entry = static_cast<std::uint8_t>(i * 5 + i / 256);
+    const std::array<std::uint8_t, 3> want = {pc::ExpandComponent(static_cast<std::uint8_t>(entry % 64)),
+                                              pc::ExpandComponent(static_cast<std::uint8_t>((entry * 7 + 3) % 64)),
+                                              pc::ExpandComponent(static_cast<std::uint8_t>(63 - entry / 4))};
+    ASSERT_EQ(PixelAt(f, i % 320, i / 320), want) << "pixel " << i << ", entry " << entry;
+  }
 }
 
 TEST_F(TextCapture, TheScreenCaptureFollowsTheMode) {

@@ -35,12 +35,16 @@ class HeadlessAudio : public AudioOutput {
   void Close() override;
   bool IsOpen() const override { return open_; }
   std::uint64_t FramesPlayed() const override { return frames_; }
+  bool WantsMusicAhead() const override { return music_ahead; }
 
   // Pulls every frame due by time t. `sink` sees each rendered block.
   void RenderUntil(Ticks t);
   std::function<void(const std::int16_t* samples, std::size_t frames, const AudioFormat&)> sink;
   // False makes Open fail, as a device that does not respond.
   bool available = true;
+  // True lets the engine read the music ahead on a thread of its own, for a
+  // recording that should take the least time; the sound is the same.
+  bool music_ahead = false;
 
  private:
   bool open_ = false;

@@ -18,8 +18,11 @@ void CloseDevice(Device& device) {
   // never hold it here.
   device.output->Close();
   Player& p = Engine().player;
+  StopReader(p);
   std::lock_guard lock(p.mutex);
   p.module.reset();
+  p.title.clear();
+  DropBlocks(p);
   p.output_on = false;
   p.music_on = false;
 }
@@ -96,6 +99,7 @@ std::int16_t LoadDriver(const char* file_name, std::int32_t offset, std::uint8_t
     p.separation = s.separation;
   }
   if (!device->output->Open(device->format, PullAudio)) return kDeviceSilent;
+  if (device->output->WantsMusicAhead()) StartReader(Engine().player);
   Engine().device = device;
   pc::AtProgramExit([device] { CloseDevice(*device); });
   return 0;

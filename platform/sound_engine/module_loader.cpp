@@ -33,13 +33,17 @@ LoadCode Load(pc::DosHandle handle, std::int32_t offset, ModuleHeaderRecord& hea
   module->set_repeat_count(-1);  // the music starts again at its end
   std::vector<std::int32_t> middle = MiddleChannels(bytes);
   CentreChannels(*module, middle);
+  const std::string title = module->get_metadata("title");
   Player& p = Engine().player;
-  std::lock_guard lock(p.mutex);
+  std::unique_lock lock(p.mutex);
+  SettleReader(p, lock);
   p.module = std::move(module);
+  p.title = title;
   p.middle_channels = std::move(middle);
   p.module_played = false;
   p.music_on = false;
   p.marks.clear();
+  DropBlocks(p);
   p.heard = {};
   return kLoaded;
 }
@@ -63,8 +67,11 @@ void FreeModule() {
   using namespace engine;
   CatchUpDevice();
   Player& p = Engine().player;
-  std::lock_guard lock(p.mutex);
+  std::unique_lock lock(p.mutex);
+  SettleReader(p, lock);
   p.module.reset();
+  p.title.clear();
   p.music_on = false;
   p.marks.clear();
+  DropBlocks(p);
 }

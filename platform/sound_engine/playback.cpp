@@ -3,6 +3,7 @@
 // demo calls to start, stop, fade and follow the music.
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "platform/sound_engine/channel_pans.h"
 #include "platform/sound_engine/engine_state.h"
@@ -11,11 +12,6 @@
 namespace engine {
 namespace {
 
-// Rendered per lock and per position mark: where a host's frame count falls
-// inside a chunk the position is at most one chunk (12 ms at 44.1 kHz, less
-// than a display frame) behind; smaller chunks cost the library's per-call
-// overhead without showing on screen.
-constexpr std::size_t kChunkFrames = 512;
 // Marks older than this are long heard: about 24 s of audio at 44.1 kHz.
 constexpr std::size_t kMaxMarks = 2048;
 constexpr int kVolumeRampsPerSecond = 100;  // a volume change takes 10 ms
@@ -58,32 +54,111 @@ void Convert(Player& p, const float* in, std::int16_t* out, std::size_t frames) 
   ConvertAtGain<Quantise>(in + i * channels, out + i * channels, (frames - i) * channels, p.gain);
 }
 
-void RenderChunk(Player& p, std::int16_t* out, std::size_t frames) {
-  const auto samples = frames * static_cast<std::size_t>(p.format.channels);
-  p.frames += frames;
+Position ModulePosition(const openmpt::module_ext& module) {
+  return {static_cast<std::uint8_t>(module.get_current_order()), static_cast<std::uint8_t>(module.get_current_row())};
+}
+
+void ReadBlock(openmpt::module_ext& module, const pc::AudioFormat& format, Block& block) {
+  const auto channels = static_cast<std::size_t>(format.channels);
+  block.samples.resize(Block::kFrames * channels);
+  const std::size_t got = channels == 2
+                              ? module.read_interleaved_stereo(format.rate, Block::kFrames, block.samples.data())
+                              : module.read(format.rate, Block::kFrames, block.samples.data());
+  std::fill(block.samples.begin() + static_cast<std::ptrdiff_t>(got * channels), block.samples.end(), 0.0f);
+  block.end = ModulePosition(module);
+}
+
+Block SpareBlock(Player& p) {
+  Block block;
+  if (!p.spare.empty()) {
+    block.samples = std::move(p.spare.back());
+    p.spare.pop_back();
+  }
+  return block;
+}
+
+void AwaitReader(Player& p, std::unique_lock<std::mutex>& lock, std::size_t blocks);
+
+// Delivers up to `frames` frames, at most the rest of the front block, and
+// gives how many.
+std::size_t Deliver(Player& p, std::unique_lock<std::mutex>& lock, std::int16_t* out, std::size_t frames) {
+  const auto channels = static_cast<std::size_t>(p.format.channels);
   if (!p.output_on || !p.music_on || !p.module) {
-    std::fill_n(out, samples, std::int16_t{0});
-    return;
+    std::fill_n(out, frames * channels, std::int16_t{0});
+    p.frames += frames;
+    return frames;
   }
-  p.mix.resize(samples);
-  const std::int32_t rate = p.format.rate;
-  const std::size_t got = p.format.channels == 2 ? p.module->read_interleaved_stereo(rate, frames, p.mix.data())
-                                                 : p.module->read(rate, frames, p.mix.data());
-  std::fill(p.mix.begin() + static_cast<std::ptrdiff_t>(got * static_cast<std::size_t>(p.format.channels)), p.mix.end(),
-            0.0f);
-  p.module_played = true;
+  if (p.blocks.empty()) AwaitReader(p, lock, (frames + Block::kFrames - 1) / Block::kFrames);
+  if (p.blocks.empty()) {
+    p.blocks.push_back(SpareBlock(p));
+    ReadBlock(*p.module, p.format, p.blocks.back());
+    p.module_played = true;
+  }
+  Block& block = p.blocks.front();
+  const std::size_t n = std::min(frames, Block::kFrames - p.delivered);
+  const float* in = block.samples.data() + p.delivered * channels;
   if (p.format.bits == 8) {
-    Convert<Quantise8>(p, p.mix.data(), out, frames);
+    Convert<Quantise8>(p, in, out, n);
   } else {
-    Convert<Quantise16>(p, p.mix.data(), out, frames);
+    Convert<Quantise16>(p, in, out, n);
   }
-  p.marks.push_back({p.frames,
-                     {static_cast<std::uint8_t>(p.module->get_current_order()),
-                      static_cast<std::uint8_t>(p.module->get_current_row())}});
-  while (p.marks.size() > kMaxMarks) {
-    p.heard = p.marks.front().position;
-    p.marks.pop_front();
+  p.frames += n;
+  p.delivered += n;
+  if (p.delivered == Block::kFrames) {
+    p.marks.push_back({p.frames, block.end});
+    while (p.marks.size() > kMaxMarks) {
+      p.heard = p.marks.front().position;
+      p.marks.pop_front();
+    }
+    p.spare.push_back(std::move(block.samples));
+    p.blocks.pop_front();
+    p.delivered = 0;
   }
+  return n;
+}
+
+// Whether the reader should read while fewer than `limit` blocks wait. An
+// unplayed module stays at its start, which StartMusic counts on to leave it
+// there.
+bool BlockWanted(const Player& p, std::size_t limit) {
+  return p.module && p.music_on && p.module_played && p.blocks.size() < limit;
+}
+
+// The reader fills the queue, then sleeps until half of it is delivered;
+// one who waits for it is woken once, when what it waits for is there:
+// waking either for every block would cost more than the reads.
+void ReadAhead(std::stop_token stop, Player& p) {
+  std::unique_lock lock(p.mutex);
+  bool filling = true;
+  const auto wanted = [&] { return BlockWanted(p, filling ? p.ahead_blocks : p.ahead_blocks / 2); };
+  while (p.reader_changed.wait(lock, stop, wanted)) {
+    filling = true;
+    Block block = SpareBlock(p);
+    openmpt::module_ext& module = *p.module;
+    const pc::AudioFormat format = p.format;
+    p.reading = true;
+    lock.unlock();
+    ReadBlock(module, format, block);
+    lock.lock();
+    p.reading = false;
+    p.blocks.push_back(std::move(block));
+    filling = p.blocks.size() < p.ahead_blocks;
+    if (p.waiting && (p.blocks.size() >= p.awaited || !wanted())) p.reader_changed.notify_all();
+  }
+}
+
+// A pull that finds no block read waits for the reader to read the blocks
+// it needs, and a few retraces' more so that the next pulls need not wait,
+// unless the reader is not going to read: then the pull reads them itself.
+void AwaitReader(Player& p, std::unique_lock<std::mutex>& lock, std::size_t blocks) {
+  if (p.ahead_blocks == 0) return;
+  p.waiting = true;
+  p.awaited = std::min(std::max(blocks, p.ahead_blocks / 8), p.ahead_blocks);
+  p.reader_changed.notify_all();  // a reader asleep starts
+  p.reader_changed.wait(
+      lock, [&p] { return p.blocks.size() >= p.awaited || (!p.reading && !BlockWanted(p, p.ahead_blocks)); });
+  p.waiting = false;
+  p.awaited = 0;
 }
 
 Position HeardPosition() {
@@ -101,15 +176,53 @@ Position HeardPosition() {
 
 }  // namespace
 
+void DropBlocks(Player& p) {
+  for (Block& block : p.blocks) p.spare.push_back(std::move(block.samples));
+  p.blocks.clear();
+  p.delivered = 0;
+}
+
+void SettleReader(Player& p, std::unique_lock<std::mutex>& lock) {
+  if (!p.reading) return;
+  p.waiting = true;
+  p.reader_changed.wait(lock, [&p] { return !p.reading; });
+  p.waiting = false;
+}
+
+// About 0.7 s at 44.1 kHz: enough to ride out the demo's busiest frames.
+constexpr std::size_t kAheadBlocks = 128;
+
+// Without a thread (out of memory for its stack) the music is read as it is
+// pulled: the same sound, only slower to make.
+void StartReader(Player& p) {
+  try {
+    p.reader = std::jthread(ReadAhead, std::ref(p));
+  } catch (const std::system_error&) {
+    return;
+  }
+  std::lock_guard lock(p.mutex);
+  p.ahead_blocks = kAheadBlocks;
+}
+
+void StopReader(Player& p) {
+  {
+    std::lock_guard lock(p.mutex);
+    p.ahead_blocks = 0;  // no pull waits for it from now on
+  }
+  p.reader = {};  // asks it to stop and waits
+}
+
 void PullAudio(std::int16_t* out, std::size_t frames) {
   Player& p = Engine().player;
+  bool wake_reader = false;
   while (frames > 0) {
-    const std::size_t n = std::min(frames, kChunkFrames);
-    std::lock_guard lock(p.mutex);
-    RenderChunk(p, out, n);
+    std::unique_lock lock(p.mutex);
+    const std::size_t n = Deliver(p, lock, out, frames);
     out += n * static_cast<std::size_t>(p.format.channels);
     frames -= n;
+    wake_reader = BlockWanted(p, p.ahead_blocks / 2);
   }
+  if (wake_reader) p.reader_changed.notify_all();
 }
 
 }  // namespace engine
@@ -128,9 +241,11 @@ void StartMusic() {
   using namespace engine;
   CatchUpDevice();
   Player& p = Engine().player;
-  std::lock_guard lock(p.mutex);
+  std::unique_lock lock(p.mutex);
   if (!p.module) return;
+  SettleReader(p, lock);
   if (p.module_played) {
+    DropBlocks(p);
     p.module->set_position_seconds(0.0);
     CentreChannels(*p.module, p.middle_channels);
   }
@@ -138,8 +253,8 @@ void StartMusic() {
   p.module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, p.separation);
   p.music_on = true;
   p.marks.clear();
-  p.heard = {static_cast<std::uint8_t>(p.module->get_current_order()),
-             static_cast<std::uint8_t>(p.module->get_current_row())};
+  p.heard = ModulePosition(*p.module);
+  p.reader_changed.notify_all();
 }
 
 void SetMusicVolume(std::uint8_t volume) {

@@ -3,6 +3,8 @@
 #include "platform/headless/recorder/frame_writer.h"
 
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <new>
@@ -108,6 +110,12 @@ std::string FrameWriter::Finish() {
 }
 
 void FrameWriter::Run() {
+  // What a recording waits for is the show's thread and the music's reader;
+  // the conversions can wait, a few batches deep. On two processors the
+  // three then share them in that order. A hint only: refused, it changes
+  // nothing but the time.
+  constexpr int kLowerPriority = 5;
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kLowerPriority);
   pc::RgbFrame image;
   std::unique_lock lock(mutex_);
   for (;;) {

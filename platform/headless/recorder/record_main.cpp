@@ -327,6 +327,7 @@ int Record(int argc, char** argv) {
   }
 
   pc::HeadlessHost host(std::move(keys));
+  host.HeadlessAudioOutput().music_ahead = true;
   Recorder recorder(o);
   std::string error;
   if (!recorder.Start(error)) {
