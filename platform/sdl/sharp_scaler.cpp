@@ -98,16 +98,22 @@ __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int
 __attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indices, const std::uint8_t* shown,
                                                        const Uint32* palette, Uint32* pixels, int steps,
                                                        std::uint16_t* masks) {
+  // Unrolled by hand so that the table and the tree stay in registers;
+  // as loops over arrays they went through the stack at every step.
   __m512i table[16];
+#pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) table[k] = _mm512_loadu_si512(palette + 16 * k);
   for (int s = 0; s < steps; ++s) {
     if (shown && std::memcmp(indices + 16 * s, shown + 16 * s, 16) == 0) continue;
     const __m512i index =
         _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + 16 * s)));
     __m512i low[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) low[k] = _mm512_permutex2var_epi32(table[2 * k], index, table[2 * k + 1]);
+#pragma GCC unroll 3
     for (int bit = 32, n = 8; bit <= 128; bit *= 2, n /= 2) {
       const __mmask16 high = _mm512_test_epi32_mask(index, _mm512_set1_epi32(bit));
+#pragma GCC unroll 4
       for (int k = 0; k < n / 2; ++k) low[k] = _mm512_mask_mov_epi32(low[2 * k], high, low[2 * k + 1]);
     }
     Uint32* at = pixels + 16 * s;
