@@ -74,7 +74,10 @@ __attribute__((target("avx2"))) void WidenBlocksAvx2(const Uint32* row, int widt
 // The same sixteen at a time: half the stores of eight, and where the
 // window's rows are aligned each a whole cache line, written past the cache.
 // The X server reads the window's pixels next, from another core; a store
-// that goes through the cache first takes each line back from it.
+// that goes through the cache first takes each line back from it. The fence
+// that makes such stores seen is Draw's, once a picture: one a row held each
+// row until the last one had reached memory, and took as long again as the
+// stores themselves.
 __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int width, const std::int32_t* offsets,
                                                           const int* sources, int blocks, Uint32* out) {
   const bool aligned = reinterpret_cast<std::uintptr_t>(out) % 64 == 0;
@@ -88,7 +91,6 @@ __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int
     if (aligned) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 16 * b), widened);
     else _mm512_storeu_si512(out + 16 * b, widened);
   }
-  _mm_sfence();
 }
 
 // Sixteen pixels a step, the palette held in sixteen registers: each pair of
@@ -281,6 +283,10 @@ const std::vector<SDL_Rect>& SharpScaler::Draw(const Uint32* source, const std::
       bands_.push_back({drawn.first, y, drawn.last - drawn.first + 1, 1});
     }
   }
+#if defined(__x86_64__)
+  // The widening's stores past the cache, seen before the picture is put.
+  if (lanes_ == 16) _mm_sfence();
+#endif
   return bands_;
 }
 
