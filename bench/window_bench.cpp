@@ -52,6 +52,23 @@ void FillWindowPixels(benchmark::State& state) {
 }
 BENCHMARK(FillWindowPixels);
 
+// What the window's yardstick does for each picture: SDL's own fill of the
+// same rectangle, written past the cache as the window's widening is.
+void SdlFillWindowPixels(benchmark::State& state) {
+  WindowPixels out;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(out.pixels, kOut.x, kOut.y, 32, kOut.x * 4, SDL_PIXELFORMAT_RGB888);
+  Uint32 value = 0;
+  for (auto _ : state) {
+    SDL_FillRect(surface, nullptr, ++value);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(surface);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kOutPixels * 4));
+}
+BENCHMARK(SdlFillWindowPixels);
+
 const bool kWindow = CompareWith("WindowScaling", "FillWindowPixels");
+const bool kWindowSdl = CompareWith("WindowScaling", "SdlFillWindowPixels");
 
 }  // namespace
