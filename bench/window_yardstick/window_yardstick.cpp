@@ -11,6 +11,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -38,38 +39,55 @@ struct Event {
   std::string title;                                     // M; "-" stops the music
 };
 
-// The log, read as it is replayed, so that it takes no memory of note.
+// The log, read as it is replayed, so that it takes no memory of note. Its
+// numbers are read straight from the line: a string stream a line would cost
+// more than the puts themselves and raise the floor the window is held to.
 class LogReader {
  public:
   explicit LogReader(const std::string& path) : in_(path) {
     if (!in_) throw std::runtime_error("cannot read " + path);
   }
   bool Next(Event& e) {
-    std::string line;
-    if (!std::getline(in_, line)) return false;
-    std::istringstream fields(line);
+    if (!std::getline(in_, line_)) return false;
+    at_ = line_.data();
+    end_ = line_.data() + line_.size();
     e = Event{};
-    fields >> e.kind >> e.us;
+    bool ok = at_ != end_;
+    if (ok) e.kind = *at_++;
+    ok = ok && Number(e.us);
     if (e.kind == 'P') {
       int count = 0;
-      fields >> count;
-      e.areas.resize(static_cast<std::size_t>(std::max(0, count)));
-      for (SDL_Rect& r : e.areas) fields >> r.x >> r.y >> r.w >> r.h;
-      if (count < 1) fields.setstate(std::ios::failbit);
+      ok = ok && Number(count) && count >= 1;
+      if (ok) e.areas.resize(static_cast<std::size_t>(count));
+      for (SDL_Rect& r : e.areas) ok = ok && Number(r.x) && Number(r.y) && Number(r.w) && Number(r.h);
     } else if (e.kind == 'A') {
-      fields >> e.rate >> e.channels >> e.taps >> e.separation;
+      ok = ok && Number(e.rate) && Number(e.channels) && Number(e.taps) && Number(e.separation);
     } else if (e.kind == 'M') {
-      fields >> std::ws;
-      std::getline(fields, e.title);
+      while (ok && at_ != end_ && *at_ == ' ') ++at_;
+      e.title.assign(at_, end_);
+      ok = ok && !e.title.empty();
     } else {
-      fields.setstate(std::ios::failbit);
+      ok = false;
     }
-    if (fields.fail()) throw std::runtime_error("a line it cannot read: " + line);
+    if (!ok) throw std::runtime_error("a line it cannot read: " + line_);
     return true;
   }
 
  private:
+  // A number after one space.
+  template <typename T>
+  bool Number(T& value) {
+    if (at_ == end_ || *at_ != ' ') return false;
+    const auto [next, error] = std::from_chars(at_ + 1, end_, value);
+    if (error != std::errc{}) return false;
+    at_ = next;
+    return true;
+  }
+
   std::ifstream in_;
+  std::string line_;
+  const char* at_ = nullptr;
+  const char* end_ = nullptr;
 };
 
 // The module file in `folder` whose header holds `title` (a GDM file's

@@ -74,7 +74,10 @@ __attribute__((target("avx2"))) void WidenBlocksAvx2(const Uint32* row, int widt
 // The same sixteen at a time: half the stores of eight, and where the
 // window's rows are aligned each a whole cache line, written past the cache.
 // The X server reads the window's pixels next, from another core; a store
-// that goes through the cache first takes each line back from it.
+// that goes through the cache first takes each line back from it. The fence
+// that makes such stores seen is Draw's, once a picture: one a row held each
+// row until the last one had reached memory, and took as long again as the
+// stores themselves.
 __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int width, const std::int32_t* offsets,
                                                           const int* sources, int blocks, Uint32* out) {
   const bool aligned = reinterpret_cast<std::uintptr_t>(out) % 64 == 0;
@@ -88,7 +91,6 @@ __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int
     if (aligned) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 16 * b), widened);
     else _mm512_storeu_si512(out + 16 * b, widened);
   }
-  _mm_sfence();
 }
 
 // Sixteen pixels a step, the palette held in sixteen registers: each pair of
@@ -98,16 +100,22 @@ __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int
 __attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indices, const std::uint8_t* shown,
                                                        const Uint32* palette, Uint32* pixels, int steps,
                                                        std::uint16_t* masks) {
+  // Unrolled by hand so that the table and the tree stay in registers;
+  // as loops over arrays they went through the stack at every step.
   __m512i table[16];
+#pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) table[k] = _mm512_loadu_si512(palette + 16 * k);
   for (int s = 0; s < steps; ++s) {
     if (shown && std::memcmp(indices + 16 * s, shown + 16 * s, 16) == 0) continue;
     const __m512i index =
         _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i*>(indices + 16 * s)));
     __m512i low[8];
+#pragma GCC unroll 8
     for (int k = 0; k < 8; ++k) low[k] = _mm512_permutex2var_epi32(table[2 * k], index, table[2 * k + 1]);
+#pragma GCC unroll 3
     for (int bit = 32, n = 8; bit <= 128; bit *= 2, n /= 2) {
       const __mmask16 high = _mm512_test_epi32_mask(index, _mm512_set1_epi32(bit));
+#pragma GCC unroll 4
       for (int k = 0; k < n / 2; ++k) low[k] = _mm512_mask_mov_epi32(low[2 * k], high, low[2 * k + 1]);
     }
     Uint32* at = pixels + 16 * s;
@@ -116,11 +124,65 @@ __attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indic
   }
 }
 
+// After a change of the palette, sixty-four pixels a step with byte
+// permutes: the palette as four planes of 256 bytes, one a channel, each in
+// four registers, looked up sixty-four indices at once. The indices' groups
+// of four are first put in the order that the interleaving of the planes
+// back into pixels undoes.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RecolourBytePermutes(const std::uint8_t* indices,
+                                                                                 const Uint32* palette, Uint32* pixels,
+                                                                                 int steps, std::uint16_t* masks) {
+  __m512i table[16];
+#pragma GCC unroll 16
+  for (int k = 0; k < 16; ++k) table[k] = _mm512_loadu_si512(palette + 16 * k);
+  // Plane c, entries 64 j to 64 j + 63: byte c of each of them, from the
+  // 256 bytes of table 4 j to 4 j + 3.
+  const __m512i first_bytes =
+      _mm512_set_epi8(124, 120, 116, 112, 108, 104, 100, 96, 92, 88, 84, 80, 76, 72, 68, 64, 60, 56, 52, 48, 44, 40, 36,
+                      32, 28, 24, 20, 16, 12, 8, 4, 0, 124, 120, 116, 112, 108, 104, 100, 96, 92, 88, 84, 80, 76, 72,
+                      68, 64, 60, 56, 52, 48, 44, 40, 36, 32, 28, 24, 20, 16, 12, 8, 4, 0);
+  __m512i plane[4][4];
+#pragma GCC unroll 4
+  for (int c = 0; c < 4; ++c) {
+    const __m512i pick = _mm512_add_epi8(first_bytes, _mm512_set1_epi8(static_cast<char>(c)));
+#pragma GCC unroll 4
+    for (int j = 0; j < 4; ++j)
+      plane[c][j] =
+          _mm512_mask_blend_epi8(0xFFFFFFFF00000000ull, _mm512_permutex2var_epi8(table[4 * j], pick, table[4 * j + 1]),
+                                 _mm512_permutex2var_epi8(table[4 * j + 2], pick, table[4 * j + 3]));
+  }
+  // Group 4 l + k of the indices to group 4 k + l.
+  const __m512i transpose = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+  for (int s = 0; s < steps; ++s) {
+    const __m512i index = _mm512_maskz_permutexvar_epi32(0xFFFF, transpose, _mm512_loadu_si512(indices + 64 * s));
+    const __mmask64 high = _mm512_movepi8_mask(index);
+    __m512i channel[4];
+#pragma GCC unroll 4
+    for (int c = 0; c < 4; ++c)
+      channel[c] = _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(plane[c][0], index, plane[c][1]),
+                                          _mm512_permutex2var_epi8(plane[c][2], index, plane[c][3]));
+    const __m512i low_bg = _mm512_unpacklo_epi8(channel[0], channel[1]);
+    const __m512i high_bg = _mm512_unpackhi_epi8(channel[0], channel[1]);
+    const __m512i low_ra = _mm512_unpacklo_epi8(channel[2], channel[3]);
+    const __m512i high_ra = _mm512_unpackhi_epi8(channel[2], channel[3]);
+    const __m512i looked_up[4] = {_mm512_unpacklo_epi16(low_bg, low_ra), _mm512_unpackhi_epi16(low_bg, low_ra),
+                                  _mm512_unpacklo_epi16(high_bg, high_ra), _mm512_unpackhi_epi16(high_bg, high_ra)};
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+      Uint32* at = pixels + 64 * s + 16 * k;
+      masks[4 * s + k] = _mm512_cmpneq_epi32_mask(looked_up[k], _mm512_loadu_si512(at));
+      _mm512_storeu_si512(at, looked_up[k]);
+    }
+  }
+}
+
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 const bool kHasAvx512 = __builtin_cpu_supports("avx512f");
+const bool kHasBytePermutes = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
 #else
 constexpr bool kHasAvx2 = false;
 constexpr bool kHasAvx512 = false;
+constexpr bool kHasBytePermutes = false;
 #endif
 
 }  // namespace
@@ -164,8 +226,13 @@ RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, c
   const int steps = std::min(width / 16, static_cast<int>(masks.size()));
   int x = 0;
 #if defined(__x86_64__)
+  if (lanes == 16 && kHasBytePermutes && !shown) {
+    RecolourBytePermutes(indices, palette.data(), pixels, steps / 4, masks.data());
+    x = 64 * (steps / 4);
+  }
   if (lanes == 16 && kHasAvx512) {
-    RecolourAvx512(indices, shown, palette.data(), pixels, steps, masks.data());
+    RecolourAvx512(indices + x, shown ? shown + x : nullptr, palette.data(), pixels + x, steps - x / 16,
+                   masks.data() + x / 16);
     x = 16 * steps;
   }
 #endif
@@ -275,6 +342,10 @@ const std::vector<SDL_Rect>& SharpScaler::Draw(const Uint32* source, const std::
       bands_.push_back({drawn.first, y, drawn.last - drawn.first + 1, 1});
     }
   }
+#if defined(__x86_64__)
+  // The widening's stores past the cache, seen before the picture is put.
+  if (lanes_ == 16) _mm_sfence();
+#endif
   return bands_;
 }
 

@@ -267,7 +267,7 @@ TEST(SharpScaling, ChangedColumnsAreFoundExactlyInAFewSpans) {
 TEST(SharpScaling, RecolouringFindsTheColumnsThatShowAnotherColour) {
   std::mt19937 random(3);
   for (const int lanes : pc::WideningLanes())
-    for (int width : {320, 45, 7}) {
+    for (int width : {320, 100, 45, 7}) {
       SCOPED_TRACE(std::to_string(width) + ", " + std::to_string(lanes) + " at once");
       std::array<Uint32, 256> palette{};
       for (Uint32& p : palette) p = 0xFF000000u | (random() & 0xFFFFFFu);
