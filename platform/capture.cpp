@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/machine.h"
+#include "platform/target_clones.h"
 #include "platform/text_font.h"
 
 namespace pc {
@@ -36,11 +37,9 @@ void GraphicsPixelsPlain(const std::uint8_t* video, const std::array<std::uint8_
 }
 
 #if defined(__x86_64__)
-#define XMAS_VBMI_TARGET [[gnu::target("avx512f,avx512bw,avx512vbmi")]]
-
 // One component of 64 pixels: the 256-entry table as four registers, the
 // low seven bits of each index picking from one half, the top bit the half.
-XMAS_VBMI_TARGET inline __m512i LookUp(const __m512i (&table)[4], __m512i indices, __mmask64 high) {
+XMAS_BYTE_PERMUTES inline __m512i LookUp(const __m512i (&table)[4], __m512i indices, __mmask64 high) {
   const __m512i low_half = _mm512_permutex2var_epi8(table[0], indices, table[1]);
   const __m512i high_half = _mm512_permutex2var_epi8(table[2], indices, table[3]);
   return _mm512_mask_blend_epi8(high, low_half, high_half);
@@ -49,8 +48,8 @@ XMAS_VBMI_TARGET inline __m512i LookUp(const __m512i (&table)[4], __m512i indice
 // 64 pixels at a time: each component looked up by byte permutes, then the
 // three planes woven into 192 bytes of RGB, each 64 of them red and green
 // by one two-register permute and blue put in by a masked one.
-XMAS_VBMI_TARGET void GraphicsPixelsVbmi(const std::uint8_t* video, const std::array<std::uint8_t, 768>& dac,
-                                         std::uint8_t* out) {
+XMAS_BYTE_PERMUTES void GraphicsPixelsBytePermutes(const std::uint8_t* video, const std::array<std::uint8_t, 768>& dac,
+                                                   std::uint8_t* out) {
   alignas(64) std::uint8_t planes[3][256];
   for (std::size_t i = 0; i < 256; ++i)
     for (std::size_t c = 0; c < 3; ++c) planes[c][i] = ExpandComponent(dac[3 * i + c]);
@@ -85,7 +84,7 @@ XMAS_VBMI_TARGET void GraphicsPixelsVbmi(const std::uint8_t* video, const std::a
   }
 }
 
-const bool kHasVbmi = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+const bool kHasBytePermutes = HasBytePermutes();
 #endif
 
 void GraphicsPixels(const std::uint8_t* video, const std::array<std::uint8_t, 768>& dac, RgbFrame& frame) {
@@ -93,7 +92,7 @@ void GraphicsPixels(const std::uint8_t* video, const std::array<std::uint8_t, 76
   frame.height = kScreenHeight;
   frame.rgb.resize(3 * kPixels);
 #if defined(__x86_64__)
-  if (kHasVbmi) return GraphicsPixelsVbmi(video, dac, frame.rgb.data());
+  if (kHasBytePermutes) return GraphicsPixelsBytePermutes(video, dac, frame.rgb.data());
 #endif
   GraphicsPixelsPlain(video, dac, frame.rgb.data());
 }

@@ -129,9 +129,8 @@ __attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indic
 // four registers, looked up sixty-four indices at once. The indices' groups
 // of four are first put in the order that the interleaving of the planes
 // back into pixels undoes.
-__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RecolourBytePermutes(const std::uint8_t* indices,
-                                                                                 const Uint32* palette, Uint32* pixels,
-                                                                                 int steps, std::uint16_t* masks) {
+XMAS_BYTE_PERMUTES void RecolourBytePermutes(const std::uint8_t* indices, const Uint32* palette, Uint32* pixels,
+                                             int steps, std::uint16_t* masks) {
   __m512i table[16];
 #pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) table[k] = _mm512_loadu_si512(palette + 16 * k);
@@ -178,7 +177,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void RecolourBytePermutes
 
 const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 const bool kHasAvx512 = __builtin_cpu_supports("avx512f");
-const bool kHasBytePermutes = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+const bool kHasBytePermutes = HasBytePermutes();
 #else
 constexpr bool kHasAvx2 = false;
 constexpr bool kHasAvx512 = false;
