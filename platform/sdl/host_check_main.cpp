@@ -287,8 +287,7 @@ int PlayShow(pc::SdlHost& host, const std::vector<pc::ScriptedKey>& keys, const 
       audio_told = true;
     }
     const openmpt::module* now_playing = p.music_on ? p.module.get() : nullptr;
-    if (now_playing != playing)
-      log << "M " << MicrosSince(start) << ' ' << (now_playing ? now_playing->get_metadata("title") : "-") << '\n';
+    if (now_playing != playing) log << "M " << MicrosSince(start) << ' ' << (now_playing ? p.title : "-") << '\n';
     playing = now_playing;
     if (std::chrono::duration<double>(Clock::now() - start).count() >= seconds) pc::EndProgram(0);
   };
