@@ -3,8 +3,10 @@
 // of each compared benchmark to its yardstick.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,30 +19,37 @@ std::vector<std::pair<std::string, std::string>>& Comparisons() {
   return comparisons;
 }
 
-// Keeps each benchmark's seconds per iteration: its median over repetitions
-// where there are several, else its one run.
+// Keeps each benchmark's seconds per iteration, its median over repetitions
+// where there are several (else its one run), and its coefficient of
+// variation over them.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       if (run.iterations == 0 || run.error_occurred) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
       const std::string name = run.run_name.str();
-      (median ? medians_ : seconds_)[name] = run.real_accumulated_time / static_cast<double>(run.iterations);
+      if (run.run_type != Run::RT_Aggregate) seconds_[name] = run.real_accumulated_time / run.iterations;
+      else if (run.aggregate_name == "median") medians_[name] = run.real_accumulated_time / run.iterations;
+      else if (run.aggregate_name == "cv") variations_[name] = run.real_accumulated_time;
     }
   }
 
+  // The spread is the two coefficients of variation combined: how far the
+  // ratio may move between runs on this machine at this load.
   void PrintRatios() const {
     bool header = false;
     for (const auto& [name, yardstick] : Comparisons()) {
       const double* a = Seconds(name);
       const double* b = Seconds(yardstick);
       if (!a || !b) continue;
-      if (!header) std::printf("\n%-44s %-28s %8s\n", "benchmark", "against", "ratio");
+      if (!header) std::printf("\n%-44s %-28s %8s %8s\n", "benchmark", "against", "ratio", "spread");
       header = true;
-      std::printf("%-44s %-28s %7.2fx\n", name.c_str(), yardstick.c_str(), *a / *b);
+      std::printf("%-44s %-28s %7.2fx", name.c_str(), yardstick.c_str(), *a / *b);
+      const auto cv_a = variations_.find(name), cv_b = variations_.find(yardstick);
+      if (cv_a != variations_.end() && cv_b != variations_.end())
+        std::printf(" %6.1f %%", 100 * std::hypot(cv_a->second, cv_b->second));
+      std::printf("\n");
     }
   }
 
@@ -52,8 +61,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     return nullptr;
   }
-  std::map<std::string, double> medians_, seconds_;
+  std::map<std::string, double> medians_, seconds_, variations_;
 };
+
+// Unless told otherwise, every benchmark runs five times, the runs of all
+// benchmarks shuffled together, so that a change in the machine's load
+// falls on a benchmark and its yardstick alike, and the ratios are of medians.
+std::vector<char*> WithDefaultRepetitions(int argc, char** argv) {
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  std::vector<char*> args(argv, argv + argc);
+  bool told = false;
+  for (int i = 1; i < argc; ++i) told = told || std::string_view(argv[i]).starts_with("--benchmark_repetitions");
+  if (!told) args.insert(args.begin() + 1, {repetitions, interleaving, aggregates});
+  args.push_back(nullptr);
+  return args;
+}
 
 }  // namespace
 
@@ -63,8 +87,10 @@ bool CompareWith(const std::string& name, const std::string& yardstick) {
 }
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> args = WithDefaultRepetitions(argc, argv);
+  int count = static_cast<int>(args.size()) - 1;
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

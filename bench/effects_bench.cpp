@@ -49,10 +49,8 @@ const bool kEffectFrames = [] {
     benchmark::RegisterBenchmark("BM_EffectFrame", BM_EffectFrame, effect)
         ->ArgName("mode")
         ->Arg(effect.mode)
-        ->Unit(benchmark::kMicrosecond)
-        ->Repetitions(5)
-        ->ReportAggregatesOnly(true);
-    CompareWith("BM_EffectFrame/mode:" + std::to_string(effect.mode) + "/repeats:5", "Memcpy/64000");
+        ->Unit(benchmark::kMicrosecond);
+    CompareWith("BM_EffectFrame/mode:" + std::to_string(effect.mode), "Memcpy/64000");
   }
   return true;
 }();
@@ -70,14 +68,8 @@ void BM_FractalEffectFrame(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
 }
-BENCHMARK(BM_FractalEffectFrame)
-    ->ArgName("frame")
-    ->Arg(0)
-    ->Arg(200)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-const bool kFractalFrames = CompareWith("BM_FractalEffectFrame/frame:0/repeats:5", "Memcpy/64000") &&
-                            CompareWith("BM_FractalEffectFrame/frame:200/repeats:5", "Memcpy/64000");
+BENCHMARK(BM_FractalEffectFrame)->ArgName("frame")->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
+const bool kFractalFrames = CompareWith("BM_FractalEffectFrame/frame:0", "Memcpy/64000") &&
+                            CompareWith("BM_FractalEffectFrame/frame:200", "Memcpy/64000");
 
 }  // namespace
