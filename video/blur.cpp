@@ -82,20 +82,34 @@ XMAS_AVX2_TARGET inline __m256i BlurBlock(__m256i up, __m256i down, __m256i left
 // A row's 32 bytes in a register of their own: the empty asm keeps the
 // compiler from folding the load into both steps that read it, which loads
 // the bytes twice and, with four rows a block, makes the loop wait on loads.
+// The right neighbours, read by one step only, are loaded by that step.
 XMAS_AVX2_TARGET inline __m256i Load32(const std::uint8_t* from) {
   __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
   asm("" : "+x"(v));
   return v;
 }
 
-// The row neighbours by loads one byte either side of the centre; the last
-// bytes through the compiler's loop.
+XMAS_AVX2_TARGET inline void BlurBlock32(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                                         std::uint8_t* destination) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination),
+                      BlurBlock(Load32(up), Load32(down), Load32(centre - 1),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + 1))));
+}
+
+// The row neighbours by loads one byte either side of the centre, two
+// blocks a turn so that the loop's own steps are fewer beside the block's;
+// the last bytes through the compiler's loop.
 XMAS_AVX2_TARGET void BlurSpanAvx2(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                                    std::uint8_t* destination, std::size_t n) {
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 32)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i),
-                        BlurBlock(Load32(up + i), Load32(down + i), Load32(centre + i - 1), Load32(centre + i + 1)));
+  for (; i + 64 <= n; i += 64) {
+    BlurBlock32(up + i, centre + i, down + i, destination + i);
+    BlurBlock32(up + i + 32, centre + i + 32, down + i + 32, destination + i + 32);
+  }
+  if (i + 32 <= n) {
+    BlurBlock32(up + i, centre + i, down + i, destination + i);
+    i += 32;
+  }
   BlurSpanLoop(up + i, centre + i, down + i, destination + i, n - i);
 }
 
