@@ -82,20 +82,34 @@ XMAS_AVX2_TARGET inline __m256i BlurBlock(__m256i up, __m256i down, __m256i left
 // A row's 32 bytes in a register of their own: the empty asm keeps the
 // compiler from folding the load into both steps that read it, which loads
 // the bytes twice and, with four rows a block, makes the loop wait on loads.
+// The right neighbours, read by one step only, are loaded by that step.
 XMAS_AVX2_TARGET inline __m256i Load32(const std::uint8_t* from) {
   __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
   asm("" : "+x"(v));
   return v;
 }
 
-// The row neighbours by loads one byte either side of the centre; the last
-// bytes through the compiler's loop.
+XMAS_AVX2_TARGET inline void BlurBlock32(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
+                                         std::uint8_t* destination) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination),
+                      BlurBlock(Load32(up), Load32(down), Load32(centre - 1),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(centre + 1))));
+}
+
+// The row neighbours by loads one byte either side of the centre, two
+// blocks a turn so that the loop's own steps are fewer beside the block's;
+// the last bytes through the compiler's loop.
 XMAS_AVX2_TARGET void BlurSpanAvx2(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                                    std::uint8_t* destination, std::size_t n) {
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 32)
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(destination + i),
-                        BlurBlock(Load32(up + i), Load32(down + i), Load32(centre + i - 1), Load32(centre + i + 1)));
+  for (; i + 64 <= n; i += 64) {
+    BlurBlock32(up + i, centre + i, down + i, destination + i);
+    BlurBlock32(up + i + 32, centre + i + 32, down + i + 32, destination + i + 32);
+  }
+  if (i + 32 <= n) {
+    BlurBlock32(up + i, centre + i, down + i, destination + i);
+    i += 32;
+  }
   BlurSpanLoop(up + i, centre + i, down + i, destination + i, n - i);
 }
 
@@ -192,6 +206,17 @@ struct Row {
   return row;
 }
 
+// The complement of the 64 bytes at `from`, loaded by the exclusive or
+// itself: the loop is bound by how many instructions it issues, and a
+// separate load would be one more a block.
+XMAS_PERMUTE_TARGET inline __m512i FlipLoad(const std::uint8_t* from, __m512i ones) {
+  __m512i v;
+  asm("vpxord %[bytes], %[ones], %[v]"
+      : [v] "=v"(v)
+      : [bytes] "m"(*reinterpret_cast<const __m512i*>(from)), [ones] "v"(ones));
+  return v;
+}
+
 // The first `bytes` bytes of a row, given the rows above, at and below it
 // and the block before the centre row's (whose last byte is the first
 // byte's left neighbour). The left neighbours come by permutes of the
@@ -206,70 +231,71 @@ struct Row {
   for (std::size_t j = 0; j < kRowBlocks; ++j) {
     if (64 * j >= bytes) return;
     const std::size_t left = bytes - 64 * j;
-    const __m512i block =
-        BlurBlock(up.blocks[j], down.blocks[j], Left(j == 0 ? before : centre.blocks[j - 1], centre.blocks[j], to_left),
-                  Flip(LoadFirst(from + 64 * j + 1, left), ones));
+    const __m512i not_right =
+        left >= 64 ? FlipLoad(from + 64 * j + 1, ones) : Flip(LoadFirst(from + 64 * j + 1, left), ones);
+    const __m512i block = BlurBlock(up.blocks[j], down.blocks[j],
+                                    Left(j == 0 ? before : centre.blocks[j - 1], centre.blocks[j], to_left), not_right);
     if (left >= 64) _mm512_storeu_si512(destination + 64 * j, block);
     else _mm512_mask_storeu_epi8(destination + 64 * j, FirstBytes(left), block);
   }
 }
 
-// The last row of a span, when it is shorter than a whole row.
-[[gnu::noinline]] XMAS_PERMUTE_TARGET void BlurLastRow(const Row& up, __m512i before, const Row& centre,
-                                                       const std::uint8_t* down, const std::uint8_t* from,
-                                                       std::uint8_t* destination, std::size_t bytes, __m512i to_left) {
-  BlurRow(up, before, centre, LoadRow(down, bytes), from, destination, bytes, to_left);
-}
-
-// A span shorter than a row, whose rows may lie anywhere.
+// A span shorter than a row, whose rows may lie anywhere; also the last
+// part of a longer span, its rows reloaded.
 [[gnu::noinline]] XMAS_PERMUTE_TARGET void BlurShortSpan(const std::uint8_t* up, const std::uint8_t* centre,
                                                          const std::uint8_t* down, std::uint8_t* destination,
-                                                         std::size_t n, __m512i before, __m512i to_left) {
+                                                         std::size_t n, __m512i to_left) {
+  const __m512i before = _mm512_set1_epi8(static_cast<char>(centre[-1]));
   BlurRow(LoadRow(up, n), before, LoadRow(centre, n), LoadRow(down, n), centre, destination, n, to_left);
 }
 
-// The row `r` bytes into the span, from the rows above and at it and the
-// row below (at down_row + r, loaded here): false once the span is done.
-[[gnu::always_inline]] XMAS_PERMUTE_TARGET inline bool BlurNextRow(const Row& up, const Row& centre, Row& down,
-                                                                   const std::uint8_t* centre_row,
-                                                                   const std::uint8_t* down_row,
-                                                                   std::uint8_t* destination, std::size_t& r,
-                                                                   std::size_t n, __m512i to_left) {
-  const __m512i before = up.blocks[kRowBlocks - 1];
-  if (n - r < kRow) {
-    BlurLastRow(up, before, centre, down_row + r, centre_row + r, destination + r, n - r, to_left);
-    return false;
-  }
-  down = LoadRow(down_row + r, kRow);
-  BlurRow(up, before, centre, down, centre_row + r, destination + r, kRow, to_left);
-  r += kRow;
-  return r < n;
+// The whole row `r` bytes into the span, from the rows above and at it
+// and the row below (loaded here from centre + r + 320).
+[[gnu::always_inline]] XMAS_PERMUTE_TARGET inline void BlurWholeRow(const Row& up, const Row& centre, Row& down,
+                                                                    const std::uint8_t* centre_row,
+                                                                    std::uint8_t* destination, std::size_t r,
+                                                                    __m512i to_left) {
+  down = LoadRow(centre_row + r + kRow, kRow);
+  BlurRow(up, up.blocks[kRowBlocks - 1], centre, down, centre_row + r, destination + r, kRow, to_left);
 }
 
 // Row by row with three rows in registers, so that each byte is loaded
 // once as part of a row: the row below becomes the centre and then the row
 // above. Past the first row, the rows are the centre's own, 320 bytes
 // apart. The loop takes three rows a turn, each row in the same registers
-// throughout, since register copies cost the loop as much as its steps.
+// throughout, since register copies cost the loop as much as its steps;
+// the rows stay in registers only (no call takes them), and the last part
+// of a row goes through the short span's loop.
 XMAS_PERMUTE_TARGET void BlurSpanPermute(const std::uint8_t* up, const std::uint8_t* centre, const std::uint8_t* down,
                                          std::uint8_t* destination, std::size_t n) {
   const __m512i to_left = _mm512_loadu_si512(kToLeft.data());
+  if (n < kRow) {
+    BlurShortSpan(up, centre, down, destination, n, to_left);
+    return;
+  }
   // The first byte's left neighbour, which need not lie before the centre
   // row's first block.
   const __m512i before = _mm512_set1_epi8(static_cast<char>(centre[-1]));
-  if (n < kRow) {
-    BlurShortSpan(up, centre, down, destination, n, before, to_left);
-    return;
-  }
   Row a = LoadRow(up, kRow);
   Row b = LoadRow(centre, kRow);
   Row c = LoadRow(down, kRow);
   BlurRow(a, before, b, c, centre, destination, kRow, to_left);
+  const std::size_t whole = n / kRow * kRow;
   std::size_t r = kRow;
-  while (r < n && BlurNextRow(b, c, a, centre, down, destination, r, n, to_left) &&
-         BlurNextRow(c, a, b, centre, down, destination, r, n, to_left) &&
-         BlurNextRow(a, b, c, centre, down, destination, r, n, to_left)) {
+  for (; r + 3 * kRow <= whole; r += 3 * kRow) {
+    BlurWholeRow(b, c, a, centre, destination, r, to_left);
+    BlurWholeRow(c, a, b, centre, destination, r + kRow, to_left);
+    BlurWholeRow(a, b, c, centre, destination, r + 2 * kRow, to_left);
   }
+  if (r < whole) {
+    BlurWholeRow(b, c, a, centre, destination, r, to_left);
+    r += kRow;
+  }
+  if (r < whole) {
+    BlurWholeRow(c, a, b, centre, destination, r, to_left);
+    r += kRow;
+  }
+  if (r < n) BlurShortSpan(centre + r - kRow, centre + r, centre + r + kRow, destination + r, n - r, to_left);
 }
 #endif
 
