@@ -38,7 +38,7 @@ const std::string& LyricAt(int order, int row) {
 // past the right edge and then wrap below the page, so the line is cut at
 // the first glyph that does not fit; `line_full` tells that nothing more goes
 // on this line (cut, or the last glyph moved the pen to the next line).
-std::size_t FittingLength(std::string_view text, int x, int y, bool& line_full) {
+std::size_t FittingLength(GlyphIndex& glyphs, std::string_view text, int x, int y, bool& line_full) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto code = static_cast<unsigned char>(text[i]);
     if (code == ' ') {
@@ -50,7 +50,7 @@ std::size_t FittingLength(std::string_view text, int x, int y, bool& line_full) 
       return i;
     }
     if (code < 33) continue;  // DrawText skips the other control codes
-    const GlyphRecord glyph = FindGlyph(code);
+    const GlyphRecord glyph = glyphs.Find(code);
     if (x < 0 || x + glyph.width > pc::kScreenWidth || y + glyph.height > pc::kScreenHeight) {
       line_full = true;
       return i;
@@ -71,11 +71,12 @@ void DrawLyricLine(int order, int row) {
   std::int16_t x = 0;
   std::int16_t y = kBandTop;
   bool line_full = false;
+  GlyphIndex glyphs;
   for (int line = first; line < first + kHalfPatternRows && !line_full; ++line) {
     const std::string& words = LyricAt(order, line);
     if (words.empty()) continue;
     const std::string entry = words + " ";
-    const std::size_t length = FittingLength(entry, x, y, line_full);
+    const std::size_t length = FittingLength(glyphs, entry, x, y, line_full);
     DrawText(Shared().FrontPageAddress, x, y, std::string_view(entry).substr(0, length),
              line == row ? kCurrentWordColour : kWordColour);
     if (line == row) ShowHighlightedWords(words);

@@ -3,6 +3,7 @@
 // The proportional font sheet and text drawing. The sheet (Times.bsv) holds
 // the highest character code at position 0, then glyph records for codes 33
 // upward: width W, height H, then W*H pixel bytes column after column, 0 ink.
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -16,14 +17,27 @@ constexpr int kSpaceAdvance = 5;
 void LoadFontSheet();
 // The sheet byte at `position` (0..255).
 std::uint8_t FontByte(std::int16_t position);
-// The sheet position of the first pixel byte of `code`'s record, with the
-// glyph's width and height.
+// The sheet position of the first pixel byte of `code`'s record (0..255),
+// with the glyph's width and height.
 struct GlyphRecord {
   std::int16_t position;
   int width;
   int height;
 };
 GlyphRecord FindGlyph(int code);
+// FindGlyph for text that looks up many glyphs: one walk of the sheet's
+// records, each read once and only as far as the highest code asked for so
+// far. It holds the records as the sheet was when they were read.
+class GlyphIndex {
+ public:
+  GlyphIndex();
+  GlyphRecord Find(int code);
+
+ private:
+  pc::Address sheet_;
+  std::array<GlyphRecord, 256 - 33> records_{};  // a code's record, pixel position and size
+  int walked_ = 0;                               // records read so far
+};
 // Draws `text` at the cursor (x, y = top of the glyphs) into the page and
 // leaves the cursor behind the last character.
 void DrawText(pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text, std::int16_t colour);
