@@ -20,6 +20,8 @@ namespace {
 constexpr std::uint8_t kOrderQuery = 255;
 constexpr std::uint16_t kEffectAreaDwords = 14400;  // rows 0..179
 constexpr std::int16_t kBandTop = 180;
+constexpr int kBandOffset = kBandTop * kRowBytes;
+constexpr std::uint16_t kBandDwords = (kPageBytes - kBandOffset) / 4;
 constexpr std::int16_t kWordColour = 63;
 constexpr std::int16_t kCurrentWordColour = 128;
 constexpr int kHalfPatternRows = 32;
@@ -129,7 +131,10 @@ void SongScene(std::int16_t& effect_mode, std::int16_t last_lyric_order) {
       if (order == last_lyric_order && row == kLastRow) return;
     } while (LyricAt(order, row).empty());
     DrawLyricLine(order, row);
-    CopyPage(Shared().FrontPageAddress, pc::VideoMemory());
+    // The screen's effect area already holds the front page's, copied by the
+    // last effect frame, and only the band has been drawn since: the band is
+    // all of the page that can differ.
+    CopyDwords(Shared().FrontPageAddress + kBandOffset, pc::VideoMemory() + kBandOffset, kBandDwords);
     if (EscapePressed()) return;
   }
 }
