@@ -79,7 +79,7 @@ void DrawLyricLine(int order, int row) {
     if (words.empty()) continue;
     const std::string entry = words + " ";
     const std::size_t length = FittingLength(glyphs, entry, x, y, line_full);
-    DrawText(Shared().FrontPageAddress, x, y, std::string_view(entry).substr(0, length),
+    DrawText(glyphs, Shared().FrontPageAddress, x, y, std::string_view(entry).substr(0, length),
              line == row ? kCurrentWordColour : kWordColour);
     if (line == row) ShowHighlightedWords(words);
   }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kFirstGlyphCode = 33;
 constexpr int kCarriageReturn = 13;
 constexpr int kBlank = 32;
 constexpr int kGlyphGap = 1;
@@ -25,11 +24,6 @@ GlyphRecord ReadGlyphSize(pc::Address sheet, std::int16_t position) {
   const int width = sheet[position];
   position = Add16(position, 1);
   return {position, width, sheet[position]};
-}
-
-// The record after `glyph`, whose position is on its height byte.
-GlyphRecord NextGlyph(pc::Address sheet, const GlyphRecord& glyph) {
-  return ReadGlyphSize(sheet, Add16(glyph.position, glyph.width * glyph.height));
 }
 
 // Column after column from the top; only ink (0) is stored, through the
@@ -54,16 +48,20 @@ GlyphRecord FindGlyph(int code) { return GlyphIndex().Find(code); }
 GlyphIndex::GlyphIndex() : sheet_(Shared().FontSheetAddress) {}
 
 // The records are walked from the first, as the sheet has no index of its
-// own; codes below the first glyph's find the first. Position arithmetic is
-// 16-bit, as the sheet reader takes it.
-GlyphRecord GlyphIndex::Find(int code) {
-  const int n = std::max(code - kFirstGlyphCode, 0);
+// own. Position arithmetic is 16-bit, as the sheet reader takes it; a record
+// is kept with its position on its first pixel byte, one after its height.
+GlyphRecord GlyphIndex::WalkTo(int n) {
   for (; walked_ <= n; ++walked_) {
-    records_[walked_] = walked_ == 0 ? ReadGlyphSize(sheet_, 0) : NextGlyph(sheet_, records_[walked_ - 1]);
+    std::int16_t from = 0;  // the byte before the record's width
+    if (walked_ > 0) {
+      const GlyphRecord& before = records_[walked_ - 1];
+      from = Add16(before.position, before.width * before.height - 1);
+    }
+    GlyphRecord glyph = ReadGlyphSize(sheet_, from);
+    glyph.position = Add16(glyph.position, 1);
+    records_.at(walked_) = glyph;
   }
-  GlyphRecord glyph = records_.at(n);
-  glyph.position = Add16(glyph.position, 1);  // onto the first pixel byte
-  return glyph;
+  return records_[n];
 }
 
 void LoadFontSheet() {
@@ -74,11 +72,16 @@ void LoadFontSheet() {
 std::uint8_t FontByte(std::int16_t position) { return Shared().FontSheetAddress[position]; }
 
 void DrawText(pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text, std::int16_t colour) {
+  GlyphIndex glyphs;
+  DrawText(glyphs, page, x, y, text, colour);
+}
+
+void DrawText(GlyphIndex& glyphs, pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text,
+              std::int16_t colour) {
   const pc::Address sheet = Shared().FontSheetAddress;
   // Text drawn onto the sheet's own space may change the records it reads
   // next, so there every glyph is looked up afresh.
   const bool onto_sheet = page.space == sheet.space;
-  GlyphIndex glyphs;
   for (const char ch : text) {
     const auto code = static_cast<unsigned char>(ch);
     if (code == kCarriageReturn) {

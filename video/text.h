@@ -12,6 +12,7 @@
 constexpr int kLineHeight = 18;
 constexpr int kLeftMargin = 5;
 constexpr int kSpaceAdvance = 5;
+constexpr int kFirstGlyphCode = 33;  // the code of the sheet's first record
 
 // Loads Times.bsv into the FontSheet table.
 void LoadFontSheet();
@@ -31,13 +32,22 @@ GlyphRecord FindGlyph(int code);
 class GlyphIndex {
  public:
   GlyphIndex();
-  GlyphRecord Find(int code);
+  // Codes below the first glyph's find the first, as the walk starts there.
+  GlyphRecord Find(int code) {
+    const int n = code > kFirstGlyphCode ? code - kFirstGlyphCode : 0;
+    return n < walked_ ? records_[n] : WalkTo(n);
+  }
 
  private:
+  GlyphRecord WalkTo(int n);
   pc::Address sheet_;
-  std::array<GlyphRecord, 256 - 33> records_{};  // a code's record, pixel position and size
-  int walked_ = 0;                               // records read so far
+  std::array<GlyphRecord, 256 - kFirstGlyphCode> records_;  // as FindGlyph gives them; walked_ of them read
+  int walked_ = 0;
 };
 // Draws `text` at the cursor (x, y = top of the glyphs) into the page and
 // leaves the cursor behind the last character.
 void DrawText(pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text, std::int16_t colour);
+// The same with the records looked up in `glyphs`, for many strings drawn
+// with one sheet.
+void DrawText(GlyphIndex& glyphs, pc::Address page, std::int16_t& x, std::int16_t& y, std::string_view text,
+              std::int16_t colour);
