@@ -24,7 +24,7 @@ constexpr int kFirstColumnX = -800;
 // lanes that have already escaped (and run on with garbage) free of overflow.
 // A lane's `alive` mask drops to 0 at its first failed test and never comes
 // back, so its count is frozen exactly where the scalar loop would stop.
-XMAS_TARGET_CLONES("avx2", "default")
+XMAS_TARGET_CLONES("avx512f", "avx2", "default")
 void IterateRow(std::int32_t y, std::int32_t a_prime, std::int32_t b, std::array<std::uint32_t, kLanes>& count) {
   alignas(64) std::array<std::uint32_t, kLanes> zr, zi, cr, alive;
   const auto ci = static_cast<std::uint32_t>(y - a_prime);
