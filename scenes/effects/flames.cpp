@@ -31,8 +31,10 @@ void FlamesFrame() {
     HeatBlock(s.FrontPageAddress, s.FireSparkX(s.RandomCursor));
   }
   BlurRows(s.FrontPageAddress, s.BackPageAddress, effects::kEffectAreaWords);
-  // Two copies from one row down: the picture rises two rows a frame, and
-  // the zero bytes behind each page fill the rows that come free.
-  CopyPage(s.BackPageAddress + kRowBytes, s.FrontPageAddress);
-  CopyPage(s.FrontPageAddress + kRowBytes, s.FrontPageAddress);
+  // The picture rises two rows a frame, and the zero bytes behind each page
+  // fill the rows that come free: what a page copy from one row down of the
+  // back page and then one of the front page leave, in one pass. Row 198
+  // takes the row behind the back page, row 199 the one behind the front.
+  CopyDwords(s.BackPageAddress + 2 * kRowBytes, s.FrontPageAddress, (kPageBytes - kRowBytes) / 4);
+  CopyDwords(s.FrontPageAddress + kPageBytes, s.FrontPageAddress + (kPageBytes - kRowBytes), kRowBytes / 4);
 }
