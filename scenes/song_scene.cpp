@@ -20,6 +20,8 @@ namespace {
 constexpr std::uint8_t kOrderQuery = 255;
 constexpr std::uint16_t kEffectAreaDwords = 14400;  // rows 0..179
 constexpr std::int16_t kBandTop = 180;
+constexpr int kBandOffset = kBandTop * kRowBytes;
+constexpr std::uint16_t kBandDwords = (kPageBytes - kBandOffset) / 4;
 constexpr std::int16_t kWordColour = 63;
 constexpr std::int16_t kCurrentWordColour = 128;
 constexpr int kHalfPatternRows = 32;
@@ -38,7 +40,7 @@ const std::string& LyricAt(int order, int row) {
 // past the right edge and then wrap below the page, so the line is cut at
 // the first glyph that does not fit; `line_full` tells that nothing more goes
 // on this line (cut, or the last glyph moved the pen to the next line).
-std::size_t FittingLength(std::string_view text, int x, int y, bool& line_full) {
+std::size_t FittingLength(GlyphIndex& glyphs, std::string_view text, int x, int y, bool& line_full) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const auto code = static_cast<unsigned char>(text[i]);
     if (code == ' ') {
@@ -50,7 +52,7 @@ std::size_t FittingLength(std::string_view text, int x, int y, bool& line_full) 
       return i;
     }
     if (code < 33) continue;  // DrawText skips the other control codes
-    const GlyphRecord glyph = FindGlyph(code);
+    const GlyphRecord glyph = glyphs.Find(code);
     if (x < 0 || x + glyph.width > pc::kScreenWidth || y + glyph.height > pc::kScreenHeight) {
       line_full = true;
       return i;
@@ -71,12 +73,13 @@ void DrawLyricLine(int order, int row) {
   std::int16_t x = 0;
   std::int16_t y = kBandTop;
   bool line_full = false;
+  GlyphIndex glyphs;
   for (int line = first; line < first + kHalfPatternRows && !line_full; ++line) {
     const std::string& words = LyricAt(order, line);
     if (words.empty()) continue;
     const std::string entry = words + " ";
-    const std::size_t length = FittingLength(entry, x, y, line_full);
-    DrawText(Shared().FrontPageAddress, x, y, std::string_view(entry).substr(0, length),
+    const std::size_t length = FittingLength(glyphs, entry, x, y, line_full);
+    DrawText(glyphs, Shared().FrontPageAddress, x, y, std::string_view(entry).substr(0, length),
              line == row ? kCurrentWordColour : kWordColour);
     if (line == row) ShowHighlightedWords(words);
   }
@@ -128,7 +131,10 @@ void SongScene(std::int16_t& effect_mode, std::int16_t last_lyric_order) {
       if (order == last_lyric_order && row == kLastRow) return;
     } while (LyricAt(order, row).empty());
     DrawLyricLine(order, row);
-    CopyPage(Shared().FrontPageAddress, pc::VideoMemory());
+    // The screen's effect area already holds the front page's, copied by the
+    // last effect frame, and only the band has been drawn since: the band is
+    // all of the page that can differ.
+    CopyDwords(Shared().FrontPageAddress + kBandOffset, pc::VideoMemory() + kBandOffset, kBandDwords);
     if (EscapePressed()) return;
   }
 }

@@ -296,6 +296,34 @@ TEST_F(EffectsTest, SnowBankIsSmoothedFromTheOldDepthsAndDrawn) {
   }
 }
 
+// Depths that leave the page's rows draw as VLine takes them: a negative
+// one from row 180 down, one past 180 from above the page's start, which
+// wraps to the end of the page's space.
+TEST_F(EffectsTest, SnowBankOffThePageRowsIsDrawnAsVLineTakesIt) {
+  struct Case {
+    int depth;                                          // of columns 99..101, over a bank of 1
+    std::vector<std::pair<int, int>> drawn, not_drawn;  // (column, row) of BackPage, rows wrapping
+  };
+  const std::vector<Case> cases = {
+      {-3, {{100, 180}, {100, 181}, {99, 180}}, {{100, 182}, {100, 179}, {99, 181}}},
+      {190, {{100, -10}, {100, 179}, {99, 53}}, {{100, -11}, {99, 52}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.depth);
+    Reset();
+    for (int layer = 0; layer <= 6; ++layer)
+      for (int f = 0; f <= 100; ++f) S().SnowFlakes(layer, f, 0) = 160;
+    for (int x = 0; x <= 319; ++x) S().SnowDepth(x) = 1;
+    for (int x = 99; x <= 101; ++x) S().SnowDepth(x) = static_cast<int16>(c.depth);
+    SnowfallFrame();
+    const auto at = [&](std::pair<int, int> p) {
+      return S().BackPage[static_cast<pc::Offset>(p.second * 320 + p.first)];
+    };
+    for (const auto& p : c.drawn) EXPECT_EQ(at(p), 63) << p.first << "," << p.second;
+    for (const auto& p : c.not_drawn) EXPECT_EQ(at(p), 0) << p.first << "," << p.second;
+  }
+}
+
 TEST_F(EffectsTest, LandedFlakeIsDrawnAtTheTopOfItsNewColumn) {
   for (int layer = 0; layer <= 6; ++layer)
     for (int f = 0; f <= 100; ++f) {

@@ -337,4 +337,35 @@ TEST(BlitMasked, SkipsZeroBytesAndCopiesTheRest) {
   for (int i = 0; i < 65536; ++i) ASSERT_EQ((*zero.a)[static_cast<pc::Offset>(i)], 0);
 }
 
+// Rows of every width the vector pieces split differently (under 8, under
+// 16, whole pieces and a remainder), and rows longer than the page's, which
+// overlap the next row: each byte ends as blending the rows one after
+// another, byte by byte, leaves it.
+TEST(BlitMasked, EveryWidthEndsAsBlendingByteByByte) {
+  for (int w : {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 47, 100, 317, 330}) {
+    Pages p;
+    for (int i = 0; i < 65536; ++i) {
+      (*p.a)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(100 + i % 50);
+      (*p.b)[static_cast<pc::Offset>(i)] = static_cast<std::uint8_t>(i % 3 == 0 || i % 7 == 0 ? 0 : 1 + i % 90);
+    }
+    constexpr int kX = 3, kY = 5, kH = 3;
+    std::vector<std::uint8_t> expected(p.a->bytes.begin(), p.a->bytes.end());
+    for (int r = 0; r < kH; ++r)
+      for (int c = 0; c < w; ++c)
+        if (const std::uint8_t b = (*p.b)[static_cast<pc::Offset>(r * w + c)]) expected[At(kX + c, kY + r)] = b;
+    BlitMasked(p.A(), p.B(), kX, kY, static_cast<std::int16_t>(w), kH);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), p.a->bytes.begin())) << "width " << w;
+  }
+}
+
+// A source in the destination's own space is read as the blit goes: here
+// each byte copies the one just written before it.
+TEST(BlitMasked, SourceInTheSameSpaceReadsWhatTheBlitWrote) {
+  Pages p;
+  (*p.a)[0] = 5;
+  BlitMasked(p.A(), p.A(), 1, 0, 20, 1);
+  for (int i = 0; i <= 20; ++i) EXPECT_EQ((*p.a)[static_cast<pc::Offset>(i)], 5) << i;
+  EXPECT_EQ((*p.a)[21], 0);
+}
+
 }  // namespace

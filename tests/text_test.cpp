@@ -142,6 +142,21 @@ TEST_F(DrawTextTest, PageOffsetIsHonoured) {
   EXPECT_EQ(Changed(), (std::vector<int>{1000 + 20 * 320 + 10}));
 }
 
+// Text drawn onto the sheet's own space reads the records as it has drawn
+// them: the first '"' inks over two of '!''s pixels, the '!' then inks the
+// width byte of '"' to 1, so the second '"' is one column wide; its first
+// pixel inks offset 12, which is its own second pixel, read only after.
+TEST_F(DrawTextTest, TextDrawnOntoTheSheetReadsTheRecordsAsDrawn) {
+  x_ = 5;
+  y_ = 0;
+  DrawText(Shared().FontSheetAddress, x_, y_, "\"!\"", 1);
+  EXPECT_EQ(x_, 14);                                        // 5 + 4 for the first '"', 3 for '!', 2 for the second
+  const std::vector<std::uint8_t> inked = {1, 1, 1, 1, 0};  // offsets 5, 7, 9, 12 and 332
+  EXPECT_EQ((std::vector<std::uint8_t>{Shared().FontSheet[5], Shared().FontSheet[7], Shared().FontSheet[9],
+                                       Shared().FontSheet[12], Shared().FontSheet[332]}),
+            inked);
+}
+
 TEST_F(DrawTextTest, LoadFontSheetCopiesTheImagesData) {
   std::vector<std::uint8_t> file = {0xFD, 0x00, 0x90, 0x00, 0x00, static_cast<std::uint8_t>(kSheet.size()), 0};
   file.insert(file.end(), kSheet.begin(), kSheet.end());

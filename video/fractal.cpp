@@ -11,45 +11,52 @@
 namespace {
 
 constexpr int kSamples = 107;  // columns 0, 3, ..., 318
-// Lanes padded to a multiple of the widest vector, so the vector loop needs
-// no scalar remainder; the padding lanes are computed and thrown away.
+// Lanes padded to whole blocks of the widest vector, so the vector loop
+// needs no scalar remainder; the padding lanes are computed and thrown away.
+constexpr int kBlock = 16;
 constexpr int kLanes = 112;
+static_assert(kLanes % kBlock == 0 && kLanes >= kSamples);
 constexpr int kMaxIterations = 20;
 constexpr std::uint32_t kEscapeSquare = 1000000;
 constexpr int kFirstColumnX = -800;
 
-// The escape counts of one row of samples, every lane stepped together so the
-// compiler can put several samples in one register. Products are taken as
+// The escape counts of one row of samples, a block of lanes at a time and
+// every lane of a block stepped together, so that the compiler keeps a block
+// in registers (one vector of 16 with AVX-512) through all its iterations,
+// and a block whose samples have all escaped stops. Products are taken as
 // unsigned 32-bit values, as the fixed-point rules say, which also keeps the
 // lanes that have already escaped (and run on with garbage) free of overflow.
 // A lane's `alive` mask drops to 0 at its first failed test and never comes
 // back, so its count is frozen exactly where the scalar loop would stop.
-XMAS_TARGET_CLONES("avx2", "default")
+XMAS_TARGET_CLONES("avx512f", "avx2", "default")
 void IterateRow(std::int32_t y, std::int32_t a_prime, std::int32_t b, std::array<std::uint32_t, kLanes>& count) {
-  alignas(64) std::array<std::uint32_t, kLanes> zr, zi, cr, alive;
   const auto ci = static_cast<std::uint32_t>(y - a_prime);
-  for (int k = 0; k < kLanes; ++k) {
-    const std::int32_t x = kFirstColumnX + 3 * k;
-    zr[k] = static_cast<std::uint32_t>(x);
-    zi[k] = static_cast<std::uint32_t>(y);
-    cr[k] = static_cast<std::uint32_t>(x - b);
-    alive[k] = ~0u;
-    count[k] = 1;
-  }
-  for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
-    std::uint32_t any = 0;
-    for (int k = 0; k < kLanes; ++k) {
-      const std::uint32_t sr = zr[k] * zr[k];
-      const std::uint32_t si = zi[k] * zi[k];
-      const std::uint32_t still = alive[k] & (sr + si < kEscapeSquare ? ~0u : 0u);
-      alive[k] = still;
-      count[k] -= still;  // still is 0 or all ones: adds 1 while the sample lives
-      any |= still;
-      const std::uint32_t product = zr[k] * zi[k];
-      zi[k] = static_cast<std::uint32_t>(static_cast<std::int32_t>(product) >> 8) + ci;
-      zr[k] = static_cast<std::uint32_t>(static_cast<std::int32_t>(sr - si) >> 9) + cr[k];
+  for (int first = 0; first < kLanes; first += kBlock) {
+    std::uint32_t zr[kBlock], zi[kBlock], cr[kBlock], alive[kBlock], n[kBlock];
+    for (int k = 0; k < kBlock; ++k) {
+      const std::int32_t x = kFirstColumnX + 3 * (first + k);
+      zr[k] = static_cast<std::uint32_t>(x);
+      zi[k] = static_cast<std::uint32_t>(y);
+      cr[k] = static_cast<std::uint32_t>(x - b);
+      alive[k] = ~0u;
+      n[k] = 1;
     }
-    if (any == 0) break;
+    for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+      std::uint32_t any = 0;
+      for (int k = 0; k < kBlock; ++k) {
+        const std::uint32_t sr = zr[k] * zr[k];
+        const std::uint32_t si = zi[k] * zi[k];
+        const std::uint32_t still = alive[k] & (sr + si < kEscapeSquare ? ~0u : 0u);
+        alive[k] = still;
+        n[k] -= still;  // still is 0 or all ones: adds 1 while the sample lives
+        any |= still;
+        const std::uint32_t product = zr[k] * zi[k];
+        zi[k] = static_cast<std::uint32_t>(static_cast<std::int32_t>(product) >> 8) + ci;
+        zr[k] = static_cast<std::uint32_t>(static_cast<std::int32_t>(sr - si) >> 9) + cr[k];
+      }
+      if (any == 0) break;
+    }
+    for (int k = 0; k < kBlock; ++k) count[first + k] = n[k];
   }
 }
 

@@ -23,6 +23,42 @@ void Copy(Address source, Address destination, std::size_t bytes) {
   }
 }
 
+// The source's bytes over the destination's where they are not 0, N bytes
+// in one vector, read when the piece is made and stored when asked.
+template <int N>
+struct BlendedPiece {
+  using Bytes [[gnu::vector_size(N)]] = std::uint8_t;
+  Bytes bytes;
+
+  BlendedPiece(const std::uint8_t* destination, const std::uint8_t* source) {
+    Bytes s, d;
+    std::memcpy(&s, source, N);
+    std::memcpy(&d, destination, N);
+    bytes = s != 0 ? s : d;
+  }
+  void Store(std::uint8_t* destination) const { std::memcpy(destination, &bytes, N); }
+};
+
+// A row of w bytes in pieces of 16 (8 in a row of fewer), the last piece
+// ending at the row's end and overlapping the one before. The last piece is
+// read before the others are stored: the overlap then blends the same bytes
+// alike in both, and no load has to wait for a store it half overlaps.
+void BlendRow(std::uint8_t* destination, const std::uint8_t* source, int w) {
+  if (w < 8) {
+    for (int c = 0; c < w; ++c) destination[c] = source[c] ? source[c] : destination[c];
+    return;
+  }
+  if (w < 16) {
+    const BlendedPiece<8> first(destination, source), last(destination + w - 8, source + w - 8);
+    first.Store(destination);
+    last.Store(destination + w - 8);
+    return;
+  }
+  const BlendedPiece<16> last(destination + w - 16, source + w - 16);
+  for (int c = 0; c + 16 <= w; c += 16) BlendedPiece<16>(destination + c, source + c).Store(destination + c);
+  last.Store(destination + w - 16);
+}
+
 void Clear(Address page, std::size_t bytes) {
   if (page.Contiguous(bytes)) {
     std::memset(page.Pointer(), 0, bytes);
@@ -63,14 +99,16 @@ void BlitMasked(Address destination, Address source, std::int16_t x, std::int16_
   const Address d = destination + y * kRowBytes + x;
   const auto reach = static_cast<std::size_t>((h - 1) * kRowBytes + w);
   const auto area = static_cast<std::size_t>(w * h);
-  if (d.Contiguous(reach) && source.Contiguous(area)) {
-    // Nothing wraps: plain pointers, and a row the compiler can blend.
+  if (d.space != source.space && d.Contiguous(reach) && source.Contiguous(area)) {
+    // Nothing wraps and nothing that is read is written: plain pointers,
+    // whole vectors a row.
     const std::uint8_t* s = source.Pointer();
     std::uint8_t* row = d.Pointer();
-    for (int r = 0; r < h; ++r, s += w, row += kRowBytes)
-      for (int c = 0; c < w; ++c) row[c] = s[c] ? s[c] : row[c];
+    for (int r = 0; r < h; ++r, s += w, row += kRowBytes) BlendRow(row, s, w);
     return;
   }
+  // One byte after another, so that where the source lies in the
+  // destination's space a byte reads what earlier ones wrote.
   Address at = d;
   Address s = source;
   for (int r = 0; r < h; ++r, at = at + kRowBytes) {

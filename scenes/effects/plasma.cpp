@@ -34,15 +34,18 @@ void PlasmaFrame() {
   AdvancePhases(s);
   // The two column terms depend on x only and the two row terms on y only:
   // both are summed once per frame (through the checked table, since the
-  // phases index it), leaving one table read per pixel.
-  std::int16_t columns[kRowBytes];
+  // phases index it), leaving one table read per pixel. Only the low byte of
+  // a sum is kept, and it is the sum of the terms' low bytes, so the terms
+  // are summed as bytes: a vector then holds twice the pixels.
+  std::uint8_t columns[kRowBytes];
   for (int x = 0; x < kRowBytes; ++x) {
-    columns[x] = effects::Wrap16(s.WaveCos(x + s.PlasmaPhase1) + s.WaveCos(x + s.PlasmaPhase3));
+    columns[x] = static_cast<std::uint8_t>(s.WaveCos(x + s.PlasmaPhase1) + s.WaveCos(x + s.PlasmaPhase3));
   }
-  const std::int16_t* wave = s.WaveCos.Elements().data();  // x + y stays below 499
+  std::uint8_t wave[kRows - 1 + kRowBytes];  // the diagonal term of x + y
+  for (int i = 0; i < kRows - 1 + kRowBytes; ++i) wave[i] = static_cast<std::uint8_t>(s.WaveCos(i));
   for (int y = 0; y < kRows; ++y) {
-    const int r = s.WaveCos(y + s.PlasmaPhase2) + s.WaveCos(y + s.PlasmaPhase4);
-    const std::int16_t* diagonal = wave + y;
+    const auto r = static_cast<std::uint8_t>(s.WaveCos(y + s.PlasmaPhase2) + s.WaveCos(y + s.PlasmaPhase4));
+    const std::uint8_t* diagonal = wave + y;
     effects::ForEachPageByte(s.BackPageAddress + y * kRowBytes, kRowBytes, [&](std::uint8_t& b, int x) {
       b = static_cast<std::uint8_t>(columns[x] + diagonal[x] + r);
     });

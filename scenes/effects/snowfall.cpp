@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Snowfall: seven layers of flakes drift and fall onto a bank that grows by
 // a pixel where one lands and is smoothed every frame.
+#include <algorithm>
+#include <array>
+
 #include "scenes/effects/effects.h"
 #include "scenes/effects/frame_helpers.h"
 #include "video/pages.h"
@@ -29,15 +32,39 @@ void DrawFlakes(const SharedState& s) {
   }
 }
 
+// Each column's bank runs from row 180 - depth to row 179. It is drawn a
+// row at a time, so that a row's columns go in one vector loop; every store
+// is the bank's colour, so any order of them leaves the same page. Depths
+// off the page's rows go column by column, each offset wrapping as VLine
+// takes it.
+void DrawBank(SharedState& s) {
+  std::array<int, kRowBytes> tops{};
+  int top_row = kBankBase;
+  bool on_page = s.BackPageAddress.Contiguous(kBankBase * kRowBytes);
+  for (int j = 1; j <= 318; ++j) {
+    const int depth = s.SnowDepth(j);
+    on_page = on_page && depth >= 0 && depth <= kBankBase;
+    tops[j] = kBankBase - depth;
+    top_row = std::min(top_row, tops[j]);
+  }
+  if (!on_page) {
+    for (int16 j = 1; j <= 318; ++j)
+      VLine(s.BackPageAddress, j, Wrap16(kBankBase - s.SnowDepth(j)), kBankBase, kBankColour);
+    return;
+  }
+  for (int y = top_row; y < kBankBase; ++y) {
+    std::uint8_t* row = (s.BackPageAddress + y * kRowBytes).Pointer();
+    for (int j = 1; j <= 318; ++j) row[j] = y >= tops[j] ? kBankColour : row[j];
+  }
+}
+
 // Each new depth comes from the old ones; columns 0 and 319 only feed in.
 void SmoothAndDrawBank(SharedState& s) {
   for (int j = 1; j <= 318; ++j) {
     s.SnowDepthNext(j) = Wrap16((s.SnowDepth(j - 1) + s.SnowDepth(j) + s.SnowDepth(j + 1) + 1) / 3);
   }
-  for (int16 j = 1; j <= 318; ++j) {
-    s.SnowDepth(j) = s.SnowDepthNext(j);
-    VLine(s.BackPageAddress, j, Wrap16(kBankBase - s.SnowDepth(j)), kBankBase, kBankColour);
-  }
+  for (int j = 1; j <= 318; ++j) s.SnowDepth(j) = s.SnowDepthNext(j);
+  DrawBank(s);
 }
 
 }  // namespace
