@@ -153,11 +153,26 @@ void ReadScreenState(ScreenState& state) {
   else state.text = m.text;
 }
 
+namespace {
+
+bool SameText(const TextScreen& a, const TextScreen& b) {
+  return a.width == b.width && std::memcmp(a.cells.data(), b.cells.data(), sizeof a.cells) == 0;
+}
+
+}  // namespace
+
 bool SamePicture(const ScreenState& a, const ScreenState& b) {
   if (a.mode != b.mode || a.dac != b.dac) return false;
   if (a.mode == VideoMode::Graphics) return a.video == b.video;
-  return a.text.width == b.text.width &&
-         std::memcmp(a.text.cells.data(), b.text.cells.data(), sizeof a.text.cells) == 0;
+  return SameText(a.text, b.text);
+}
+
+bool ScreenShows(const ScreenState& state) {
+  const Machine& m = TheMachine();
+  if (m.mode != state.mode || m.dac.rgb != state.dac) return false;
+  if (m.mode == VideoMode::Graphics)
+    return std::memcmp(m.video.bytes.data(), state.video.data(), state.video.size()) == 0;
+  return SameText(m.text, state.text);
 }
 
 void CaptureInto(const ScreenState& state, RgbFrame& frame) {

@@ -47,6 +47,8 @@ void ReadScreenState(ScreenState& state);
 // True when the two give the same picture: same mode and DAC, and the same
 // video memory or text cells.
 bool SamePicture(const ScreenState& a, const ScreenState& b);
+// The same test against the machine's screen as it is now, without copying it.
+bool ScreenShows(const ScreenState& state);
 // The picture, as CaptureScreen would have given it then, in the frame's
 // buffer (reused, for a caller that converts every retrace).
 void CaptureInto(const ScreenState& state, RgbFrame& frame);

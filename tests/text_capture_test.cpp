@@ -3,7 +3,11 @@
 // DAC, graphics pixels through the DAC.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include "platform/capture.h"
+#include "platform/machine.h"
 #include "platform/ports.h"
 #include "platform/text_font.h"
 #include "test_machine.h"
@@ -112,6 +116,49 @@ TEST_F(TextCapture, TheScreenCaptureFollowsTheMode) {
   EXPECT_EQ(f.width, 320);
   EXPECT_EQ(f.height, 200);
   EXPECT_EQ(f.rgb, pc::CaptureGraphics().rgb);
+}
+
+// The recorder hashes a picture again only when the screen differs from the
+// one it kept, compared in place: a change in any part of what the picture is
+// made of counts, and a write of the same values does not.
+TEST_F(TextCapture, TheScreenShowsTheKeptPictureUntilAnyPartOfItChanges) {
+  struct Case {
+    const char* what;
+    pc::VideoMode mode;
+    std::function<void(pc::Machine&)> change;
+    bool same;
+  };
+  const std::vector<Case> cases = {
+      {"graphics, nothing", pc::VideoMode::Graphics, [](pc::Machine&) {}, true},
+      {"graphics, a pixel written with its own value", pc::VideoMode::Graphics,
+       [](pc::Machine& m) { m.video.bytes[100] = m.video.bytes[100]; }, true},
+      {"graphics, the last pixel", pc::VideoMode::Graphics, [](pc::Machine& m) { m.video.bytes[320 * 200 - 1] ^= 1; },
+       false},
+      {"graphics, memory past the screen", pc::VideoMode::Graphics,
+       [](pc::Machine& m) { m.video.bytes[320 * 200] ^= 1; }, true},
+      {"graphics, the last DAC component", pc::VideoMode::Graphics, [](pc::Machine& m) { m.dac.rgb[767] ^= 1; }, false},
+      {"graphics, then text", pc::VideoMode::Graphics, [](pc::Machine& m) { m.mode = pc::VideoMode::Text; }, false},
+      {"text, nothing", pc::VideoMode::Text, [](pc::Machine&) {}, true},
+      {"text, the cursor", pc::VideoMode::Text, [](pc::Machine& m) { m.text.row = 5; }, true},
+      {"text, the last cell's character", pc::VideoMode::Text,
+       [](pc::Machine& m) { m.text.cells.back().character ^= 1; }, false},
+      {"text, a cell's attribute", pc::VideoMode::Text, [](pc::Machine& m) { m.text.cells[0].attribute ^= 0x10; },
+       false},
+      {"text, forty columns", pc::VideoMode::Text, [](pc::Machine& m) { m.text.width = 40; }, false},
+      {"text, the first DAC component", pc::VideoMode::Text, [](pc::Machine& m) { m.dac.rgb[0] ^= 1; }, false},
+  };
+  for (const Case& c : cases) {
+    pc::SetVideoMode(c.mode);
+    pc::Machine& m = pc::TheMachine();
+    for (std::size_t i = 0; i < m.video.bytes.size(); ++i) m.video.bytes[i] = static_cast<std::uint8_t>(i * 3);
+    m.text.cells[7] = {'x', 0x1E};
+    pc::ScreenState kept, now;
+    pc::ReadScreenState(kept);
+    c.change(m);
+    EXPECT_EQ(pc::ScreenShows(kept), c.same) << c.what;
+    pc::ReadScreenState(now);
+    EXPECT_EQ(pc::SamePicture(kept, now), c.same) << c.what;
+  }
 }
 
 }  // namespace

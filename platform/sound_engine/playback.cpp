@@ -124,6 +124,11 @@ bool BlockWanted(const Player& p, std::size_t limit) {
   return p.module && p.music_on && p.module_played && p.blocks.size() < limit;
 }
 
+// Blocks the reader reads between two takings of the lock: the pulls take
+// it too, and fewer hand-offs leave both sides more time for the music.
+// A few blocks are still far less than anyone waits for at once.
+constexpr std::size_t kReadBatch = 4;
+
 // The reader fills the queue, then sleeps until half of it is delivered;
 // one who waits for it is woken once, when what it waits for is there:
 // waking either for every block would cost more than the reads.
@@ -131,17 +136,20 @@ void ReadAhead(std::stop_token stop, Player& p) {
   std::unique_lock lock(p.mutex);
   bool filling = true;
   const auto wanted = [&] { return BlockWanted(p, filling ? p.ahead_blocks : p.ahead_blocks / 2); };
+  std::vector<Block> batch;
   while (p.reader_changed.wait(lock, stop, wanted)) {
     filling = true;
-    Block block = SpareBlock(p);
+    const std::size_t count = std::min(kReadBatch, p.ahead_blocks - p.blocks.size());
+    while (batch.size() < count) batch.push_back(SpareBlock(p));
     openmpt::module_ext& module = *p.module;
     const pc::AudioFormat format = p.format;
     p.reading = true;
     lock.unlock();
-    ReadBlock(module, format, block);
+    for (Block& block : batch) ReadBlock(module, format, block);
     lock.lock();
     p.reading = false;
-    p.blocks.push_back(std::move(block));
+    for (Block& block : batch) p.blocks.push_back(std::move(block));
+    batch.clear();
     filling = p.blocks.size() < p.ahead_blocks;
     if (p.waiting && (p.blocks.size() >= p.awaited || !wanted())) p.reader_changed.notify_all();
   }
@@ -189,8 +197,11 @@ void SettleReader(Player& p, std::unique_lock<std::mutex>& lock) {
   p.waiting = false;
 }
 
-// About 0.7 s at 44.1 kHz: enough to ride out the demo's busiest frames.
-constexpr std::size_t kAheadBlocks = 128;
+// About 3 s at 44.1 kHz, 1 MB of samples: the show's thread needs the music
+// unevenly (a pause of seconds at once, then busy frames that need little),
+// and a queue this deep lets the reader work through the busy stretches
+// instead of waiting with a full queue while the show draws.
+constexpr std::size_t kAheadBlocks = 512;
 
 // Without a thread (out of memory for its stack) the music is read as it is
 // pulled: the same sound, only slower to make.

@@ -53,14 +53,16 @@ void FrameWriter::Add(std::int64_t index, ShowStatus status) {
   // Only this thread writes the slots, and only ones no converter has; a
   // converter may read the last one at once. Unless one worker takes every
   // frame in order, a repeated picture that a sink wants is converted again:
-  // the thread that has the picture may have gone on to the next one.
-  const int slot = (last_slot_ + 1) % static_cast<int>(kSlots);
-  pc::ScreenState& screen = screens_[static_cast<std::size_t>(slot)];
-  pc::ReadScreenState(screen);
+  // the thread that has the picture may have gone on to the next one. Most
+  // retraces repeat the picture before, so the screen is compared where it
+  // is and copied only when it changed.
   const bool same = last_slot_ >= 0 && (in_order_ || !WantsPicture(index)) &&
-                    pc::SamePicture(screen, screens_[static_cast<std::size_t>(last_slot_)]);
-  if (!same) last_slot_ = slot;
-  batch_.push_back({index, std::move(status), same ? -1 : slot});
+                    pc::ScreenShows(screens_[static_cast<std::size_t>(last_slot_)]);
+  if (!same) {
+    last_slot_ = (last_slot_ + 1) % static_cast<int>(kSlots);
+    pc::ReadScreenState(screens_[static_cast<std::size_t>(last_slot_)]);
+  }
+  batch_.push_back({index, std::move(status), same ? -1 : last_slot_});
   if (batch_.size() == kBatch) HandOver();
 }
 
