@@ -93,6 +93,40 @@ __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int
   }
 }
 
+// 32 bytes in 16 bits each, each with its own weight of 256 from y.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i MixWords(__m512i x, __m512i y, __m512i weight) {
+  const __m512i keep = _mm512_sub_epi16(_mm512_set1_epi16(256), weight);
+  return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, keep), _mm512_mullo_epi16(y, weight)), 8);
+}
+
+// Sixteen output pixels a step, each the mix of its two source pixels with
+// its own weight: both picked out of the 32 source pixels from the block's
+// first, then mixed byte by byte in 16 bits, as MixBytes does with one
+// weight. Unpacking to 16 bits and packing back keep to 128-bit lanes, so
+// `weights` holds each byte's weight in the unpacked order: a block's low
+// bytes of each lane (pixels 0, 1, 4, 5, ...), then its high ones.
+__attribute__((target("avx512f,avx512bw"))) void MixColumnBlocksAvx512(const Uint32* row, int width,
+                                                                       const std::int32_t* offsets, const int* sources,
+                                                                       const Uint16* weights, int blocks, Uint32* out) {
+  const __m512i zero = _mm512_setzero_si512();
+  auto inside = [](int pixels) {
+    return pixels >= 16 ? __mmask16{0xFFFF} : pixels <= 0 ? __mmask16{0} : static_cast<__mmask16>((1u << pixels) - 1);
+  };
+  for (int b = 0; b < blocks; ++b) {
+    const Uint32* from = row + sources[b];
+    const int left = width - sources[b];
+    const __m512i low = _mm512_maskz_loadu_epi32(inside(left), from);
+    const __m512i high = _mm512_maskz_loadu_epi32(inside(left - 16), from + 16);
+    const __m512i a = _mm512_permutex2var_epi32(low, _mm512_loadu_si512(offsets + 32 * b), high);
+    const __m512i c = _mm512_permutex2var_epi32(low, _mm512_loadu_si512(offsets + 32 * b + 16), high);
+    const __m512i lows =
+        MixWords(_mm512_unpacklo_epi8(a, zero), _mm512_unpacklo_epi8(c, zero), _mm512_loadu_si512(weights + 64 * b));
+    const __m512i highs = MixWords(_mm512_unpackhi_epi8(a, zero), _mm512_unpackhi_epi8(c, zero),
+                                   _mm512_loadu_si512(weights + 64 * b + 32));
+    _mm512_storeu_si512(out + 16 * b, _mm512_packus_epi16(lows, highs));
+  }
+}
+
 // Sixteen pixels a step, the palette held in sixteen registers: each pair of
 // them looks up the indices' low five bits, and the next three bits pick
 // among the eight answers. Gathers are slower, many times so on some
@@ -252,11 +286,13 @@ RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, c
   return changed;
 }
 
+// Two channels at once in each half of 32 bits: a channel's mix is at most
+// 255 * 256, so it never reaches the channel above.
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
-  if (weight == 0) return a;
-  Uint32 mixed = 0;
-  MixRows(&a, &b, &mixed, 1, weight);
-  return mixed;
+  const Uint32 keep = 256 - weight;
+  const Uint32 even = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
+  const Uint32 odd = ((a >> 8 & 0xFF00FFu) * keep + (b >> 8 & 0xFF00FFu) * weight) & 0xFF00FF00u;
+  return even | odd;
 }
 
 const std::vector<int>& WideningLanes() {
@@ -294,6 +330,29 @@ SharpScaler::SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out, int l
       if (offset >= lanes) lanes_ = 1;  // shrinking, as the text screen in a small window
     }
   }
+  // Where columns mix (the text screen, sizes between whole multiples), the
+  // blocks of sixteen mix them too when both pixels lie within 32 of the
+  // block's first.
+  mix_blocks_ = kHasAvx512Bw && lanes_ == 16 && !mixed_columns_.empty();
+  for (int b = 0; mix_blocks_ && 16 * b + 16 <= out.x; ++b) {
+    const int from = block_sources_[static_cast<std::size_t>(b)];
+    for (const bool second : {false, true})
+      for (int i = 0; i < 16; ++i) {
+        const SharpTap& t = columns_[static_cast<std::size_t>(16 * b + i)];
+        pair_offsets_.push_back((second ? t.second : t.first) - from);
+        if (pair_offsets_.back() >= 32) mix_blocks_ = false;
+      }
+  }
+  if (!mix_blocks_) return;
+  // Byte k of each 128-bit lane L of the low half, then of the high half.
+  for (int b = 0; 16 * b + 16 <= out.x; ++b)
+    for (const int half : {0, 8})
+      for (int lane = 0; lane < 4; ++lane)
+        for (int k = 0; k < 8; ++k)
+          column_weights_.push_back(
+              static_cast<Uint16>(columns_[static_cast<std::size_t>(16 * b + 4 * lane + (half + k) / 4)].weight));
+  upper_row_.resize(static_cast<std::size_t>(out.x));
+  lower_row_.resize(static_cast<std::size_t>(out.x));
 }
 
 ColumnSpan SharpScaler::OutputColumns(ColumnSpan source) const {
@@ -353,6 +412,15 @@ const std::vector<SDL_Rect>& SharpScaler::Draw(const Uint32* source, const std::
 // four times enlarged; the columns that do mix are mixed in the full order.
 void SharpScaler::DrawRow(const Uint32* first, const Uint32* second, Uint32 row_weight, ColumnSpan columns,
                           Uint32* out) {
+  if (mix_blocks_) {
+    // Each row mixed along itself, then the two rows with each other.
+    if (!row_weight) return MixColumns(first, columns, out);
+    MixColumns(first, columns, upper_row_.data());
+    MixColumns(second, columns, lower_row_.data());
+    MixRows(upper_row_.data() + columns.first, lower_row_.data() + columns.first, out + columns.first,
+            columns.last - columns.first + 1, row_weight);
+    return;
+  }
   const Uint32* row = first;
   if (row_weight) {
     const SharpTap& end = columns_[static_cast<std::size_t>(columns.last)];
@@ -368,6 +436,27 @@ void SharpScaler::DrawRow(const Uint32* first, const Uint32* second, Uint32 row_
     const Uint32 upper = Blend(first[t.first], first[t.second], t.weight);
     out[*x] = Blend(upper, Blend(second[t.first], second[t.second], t.weight), row_weight);
   }
+}
+
+// Each output column's pixel mixed from its two source pixels.
+void SharpScaler::MixColumns(const Uint32* row, ColumnSpan columns, Uint32* out) const {
+  auto mixed = [&](int x) {
+    const SharpTap& t = columns_[static_cast<std::size_t>(x)];
+    out[x] = Blend(row[t.first], row[t.second], t.weight);
+  };
+  int x = columns.first;
+  const int first_block = (columns.first + 15) / 16, end_block = (columns.last + 1) / 16;
+  if (first_block < end_block) {
+    for (; x < 16 * first_block; ++x) mixed(x);
+#if defined(__x86_64__)
+    MixColumnBlocksAvx512(row, source_.x, &pair_offsets_[static_cast<std::size_t>(32 * first_block)],
+                          &block_sources_[static_cast<std::size_t>(first_block)],
+                          &column_weights_[static_cast<std::size_t>(64 * first_block)], end_block - first_block,
+                          out + x);
+#endif
+    x = 16 * end_block;
+  }
+  for (; x <= columns.last; ++x) mixed(x);
 }
 
 // Each output column's unmixed source pixel.
