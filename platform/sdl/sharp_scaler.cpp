@@ -25,17 +25,23 @@ void MixBytes(const Uint8* a, const Uint8* b, Uint8* out, int bytes, Uint16 weig
 }
 
 #if defined(__x86_64__)
-// The same, 32 bytes a step in 16 bits each; the last step masked.
+// 32 bytes in 16 bits each, each with its own weight of 256 from y.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i MixWords(__m512i x, __m512i y, __m512i weight) {
+  const __m512i keep = _mm512_sub_epi16(_mm512_set1_epi16(256), weight);
+  return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, keep), _mm512_mullo_epi16(y, weight)), 8);
+}
+
+// MixBytes 64 bytes a step: unpacked to 16 bits and packed back within each
+// 128-bit lane, which keeps them in order; the last step masked.
 __attribute__((target("avx512bw,avx512vl"))) void MixBytesAvx512(const Uint8* a, const Uint8* b, Uint8* out, int bytes,
                                                                  Uint16 weight) {
-  const __m512i keep = _mm512_set1_epi16(static_cast<short>(256 - weight)),
-                w = _mm512_set1_epi16(static_cast<short>(weight));
-  for (int i = 0; i < bytes; i += 32) {
-    const __mmask32 inside = bytes - i >= 32 ? ~__mmask32{0} : (__mmask32{1} << (bytes - i)) - 1;
-    const __m512i x = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(inside, a + i));
-    const __m512i y = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(inside, b + i));
-    const __m512i mixed = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, keep), _mm512_mullo_epi16(y, w)), 8);
-    _mm256_mask_storeu_epi8(out + i, inside, _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, mixed));
+  const __m512i w = _mm512_set1_epi16(static_cast<short>(weight)), zero = _mm512_setzero_si512();
+  for (int i = 0; i < bytes; i += 64) {
+    const __mmask64 inside = bytes - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (bytes - i)) - 1;
+    const __m512i x = _mm512_maskz_loadu_epi8(inside, a + i), y = _mm512_maskz_loadu_epi8(inside, b + i);
+    const __m512i low = MixWords(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(y, zero), w);
+    const __m512i high = MixWords(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(y, zero), w);
+    _mm512_mask_storeu_epi8(out + i, inside, _mm512_packus_epi16(low, high));
   }
 }
 const bool kHasAvx512Bw = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
@@ -91,12 +97,6 @@ __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int
     if (aligned) _mm512_stream_si512(reinterpret_cast<__m512i*>(out + 16 * b), widened);
     else _mm512_storeu_si512(out + 16 * b, widened);
   }
-}
-
-// 32 bytes in 16 bits each, each with its own weight of 256 from y.
-__attribute__((target("avx512f,avx512bw"))) inline __m512i MixWords(__m512i x, __m512i y, __m512i weight) {
-  const __m512i keep = _mm512_sub_epi16(_mm512_set1_epi16(256), weight);
-  return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, keep), _mm512_mullo_epi16(y, weight)), 8);
 }
 
 // Sixteen output pixels a step, each the mix of its two source pixels with
@@ -158,13 +158,13 @@ __attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indic
   }
 }
 
-// After a change of the palette, sixty-four pixels a step with byte
-// permutes: the palette as four planes of 256 bytes, one a channel, each in
-// four registers, looked up sixty-four indices at once. The indices' groups
-// of four are first put in the order that the interleaving of the planes
-// back into pixels undoes.
-XMAS_BYTE_PERMUTES void RecolourBytePermutes(const std::uint8_t* indices, const Uint32* palette, Uint32* pixels,
-                                             int steps, std::uint16_t* masks) {
+// Sixty-four pixels a step with byte permutes, the steps of sixteen whose
+// indices are all as `shown` (where given) passed over: the palette as four
+// planes of 256 bytes, one a channel, each in four registers, looked up
+// sixty-four indices at once. The indices' groups of four are first put in
+// the order that the interleaving of the planes back into pixels undoes.
+XMAS_BYTE_PERMUTES void RecolourBytePermutes(const std::uint8_t* indices, const std::uint8_t* shown,
+                                             const Uint32* palette, Uint32* pixels, int steps, std::uint16_t* masks) {
   __m512i table[16];
 #pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) table[k] = _mm512_loadu_si512(palette + 16 * k);
@@ -187,7 +187,11 @@ XMAS_BYTE_PERMUTES void RecolourBytePermutes(const std::uint8_t* indices, const 
   // Group 4 l + k of the indices to group 4 k + l.
   const __m512i transpose = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
   for (int s = 0; s < steps; ++s) {
-    const __m512i index = _mm512_maskz_permutexvar_epi32(0xFFFF, transpose, _mm512_loadu_si512(indices + 64 * s));
+    const __m512i given = _mm512_loadu_si512(indices + 64 * s);
+    // Bit i set when index i is not as shown; all when nothing was.
+    const __mmask64 moved = shown ? _mm512_cmpneq_epi8_mask(given, _mm512_loadu_si512(shown + 64 * s)) : ~__mmask64{0};
+    if (!moved) continue;
+    const __m512i index = _mm512_maskz_permutexvar_epi32(0xFFFF, transpose, given);
     const __mmask64 high = _mm512_movepi8_mask(index);
     __m512i channel[4];
 #pragma GCC unroll 4
@@ -202,6 +206,7 @@ XMAS_BYTE_PERMUTES void RecolourBytePermutes(const std::uint8_t* indices, const 
                                   _mm512_unpacklo_epi16(high_bg, high_ra), _mm512_unpackhi_epi16(high_bg, high_ra)};
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
+      if (!(moved >> 16 * k & 0xFFFF)) continue;  // its sixteen indices are as shown
       Uint32* at = pixels + 64 * s + 16 * k;
       masks[4 * s + k] = _mm512_cmpneq_epi32_mask(looked_up[k], _mm512_loadu_si512(at));
       _mm512_storeu_si512(at, looked_up[k]);
@@ -259,8 +264,9 @@ RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, c
   const int steps = std::min(width / 16, static_cast<int>(masks.size()));
   int x = 0;
 #if defined(__x86_64__)
-  if (lanes == 16 && kHasBytePermutes && !shown) {
-    RecolourBytePermutes(indices, palette.data(), pixels, steps / 4, masks.data());
+  // Byte permutes look up a step four times as wide for little more work.
+  if (lanes == 16 && kHasBytePermutes) {
+    RecolourBytePermutes(indices, shown, palette.data(), pixels, steps / 4, masks.data());
     x = 64 * (steps / 4);
   }
   if (lanes == 16 && kHasAvx512) {

@@ -54,10 +54,9 @@ const std::vector<int>& WideningLanes();
 // columns whose pixel it changed: only what shows another colour is drawn
 // again, after a change of the indices or of the palette. `shown` holds the
 // indices `pixels` were looked up from with the same palette, and the steps of
-// sixteen whose indices are all as they were there are passed over; null
+// sixteen whose indices are all as they were there may be passed over; null
 // after a change of the palette. Sixteen pixels at once where `lanes` is 16
-// (sixty-four after a change of the palette, where the processor permutes
-// bytes), otherwise one by one.
+// (sixty-four where the processor permutes bytes), otherwise one by one.
 RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, const std::array<Uint32, 256>& palette,
                        Uint32* pixels, int width, int lanes = WideningLanes().front());
 
