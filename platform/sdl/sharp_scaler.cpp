@@ -25,17 +25,23 @@ void MixBytes(const Uint8* a, const Uint8* b, Uint8* out, int bytes, Uint16 weig
 }
 
 #if defined(__x86_64__)
-// The same, 32 bytes a step in 16 bits each; the last step masked.
+// 32 bytes in 16 bits each, each with its own weight of 256 from y.
+__attribute__((target("avx512f,avx512bw"))) inline __m512i MixWords(__m512i x, __m512i y, __m512i weight) {
+  const __m512i keep = _mm512_sub_epi16(_mm512_set1_epi16(256), weight);
+  return _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, keep), _mm512_mullo_epi16(y, weight)), 8);
+}
+
+// MixBytes 64 bytes a step: unpacked to 16 bits and packed back within each
+// 128-bit lane, which keeps them in order; the last step masked.
 __attribute__((target("avx512bw,avx512vl"))) void MixBytesAvx512(const Uint8* a, const Uint8* b, Uint8* out, int bytes,
                                                                  Uint16 weight) {
-  const __m512i keep = _mm512_set1_epi16(static_cast<short>(256 - weight)),
-                w = _mm512_set1_epi16(static_cast<short>(weight));
-  for (int i = 0; i < bytes; i += 32) {
-    const __mmask32 inside = bytes - i >= 32 ? ~__mmask32{0} : (__mmask32{1} << (bytes - i)) - 1;
-    const __m512i x = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(inside, a + i));
-    const __m512i y = _mm512_cvtepu8_epi16(_mm256_maskz_loadu_epi8(inside, b + i));
-    const __m512i mixed = _mm512_srli_epi16(_mm512_add_epi16(_mm512_mullo_epi16(x, keep), _mm512_mullo_epi16(y, w)), 8);
-    _mm256_mask_storeu_epi8(out + i, inside, _mm512_maskz_cvtepi16_epi8(~__mmask32{0}, mixed));
+  const __m512i w = _mm512_set1_epi16(static_cast<short>(weight)), zero = _mm512_setzero_si512();
+  for (int i = 0; i < bytes; i += 64) {
+    const __mmask64 inside = bytes - i >= 64 ? ~__mmask64{0} : (__mmask64{1} << (bytes - i)) - 1;
+    const __m512i x = _mm512_maskz_loadu_epi8(inside, a + i), y = _mm512_maskz_loadu_epi8(inside, b + i);
+    const __m512i low = MixWords(_mm512_unpacklo_epi8(x, zero), _mm512_unpacklo_epi8(y, zero), w);
+    const __m512i high = MixWords(_mm512_unpackhi_epi8(x, zero), _mm512_unpackhi_epi8(y, zero), w);
+    _mm512_mask_storeu_epi8(out + i, inside, _mm512_packus_epi16(low, high));
   }
 }
 const bool kHasAvx512Bw = __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
@@ -93,6 +99,34 @@ __attribute__((target("avx512f"))) void WidenBlocksAvx512(const Uint32* row, int
   }
 }
 
+// Sixteen output pixels a step, each the mix of its two source pixels with
+// its own weight: both picked out of the 32 source pixels from the block's
+// first, then mixed byte by byte in 16 bits, as MixBytes does with one
+// weight. Unpacking to 16 bits and packing back keep to 128-bit lanes, so
+// `weights` holds each byte's weight in the unpacked order: a block's low
+// bytes of each lane (pixels 0, 1, 4, 5, ...), then its high ones.
+__attribute__((target("avx512f,avx512bw"))) void MixColumnBlocksAvx512(const Uint32* row, int width,
+                                                                       const std::int32_t* offsets, const int* sources,
+                                                                       const Uint16* weights, int blocks, Uint32* out) {
+  const __m512i zero = _mm512_setzero_si512();
+  auto inside = [](int pixels) {
+    return pixels >= 16 ? __mmask16{0xFFFF} : pixels <= 0 ? __mmask16{0} : static_cast<__mmask16>((1u << pixels) - 1);
+  };
+  for (int b = 0; b < blocks; ++b) {
+    const Uint32* from = row + sources[b];
+    const int left = width - sources[b];
+    const __m512i low = _mm512_maskz_loadu_epi32(inside(left), from);
+    const __m512i high = _mm512_maskz_loadu_epi32(inside(left - 16), from + 16);
+    const __m512i a = _mm512_permutex2var_epi32(low, _mm512_loadu_si512(offsets + 32 * b), high);
+    const __m512i c = _mm512_permutex2var_epi32(low, _mm512_loadu_si512(offsets + 32 * b + 16), high);
+    const __m512i lows =
+        MixWords(_mm512_unpacklo_epi8(a, zero), _mm512_unpacklo_epi8(c, zero), _mm512_loadu_si512(weights + 64 * b));
+    const __m512i highs = MixWords(_mm512_unpackhi_epi8(a, zero), _mm512_unpackhi_epi8(c, zero),
+                                   _mm512_loadu_si512(weights + 64 * b + 32));
+    _mm512_storeu_si512(out + 16 * b, _mm512_packus_epi16(lows, highs));
+  }
+}
+
 // Sixteen pixels a step, the palette held in sixteen registers: each pair of
 // them looks up the indices' low five bits, and the next three bits pick
 // among the eight answers. Gathers are slower, many times so on some
@@ -124,13 +158,13 @@ __attribute__((target("avx512f"))) void RecolourAvx512(const std::uint8_t* indic
   }
 }
 
-// After a change of the palette, sixty-four pixels a step with byte
-// permutes: the palette as four planes of 256 bytes, one a channel, each in
-// four registers, looked up sixty-four indices at once. The indices' groups
-// of four are first put in the order that the interleaving of the planes
-// back into pixels undoes.
-XMAS_BYTE_PERMUTES void RecolourBytePermutes(const std::uint8_t* indices, const Uint32* palette, Uint32* pixels,
-                                             int steps, std::uint16_t* masks) {
+// Sixty-four pixels a step with byte permutes, the steps of sixteen whose
+// indices are all as `shown` (where given) passed over: the palette as four
+// planes of 256 bytes, one a channel, each in four registers, looked up
+// sixty-four indices at once. The indices' groups of four are first put in
+// the order that the interleaving of the planes back into pixels undoes.
+XMAS_BYTE_PERMUTES void RecolourBytePermutes(const std::uint8_t* indices, const std::uint8_t* shown,
+                                             const Uint32* palette, Uint32* pixels, int steps, std::uint16_t* masks) {
   __m512i table[16];
 #pragma GCC unroll 16
   for (int k = 0; k < 16; ++k) table[k] = _mm512_loadu_si512(palette + 16 * k);
@@ -153,7 +187,11 @@ XMAS_BYTE_PERMUTES void RecolourBytePermutes(const std::uint8_t* indices, const 
   // Group 4 l + k of the indices to group 4 k + l.
   const __m512i transpose = _mm512_setr_epi32(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
   for (int s = 0; s < steps; ++s) {
-    const __m512i index = _mm512_maskz_permutexvar_epi32(0xFFFF, transpose, _mm512_loadu_si512(indices + 64 * s));
+    const __m512i given = _mm512_loadu_si512(indices + 64 * s);
+    // Bit i set when index i is not as shown; all when nothing was.
+    const __mmask64 moved = shown ? _mm512_cmpneq_epi8_mask(given, _mm512_loadu_si512(shown + 64 * s)) : ~__mmask64{0};
+    if (!moved) continue;
+    const __m512i index = _mm512_maskz_permutexvar_epi32(0xFFFF, transpose, given);
     const __mmask64 high = _mm512_movepi8_mask(index);
     __m512i channel[4];
 #pragma GCC unroll 4
@@ -168,6 +206,7 @@ XMAS_BYTE_PERMUTES void RecolourBytePermutes(const std::uint8_t* indices, const 
                                   _mm512_unpacklo_epi16(high_bg, high_ra), _mm512_unpackhi_epi16(high_bg, high_ra)};
 #pragma GCC unroll 4
     for (int k = 0; k < 4; ++k) {
+      if (!(moved >> 16 * k & 0xFFFF)) continue;  // its sixteen indices are as shown
       Uint32* at = pixels + 64 * s + 16 * k;
       masks[4 * s + k] = _mm512_cmpneq_epi32_mask(looked_up[k], _mm512_loadu_si512(at));
       _mm512_storeu_si512(at, looked_up[k]);
@@ -225,8 +264,9 @@ RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, c
   const int steps = std::min(width / 16, static_cast<int>(masks.size()));
   int x = 0;
 #if defined(__x86_64__)
-  if (lanes == 16 && kHasBytePermutes && !shown) {
-    RecolourBytePermutes(indices, palette.data(), pixels, steps / 4, masks.data());
+  // Byte permutes look up a step four times as wide for little more work.
+  if (lanes == 16 && kHasBytePermutes) {
+    RecolourBytePermutes(indices, shown, palette.data(), pixels, steps / 4, masks.data());
     x = 64 * (steps / 4);
   }
   if (lanes == 16 && kHasAvx512) {
@@ -252,11 +292,13 @@ RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, c
   return changed;
 }
 
+// Two channels at once in each half of 32 bits: a channel's mix is at most
+// 255 * 256, so it never reaches the channel above.
 Uint32 Blend(Uint32 a, Uint32 b, Uint32 weight) {
-  if (weight == 0) return a;
-  Uint32 mixed = 0;
-  MixRows(&a, &b, &mixed, 1, weight);
-  return mixed;
+  const Uint32 keep = 256 - weight;
+  const Uint32 even = ((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8 & 0xFF00FFu;
+  const Uint32 odd = ((a >> 8 & 0xFF00FFu) * keep + (b >> 8 & 0xFF00FFu) * weight) & 0xFF00FF00u;
+  return even | odd;
 }
 
 const std::vector<int>& WideningLanes() {
@@ -294,6 +336,29 @@ SharpScaler::SharpScaler(SDL_Point source, SDL_Point sharp, SDL_Point out, int l
       if (offset >= lanes) lanes_ = 1;  // shrinking, as the text screen in a small window
     }
   }
+  // Where columns mix (the text screen, sizes between whole multiples), the
+  // blocks of sixteen mix them too when both pixels lie within 32 of the
+  // block's first.
+  mix_blocks_ = kHasAvx512Bw && lanes_ == 16 && !mixed_columns_.empty();
+  for (int b = 0; mix_blocks_ && 16 * b + 16 <= out.x; ++b) {
+    const int from = block_sources_[static_cast<std::size_t>(b)];
+    for (const bool second : {false, true})
+      for (int i = 0; i < 16; ++i) {
+        const SharpTap& t = columns_[static_cast<std::size_t>(16 * b + i)];
+        pair_offsets_.push_back((second ? t.second : t.first) - from);
+        if (pair_offsets_.back() >= 32) mix_blocks_ = false;
+      }
+  }
+  if (!mix_blocks_) return;
+  // Byte k of each 128-bit lane L of the low half, then of the high half.
+  for (int b = 0; 16 * b + 16 <= out.x; ++b)
+    for (const int half : {0, 8})
+      for (int lane = 0; lane < 4; ++lane)
+        for (int k = 0; k < 8; ++k)
+          column_weights_.push_back(
+              static_cast<Uint16>(columns_[static_cast<std::size_t>(16 * b + 4 * lane + (half + k) / 4)].weight));
+  upper_row_.resize(static_cast<std::size_t>(out.x));
+  lower_row_.resize(static_cast<std::size_t>(out.x));
 }
 
 ColumnSpan SharpScaler::OutputColumns(ColumnSpan source) const {
@@ -353,6 +418,15 @@ const std::vector<SDL_Rect>& SharpScaler::Draw(const Uint32* source, const std::
 // four times enlarged; the columns that do mix are mixed in the full order.
 void SharpScaler::DrawRow(const Uint32* first, const Uint32* second, Uint32 row_weight, ColumnSpan columns,
                           Uint32* out) {
+  if (mix_blocks_) {
+    // Each row mixed along itself, then the two rows with each other.
+    if (!row_weight) return MixColumns(first, columns, out);
+    MixColumns(first, columns, upper_row_.data());
+    MixColumns(second, columns, lower_row_.data());
+    MixRows(upper_row_.data() + columns.first, lower_row_.data() + columns.first, out + columns.first,
+            columns.last - columns.first + 1, row_weight);
+    return;
+  }
   const Uint32* row = first;
   if (row_weight) {
     const SharpTap& end = columns_[static_cast<std::size_t>(columns.last)];
@@ -368,6 +442,27 @@ void SharpScaler::DrawRow(const Uint32* first, const Uint32* second, Uint32 row_
     const Uint32 upper = Blend(first[t.first], first[t.second], t.weight);
     out[*x] = Blend(upper, Blend(second[t.first], second[t.second], t.weight), row_weight);
   }
+}
+
+// Each output column's pixel mixed from its two source pixels.
+void SharpScaler::MixColumns(const Uint32* row, ColumnSpan columns, Uint32* out) const {
+  auto mixed = [&](int x) {
+    const SharpTap& t = columns_[static_cast<std::size_t>(x)];
+    out[x] = Blend(row[t.first], row[t.second], t.weight);
+  };
+  int x = columns.first;
+  const int first_block = (columns.first + 15) / 16, end_block = (columns.last + 1) / 16;
+  if (first_block < end_block) {
+    for (; x < 16 * first_block; ++x) mixed(x);
+#if defined(__x86_64__)
+    MixColumnBlocksAvx512(row, source_.x, &pair_offsets_[static_cast<std::size_t>(32 * first_block)],
+                          &block_sources_[static_cast<std::size_t>(first_block)],
+                          &column_weights_[static_cast<std::size_t>(64 * first_block)], end_block - first_block,
+                          out + x);
+#endif
+    x = 16 * end_block;
+  }
+  for (; x <= columns.last; ++x) mixed(x);
 }
 
 // Each output column's unmixed source pixel.

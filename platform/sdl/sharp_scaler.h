@@ -54,10 +54,9 @@ const std::vector<int>& WideningLanes();
 // columns whose pixel it changed: only what shows another colour is drawn
 // again, after a change of the indices or of the palette. `shown` holds the
 // indices `pixels` were looked up from with the same palette, and the steps of
-// sixteen whose indices are all as they were there are passed over; null
+// sixteen whose indices are all as they were there may be passed over; null
 // after a change of the palette. Sixteen pixels at once where `lanes` is 16
-// (sixty-four after a change of the palette, where the processor permutes
-// bytes), otherwise one by one.
+// (sixty-four where the processor permutes bytes), otherwise one by one.
 RowChanges RecolourRow(const std::uint8_t* indices, const std::uint8_t* shown, const std::array<Uint32, 256>& palette,
                        Uint32* pixels, int width, int lanes = WideningLanes().front());
 
@@ -88,6 +87,7 @@ class SharpScaler {
   ColumnSpan WholeBlocks(ColumnSpan columns) const;
   void DrawRow(const Uint32* first, const Uint32* second, Uint32 row_weight, ColumnSpan columns, Uint32* out);
   void Widen(const Uint32* row, ColumnSpan columns, Uint32* out) const;
+  void MixColumns(const Uint32* row, ColumnSpan columns, Uint32* out) const;
 
   SDL_Point source_, out_;
   std::vector<SharpTap> columns_;   // per output column
@@ -102,7 +102,14 @@ class SharpScaler {
   std::vector<int> block_sources_;
   std::vector<std::int32_t> block_offsets_;
   std::vector<Uint32> mixed_row_;  // two source rows mixed
-  std::vector<SDL_Rect> bands_;    // what the last Draw changed
+  // Where columns mix, blocks of sixteen mix them at once: per block its
+  // columns' first and then second source pixels counted from the block's
+  // first, and per output column its weight, once for each of its bytes.
+  bool mix_blocks_ = false;
+  std::vector<std::int32_t> pair_offsets_;
+  std::vector<Uint16> column_weights_;
+  std::vector<Uint32> upper_row_, lower_row_;  // each source row mixed along itself
+  std::vector<SDL_Rect> bands_;                // what the last Draw changed
 };
 
 }  // namespace pc

@@ -151,9 +151,10 @@ TEST(SharpScaling, DrawingWhatChangedGivesThePlainScalingsPicture) {
     bool aligned = false;
   };
   for (const int lanes : pc::WideningLanes())
-    for (const Case& c : {Case{{320, 200}, {1280, 960}, true}, Case{{320, 200}, {1280, 960}},
-                          Case{{320, 200}, {1000, 700}}, Case{{320, 200}, {700, 900}}, Case{{320, 200}, {333, 250}},
-                          Case{{640, 400}, {1280, 960}}, Case{{640, 400}, {320, 240}}}) {
+    for (const Case& c :
+         {Case{{320, 200}, {1280, 960}, true}, Case{{320, 200}, {1280, 960}}, Case{{320, 200}, {1000, 700}},
+          Case{{320, 200}, {700, 900}}, Case{{320, 200}, {333, 250}}, Case{{640, 400}, {1280, 960}},
+          Case{{640, 400}, {960, 720}, true}, Case{{640, 400}, {320, 240}}}) {
       SCOPED_TRACE(std::to_string(c.source.x) + " in " + std::to_string(c.window.x) + "x" + std::to_string(c.window.y) +
                    ", " + std::to_string(lanes) + " at once" + (c.aligned ? ", aligned" : ""));
       const pc::DisplayLayout layout = pc::LayOutPicture(c.window.x, c.window.y, c.source.x, c.source.y);
