@@ -451,17 +451,17 @@ void SharpScaler::MixColumns(const Uint32* row, ColumnSpan columns, Uint32* out)
     out[x] = Blend(row[t.first], row[t.second], t.weight);
   };
   int x = columns.first;
+#if defined(__x86_64__)
   const int first_block = (columns.first + 15) / 16, end_block = (columns.last + 1) / 16;
   if (first_block < end_block) {
     for (; x < 16 * first_block; ++x) mixed(x);
-#if defined(__x86_64__)
     MixColumnBlocksAvx512(row, source_.x, &pair_offsets_[static_cast<std::size_t>(32 * first_block)],
                           &block_sources_[static_cast<std::size_t>(first_block)],
                           &column_weights_[static_cast<std::size_t>(64 * first_block)], end_block - first_block,
                           out + x);
-#endif
     x = 16 * end_block;
   }
+#endif
   for (; x <= columns.last; ++x) mixed(x);
 }
 
